@@ -1,0 +1,105 @@
+// The one interface between the platform and a display: a backend shows the
+// screen model, reports input and keeps time. It knows nothing of windows or
+// messages. Two backends exist: headless (virtual screen and clock, scripted
+// input, for tests and snapshots) and sdl (a real screen).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "screen.h"
+
+namespace platform {
+
+struct InputEvent {
+    enum class Kind {
+        mouseMove,      // x, y: the new cursor position on the screen
+        buttonDown,     // button: 0 left, 1 right, 2 middle; x, y
+        buttonUp,
+        keyDown,        // key: virtual-key code; character: the text it types, 0 if none
+        keyUp,
+        focusLost,      // the program's window lost the input focus
+        focusGained,
+        closeRequested  // the user closed the program's window (window mode)
+    };
+    Kind kind = Kind::mouseMove;
+    int x = 0, y = 0;
+    int button = 0;
+    uint16_t key = 0;
+    char character = 0;
+};
+
+// A record of what reached the display, for tests (the headless backend keeps one).
+struct TransferRecord {
+    ScreenRect rect;       // the destination, clipped to the screen
+    uint32_t tick;         // GetTickCount at the transfer
+    bool waitedForRefresh; // the transfer had to wait for a refresh
+};
+struct InvalidationRecord {
+    uint16_t window;
+    ScreenRect rect;       // window coordinates, right and bottom exclusive
+};
+struct AnimationRecord {
+    uint16_t palette;
+    int first, count;
+    uint32_t tick;
+};
+struct MessageBoxRecord {
+    std::string caption, text;
+    unsigned style;
+    int answer;
+};
+struct Journal {
+    std::vector<TransferRecord> transfers;
+    std::vector<InvalidationRecord> invalidations;
+    std::vector<AnimationRecord> animations;
+    std::vector<MessageBoxRecord> messageBoxes;
+    std::vector<unsigned> beeps;
+    void clear() { *this = Journal(); }
+};
+
+class Backend {
+public:
+    static constexpr uint32_t waitForever = 0xFFFFFFFFu;
+
+    virtual ~Backend() = default;
+
+    virtual Screen& screen() = 0;
+
+    // Milliseconds since the platform started, unsigned 32-bit, wrapping.
+    virtual uint32_t tickCount() = 0;
+    // The wall clock, milliseconds since 1970.
+    virtual int64_t wallClockMs() = 0;
+
+    // Takes the next input event without waiting; false when there is none.
+    virtual bool nextInput(InputEvent& event) = 0;
+    // Waits until input is available or timeoutMs have passed (waitForever:
+    // no limit). Returns false only when nothing can ever arrive, so that a
+    // caller waiting without limit would wait for ever.
+    virtual bool waitForInput(uint32_t timeoutMs) = 0;
+
+    // Waits for the display's next refresh, which shows the screen model and
+    // calls screen().refreshed(). GDI calls it before a write over pixels
+    // changed since the last refresh.
+    virtual void waitForRefresh() = 0;
+
+    // The cursor: its position on the screen, and whether it is shown.
+    virtual void cursorPosition(int& x, int& y) = 0;
+    virtual void setCursorVisible(bool visible) = 0;
+
+    // A modal message box; returns the button chosen (IDOK, IDCANCEL, ...).
+    virtual int messageBox(const std::string& caption, const std::string& text, unsigned style) = 0;
+    virtual void beep(unsigned type) = 0;
+
+    // The record of transfers, invalidations, animations and boxes, or null
+    // when this backend keeps none.
+    virtual Journal* journal() { return nullptr; }
+};
+
+// The backend in use; the platform's start-up installs it.
+Backend& CurrentBackend();
+bool HaveBackend();
+void InstallBackend(std::unique_ptr<Backend> backend);
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+/*
+ * crt.h -- the pieces of the C run time whose behaviour the programs rely on
+ * exactly: the pseudo-random generator and the clock with milliseconds.
+ *
+ * The programs call them by their run-time names (rand, srand, _ftime); the
+ * names are mapped onto the platform's own definitions so that the host's C
+ * library, which has a different generator, is never reached.
+ */
+#ifndef SELVANE_CRT_H
+#define SELVANE_CRT_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#define SELVANE_CRT_NOEXCEPT noexcept
+#else
+#define SELVANE_CRT_NOEXCEPT
+#endif
+
+#define RAND_MAX16 0x7FFF
+
+/* state = state * 214013 + 2531011 (mod 2^32); result = (state >> 16) & 0x7FFF */
+int crt_rand(void) SELVANE_CRT_NOEXCEPT;
+/* sets the state to seed */
+void crt_srand(unsigned int seed) SELVANE_CRT_NOEXCEPT;
+
+struct crt_timeb {
+    int64_t time;            /* seconds since 1970 */
+    unsigned short millitm;  /* milliseconds, 0 to 999 */
+    short timezone;          /* minutes west of Greenwich */
+    short dstflag;
+};
+void crt_ftime(struct crt_timeb *tp) SELVANE_CRT_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#define rand crt_rand
+#define srand crt_srand
+#define _timeb crt_timeb
+#define _ftime crt_ftime
+
+#endif /* SELVANE_CRT_H */

@@ -1,0 +1,54 @@
+// The platform's start-up: options, the backend, the program's entry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include "backend/screen.h"
+#include "kernel/resources.h"
+
+namespace platform {
+
+// The options that the platform itself takes from a program's command line.
+// Everything else is handed to the program as its command line.
+struct StartOptions {
+    bool headless = false;             // --headless=WxH
+    int width = 0, height = 0;         // the headless screen, or the window of --window
+    bool window = false;               // --window[=WxH]: an ordinary window on the real screen
+    DisplayKind display = DisplayKind::palette256;  // --display=
+    std::optional<int64_t> startTimeMs;  // --start-time=SECONDS.MMM
+    std::optional<int64_t> runForMs;     // --run-for=SECONDS
+    std::string snapshot;              // --snapshot=FILE.png
+    std::string events;                // --events=FILE
+    std::optional<uint64_t> memoryLimit;  // --memory-limit=BYTES
+    bool help = false;                 // --help
+    std::string commandLine;           // the rest, joined by single spaces
+};
+
+// Takes the platform's options out of argv. On a malformed option returns
+// false with a message for the user in `error`.
+bool ParseStartOptions(int argc, char** argv, StartOptions& options, std::string& error);
+
+// The text that --help prints for the platform's options.
+const char* StartOptionsHelp();
+
+using WinMainProc = int(PASCAL*)(HINSTANCE, HINSTANCE, LPSTR, int);
+
+// The whole life of a program: parse the options, install the backend, reset
+// every subsystem, call the program's entry with its command line, and return
+// its exit code. main() of every program is one call of this.
+int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources,
+               const char* programHelp);
+
+// Every subsystem back to its state at process start: no windows, classes,
+// timers, queued messages, memory blocks or GDI objects; limits and faults
+// cleared. The backend stays.
+void ResetPlatform();
+
+// The instance handle that the start-up gives the program.
+constexpr HINSTANCE ProgramInstance = 1;
+
+}  // namespace platform
