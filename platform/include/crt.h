@@ -25,6 +25,13 @@ int crt_rand(void) SELVANE_CRT_NOEXCEPT;
 /* sets the state to seed */
 void crt_srand(unsigned int seed) SELVANE_CRT_NOEXCEPT;
 
+/* The generator's state, for code that draws many numbers in a tight loop
+ * and steps the generator itself; crt_rand_is_fed() is nonzero while a test
+ * feeds fixed numbers, which only crt_rand returns. */
+unsigned int crt_rand_state(void) SELVANE_CRT_NOEXCEPT;
+void crt_set_rand_state(unsigned int state) SELVANE_CRT_NOEXCEPT;
+int crt_rand_is_fed(void) SELVANE_CRT_NOEXCEPT;
+
 struct crt_timeb {
     int64_t time;            /* seconds since 1970 */
     unsigned short millitm;  /* milliseconds, 0 to 999 */
