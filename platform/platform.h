@@ -43,6 +43,9 @@ using WinMainProc = int(PASCAL*)(HINSTANCE, HINSTANCE, LPSTR, int);
 int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources,
                const char* programHelp);
 
+// The program's own --help text, defined by each program beside its entry.
+extern "C" const char ProgramHelp[];
+
 // Every subsystem back to its state at process start: no windows, classes,
 // timers, queued messages, memory blocks or GDI objects; limits and faults
 // cleared. The backend stays.
