@@ -170,6 +170,9 @@ void WINAPI FreeProcInstance(FARPROC lpProc);
 /* File attributes: -1 when nothing of that name exists. */
 DWORD WINAPI GetFileAttributes(LPCSTR lpFileName);
 #define INVALID_FILE_ATTRIBUTES ((DWORD)0xFFFFFFFF)
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
 
 /* ------------------------------------------------------------------ USER */
 
