@@ -86,6 +86,10 @@ void ShowWarningString(UINT id);
 /* Sets every byte of the frame memory from `from` to `to`, both included, to F. */
 void ClearFrames(DWORD from, DWORD to);
 
+/* Shows n scan lines of the frame memory from byte offset `offset` in the
+ * screen rows y to y + n - 1; the scan line at the offset lands in row y + n - 1. */
+void TransferRows(HDC hdc, DWORD offset, int16_t y, int16_t n);
+
 /* The moving clouds' two steps (scroll.cpp). */
 void ScrollNext(HWND hWnd);
 void ScrollStep(HWND hWnd);

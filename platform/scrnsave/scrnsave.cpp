@@ -1,0 +1,240 @@
+// The screen saver library: the process entry of a saver, its window class
+// and full-screen window, and the default handling that ends it on input.
+#include <scrnsave.h>
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "scrnsave/password.h"
+
+HINSTANCE hMainInstance;
+HWND hMainWindow;
+char SectionName[SECTION_NAME_SIZE];
+char PasswordFlagKey[PASSWORD_FLAG_KEY_SIZE];
+char IniFileName[INI_FILE_NAME_SIZE];
+char PasswordSection[PASSWORD_SECTION_SIZE];
+char PasswordKey[PASSWORD_KEY_SIZE];
+char PasswordMismatchText[PASSWORD_MISMATCH_SIZE];
+char PasswordCaption[PASSWORD_CAPTION_SIZE];
+char PasswordWrongText[PASSWORD_WRONG_SIZE];
+char HelpFileName[HELP_FILE_SIZE];
+char HelpNoMemoryText[HELP_NO_MEMORY_SIZE];
+
+extern "C" const char ProgramHelp[] =
+    "A screen saver.\n"
+    "\n"
+    "  /s, -s, s    run the screen saver\n"
+    "  /c, -c, c    show its settings, owned by the active window\n"
+    "  (anything else shows its settings without an owner)\n";
+
+namespace {
+
+constexpr char SaverClassName[] = "WindowsScreenSaverClass";
+constexpr char LockFileName[] = "scrnsave.lck";
+// A move of this many pixels (across plus down) ends the saver.
+constexpr int MoveThreshold = 4;
+
+struct LibraryState {
+    bool havePosition = false;
+    POINT firstPosition{};
+    bool closing = false;
+    int lockFd = -1;
+    platform::scrnsave::PasswordCheck passwordCheck = nullptr;
+} library;
+
+BOOL NoPasswordPrompt(HWND saverWindow) {
+    // Without the password dialog only a saver with no password set may end.
+    char password[64];
+    GetPrivateProfileString(PasswordSection, PasswordKey, "", password, sizeof password, IniFileName);
+    if (password[0] == '\0')
+        return TRUE;
+    MessageBox(saverWindow, "This screen saver is protected by a password, and this version cannot ask for it.",
+               SectionName, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
+// One saver at a time: a lock on a file of the Windows directory, held for
+// the life of the process, so that a second copy (another process) sees it.
+bool TakeSingleCopyLock() {
+    char directory[260];
+    UINT length = GetWindowsDirectory(directory, sizeof directory);
+    std::string path;
+    if (length > 0 && length < sizeof directory)
+        path = std::string(directory) + "/" + LockFileName;
+    else
+        path = "/tmp/selvane-" + std::to_string(getuid()) + "-" + LockFileName;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true;  // no place for a lock: run rather than refuse
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    library.lockFd = fd;
+    return true;
+}
+
+void ReleaseSingleCopyLock() {
+    if (library.lockFd >= 0) {
+        close(library.lockFd);
+        library.lockFd = -1;
+    }
+}
+
+int RunSaver(HINSTANCE hInstance) {
+    if (!TakeSingleCopyLock())
+        return 0;
+
+    WNDCLASS wc{};
+    wc.lpfnWndProc = SCREENSAVERPROC;
+    wc.hInstance = hInstance;
+    wc.hCursor = 0;
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = SaverClassName;
+    if (!RegisterClass(&wc)) {
+        ReleaseSingleCopyLock();
+        return 0;
+    }
+
+    hMainWindow = CreateWindowEx(WS_EX_TOPMOST, SaverClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0, hInstance,
+                                 nullptr);
+    int exitCode = 0;
+    if (hMainWindow) {
+        MSG msg;
+        while (GetMessage(&msg, 0, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        exitCode = static_cast<int16_t>(msg.wParam);
+    }
+    ReleaseSingleCopyLock();
+    return exitCode;
+}
+
+int ConfigureSaver(HINSTANCE hInstance, HWND owner) {
+    if (!RegisterSaverDialogClasses(hInstance))
+        return 0;
+    int result = DialogBox(hInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), owner, SCREENSAVERCONFIGUREDIALOG);
+    if (result == -1)
+        MessageBox(owner, "The settings of this screen saver cannot be changed in this version.", SectionName,
+                   MB_OK | MB_ICONINFORMATION);
+    return 0;
+}
+
+// The saver ends: after the password, when one is asked for.
+void EndSaver(HWND hWnd) {
+    if (library.closing)
+        return;
+    if (GetPrivateProfileInt(SectionName, PasswordFlagKey, 0, IniFileName) != 0 &&
+        !platform::scrnsave::CheckPassword(hWnd)) {
+        // The saver goes on; the mouse must move again from where it is now.
+        library.havePosition = false;
+        return;
+    }
+    library.closing = true;
+    PostMessage(hWnd, WM_CLOSE, 0, 0);
+}
+
+bool MovedFarEnough(POINT now) {
+    if (!library.havePosition) {
+        library.havePosition = true;
+        library.firstPosition = now;
+        return false;
+    }
+    int distance = std::abs(now.x - library.firstPosition.x) + std::abs(now.y - library.firstPosition.y);
+    return distance >= MoveThreshold;
+}
+
+}  // namespace
+
+namespace platform::scrnsave {
+
+void SetPasswordCheck(PasswordCheck check) { library.passwordCheck = check; }
+
+BOOL CheckPassword(HWND saverWindow) {
+    return library.passwordCheck ? library.passwordCheck(saverWindow) : NoPasswordPrompt(saverWindow);
+}
+
+void Reset() {
+    ReleaseSingleCopyLock();
+    PasswordCheck check = library.passwordCheck;
+    library = LibraryState{};
+    library.passwordCheck = check;
+    hMainInstance = 0;
+    hMainWindow = 0;
+}
+
+}  // namespace platform::scrnsave
+
+LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_CREATE:
+        ShowCursor(FALSE);
+        break;
+    case WM_DESTROY:
+        ShowCursor(TRUE);
+        PostQuitMessage(0);
+        return 0;
+    case WM_SETCURSOR:
+        SetCursor(0);
+        return TRUE;
+    case WM_MOUSEMOVE: {
+        POINT now{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        if (MovedFarEnough(now))
+            EndSaver(hWnd);
+        return 0;
+    }
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+        // Losing the activation: the mouse may have moved without a message.
+        if ((msg == WM_ACTIVATE && wParam == WA_INACTIVE) || (msg == WM_ACTIVATEAPP && wParam == FALSE)) {
+            POINT now;
+            GetCursorPos(&now);
+            if (MovedFarEnough(now))
+                EndSaver(hWnd);
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        EndSaver(hWnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_CLOSE)
+            return 0;
+        break;
+    }
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
+    (void)hPrevInstance;
+    (void)nCmdShow;
+    hMainInstance = hInstance;
+    LoadString(hInstance, IDS_SECTION_NAME, SectionName, sizeof SectionName);
+
+    // The first word of the command line, ignoring case: "/s", "-s" or "s"
+    // runs the saver; "/c", "-c" or "c" configures it owned by the active
+    // window; anything else configures it without an owner.
+    const char* p = lpCmdLine ? lpCmdLine : "";
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if (*p == '/' || *p == '-')
+        p++;
+    char option = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    bool alone = p[0] != '\0' && (p[1] == '\0' || p[1] == ' ' || p[1] == '\t' || p[1] == ':');
+    if (alone && option == 's')
+        return RunSaver(hInstance);
+    if (alone && option == 'c')
+        return ConfigureSaver(hInstance, GetActiveWindow());
+    return ConfigureSaver(hInstance, 0);
+}

@@ -1,0 +1,50 @@
+/*
+ * cycle.cpp -- "Psychedelic colors": the finished picture's colours flow.
+ *
+ * On a display with a hardware palette the rotation is played through a
+ * palette animation, which recolours the screen without touching the bitmap;
+ * on other displays the colour table is rotated and the frame painted again.
+ */
+#include "colour/cycle.h"
+
+#include <string.h>
+
+#include "display/display.h"
+#include "settings/settings.h"
+
+void RotateBand(HWND hWnd)
+{
+    int first = DisplayState.FirstUsable;
+    int moved = DisplayState.UsableCount - 1;
+
+    if (DisplayState.HardwarePalette) {
+        PALETTEENTRY *entries = DisplayState.PaletteBlock->palPalEntry;
+        PALETTEENTRY kept = entries[first];
+        memmove(&entries[first], &entries[first + 1], (size_t)moved * sizeof(PALETTEENTRY));
+        entries[DisplayState.LastUsable] = kept;
+        AnimatePalette(DisplayState.PaletteHandle, (UINT)first, DisplayState.UsableCount, &entries[first]);
+    } else {
+        RGBQUAD *table = DisplayState.BitmapInfo->bmiColors;
+        RGBQUAD kept = table[first];
+        memmove(&table[first], &table[first + 1], (size_t)moved * sizeof(RGBQUAD));
+        table[DisplayState.LastUsable] = kept;
+        /* The paint that this brings is dispatched by the next pump. */
+        InvalidateRect(hWnd, 0, FALSE);
+    }
+}
+
+void CycleColours(HWND hWnd)
+{
+    DWORD last = GetTickCount();
+
+    for (;;) {
+        PumpMessages();
+        if (DisplayState.StopFlag)
+            break;
+        /* An unsigned difference stays right when the tick count wraps. */
+        if ((DWORD)(GetTickCount() - last) < SaverSettings.PsycheDelay)
+            continue;
+        last = GetTickCount();
+        RotateBand(hWnd);
+    }
+}
