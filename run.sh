@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Selvane and runs the screen saver: full screen on the desktop when
+# there is one (any key, click or mouse move ends it), else a headless run
+# that writes a snapshot of the first picture.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target selvane_scr
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec build/selvane.scr /s "$@"
+fi
+echo "No display found: running headless at 1024x768 for 3 seconds."
+build/selvane.scr /s --headless=1024x768 --run-for=3 --snapshot=build/selvane.png "$@"
+echo "The screen as it stood at the end: build/selvane.png"
