@@ -1,0 +1,158 @@
+// The screen model: pixels, the system palette and what changed since the
+// display last refreshed.
+#include "backend/screen.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr int maxSide = 16384;
+
+// The screen starts with what a freshly started display shows: the static
+// colours in place (palette256) or the standard colours (colors16), every
+// other entry black.
+std::array<Rgb, 256> StartPalette(DisplayKind kind) {
+    std::array<Rgb, 256> palette{};
+    if (kind == DisplayKind::palette256) {
+        for (int i = 0; i < 10; ++i) {
+            palette[i] = StaticSystemColours[i];
+            palette[246 + i] = StaticSystemColours[10 + i];
+        }
+    } else if (kind == DisplayKind::colors16) {
+        std::copy(StandardColours.begin(), StandardColours.end(), palette.begin());
+    }
+    return palette;
+}
+
+Rgb FromRgb32(uint32_t value) {
+    return Rgb{static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+uint32_t ToRgb32(Rgb c) { return (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue; }
+
+}  // namespace
+
+const std::array<Rgb, 20> StaticSystemColours = {{
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+}};
+
+const std::array<Rgb, 16> StandardColours = {{
+    {0, 0, 0},       {128, 0, 0},   {0, 128, 0}, {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+}};
+
+const char* DisplayKindName(DisplayKind kind) {
+    switch (kind) {
+    case DisplayKind::palette256: return "palette256";
+    case DisplayKind::colors16: return "colors16";
+    case DisplayKind::truecolor: return "truecolor";
+    }
+    return "unknown";
+}
+
+bool ParseDisplayKind(const char* text, DisplayKind& kind) {
+    if (!text) return false;
+    for (DisplayKind k : {DisplayKind::palette256, DisplayKind::colors16, DisplayKind::truecolor}) {
+        if (std::strcmp(text, DisplayKindName(k)) == 0) {
+            kind = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+Screen::Screen(DisplayKind kind, int width, int height)
+    : kind_(kind),
+      width_(std::clamp(width, 1, maxSide)),
+      height_(std::clamp(height, 1, maxSide)),
+      palette_(StartPalette(kind)),
+      changedFirst_(height_, INT32_MAX),
+      changedLast_(height_, 0) {
+    // Only the store the kind uses is allocated: a large truecolor screen
+    // needs four bytes a pixel, and an index screen one.
+    const size_t pixels = static_cast<size_t>(width_) * height_;
+    if (kind_ == DisplayKind::truecolor)
+        rgb_.assign(pixels, 0);
+    else
+        indexes_.assign(pixels, 0);
+}
+
+void Screen::setSystemEntry(int index, Rgb colour) {
+    // The standard colours of colors16 are fixed, and truecolor has no palette.
+    if (kind_ != DisplayKind::palette256 || index < 0 || index > 255) return;
+    if (palette_[index] == colour) return;
+    palette_[index] = colour;
+    markPaletteChanged();
+}
+
+Rgb Screen::colourAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Rgb{};
+    if (kind_ == DisplayKind::truecolor) return FromRgb32(rgbRow(y)[x]);
+    return palette_[indexRow(y)[x]];
+}
+
+void Screen::toRgb(std::vector<uint32_t>& out) const {
+    out.resize(static_cast<size_t>(width_) * height_);
+    if (kind_ == DisplayKind::truecolor) {
+        std::copy(rgb_.begin(), rgb_.end(), out.begin());
+        return;
+    }
+    std::array<uint32_t, 256> lookup;
+    for (int i = 0; i < 256; ++i) lookup[i] = ToRgb32(palette_[i]);
+    for (size_t i = 0; i < indexes_.size(); ++i) out[i] = lookup[indexes_[i]];
+}
+
+namespace {
+
+// The part of r that lies on a screen of the given size.
+ScreenRect ClipToScreen(const ScreenRect& r, int width, int height) {
+    return ScreenRect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+}
+
+}  // namespace
+
+bool Screen::changedSinceRefresh(const ScreenRect& r) const {
+    if (!pixelsChanged_) return false;
+    const ScreenRect c = ClipToScreen(r, width_, height_);
+    if (c.empty()) return false;
+    for (int y = c.top; y < c.bottom; ++y) {
+        if (changedFirst_[y] < c.right && changedLast_[y] > c.left && changedFirst_[y] < changedLast_[y])
+            return true;
+    }
+    return false;
+}
+
+void Screen::markChanged(const ScreenRect& r) {
+    const ScreenRect c = ClipToScreen(r, width_, height_);
+    if (c.empty()) return;
+    for (int y = c.top; y < c.bottom; ++y) {
+        changedFirst_[y] = std::min(changedFirst_[y], c.left);
+        changedLast_[y] = std::max(changedLast_[y], c.right);
+    }
+    pixelsChanged_ = true;
+    ++version_;
+}
+
+void Screen::markPaletteChanged() {
+    paletteChanged_ = true;
+    ++version_;
+}
+
+void Screen::refreshed() {
+    if (pixelsChanged_) {
+        std::fill(changedFirst_.begin(), changedFirst_.end(), INT32_MAX);
+        std::fill(changedLast_.begin(), changedLast_.end(), 0);
+    }
+    pixelsChanged_ = false;
+    paletteChanged_ = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+// GDI's controls for tests: a palette that cannot be created, and counts of
+// what is held, so that a test can see that a program frees its objects.
+// Programs never see these.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::gdi {
+
+// The n-th CreatePalette from now (1 = the next) fails and returns 0; 0
+// clears. Reset clears it too.
+void FailCreatePalette(uint32_t n);
+
+// GDI objects that a program created and has not deleted (stock objects
+// are not counted), and device contexts open now.
+uint32_t ObjectsInUse();
+uint32_t DeviceContextsInUse();
+
+}  // namespace platform::gdi

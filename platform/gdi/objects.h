@@ -1,0 +1,103 @@
+// GDI's own state: the table of device contexts and GDI objects behind the
+// 16-bit handles, and the use of the system palette's entries.
+//
+// Device contexts and objects share one handle space, so that a context's
+// handle is never mistaken for a palette's. Handles are given out in turn
+// and reused only after the space wraps, so that a handle deleted twice is
+// not, as a rule, a new object by then.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <windows.h>
+
+#include "backend/screen.h"
+
+namespace platform::gdi {
+
+struct Palette {
+    std::vector<PALETTEENTRY> entries;
+    // palette256: the system entry that each logical entry maps to, set by
+    // the last realization (empty until then).
+    std::vector<uint8_t> toSystem;
+};
+
+struct Brush {
+    COLORREF colour = 0;
+    bool hollow = false;  // NULL_BRUSH: paints nothing
+};
+
+struct Pen {};
+struct Font {};
+
+struct DeviceContext {
+    HWND window = 0;
+    int originX = 0, originY = 0;
+    std::vector<ScreenRect> clip;
+    HPALETTE palette = 0;
+    bool paletteInBackground = false;
+    HBRUSH brush = 0;
+    HPEN pen = 0;
+    HFONT font = 0;
+    int mapMode = MM_TEXT;
+};
+
+using Object = std::variant<DeviceContext, Palette, Brush, Pen, Font>;
+
+struct Entry {
+    Object object;
+    bool stock = false;
+};
+
+// Who holds a system palette entry (palette256).
+struct SystemEntryUse {
+    bool fixed = false;     // a static colour: 0-9 and 246-255
+    HPALETTE owner = 0;     // the palette realized into it; 0: free
+    bool reserved = false;  // taken by a PC_RESERVED entry: animated, never shared
+};
+
+struct State {
+    std::unordered_map<HANDLE, Entry> objects;
+    HANDLE nextHandle = 0;
+    std::array<HGDIOBJ, DEFAULT_PALETTE + 1> stock{};
+    std::array<SystemEntryUse, 256> systemUse{};
+    uint32_t failPaletteIn = 0;  // the n-th CreatePalette from now fails
+    bool ready = false;          // the stock objects exist
+};
+
+State& TheState();
+
+// The first free system entry and the last one (palette256).
+constexpr int firstFreeEntry = 10;
+constexpr int lastFreeEntry = 245;
+
+// Looks a handle up as one kind of object; null when it is not one.
+template <typename T>
+T* Find(HANDLE handle) {
+    auto& objects = TheState().objects;
+    auto it = objects.find(handle);
+    if (handle == 0 || it == objects.end()) return nullptr;
+    return std::get_if<T>(&it->second.object);
+}
+
+inline DeviceContext* FindDC(HDC dc) { return Find<DeviceContext>(dc); }
+inline Palette* FindPalette(HPALETTE palette) { return Find<Palette>(palette); }
+inline Brush* FindBrush(HBRUSH brush) { return Find<Brush>(brush); }
+
+// Adds an object and returns its new handle; 0 when the handle space is full.
+HANDLE AddObject(Object object, bool stock = false);
+
+HPALETTE DefaultPalette();
+HBRUSH DefaultBrush();
+
+// The screen of the backend in use, or null when none is installed.
+Screen* CurrentScreen();
+
+// Frees everything the palette holds in the system palette.
+void ReleaseSystemEntries(HPALETTE palette);
+
+}  // namespace platform::gdi

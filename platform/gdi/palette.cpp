@@ -1,0 +1,172 @@
+// Logical palettes: creation, selection, realization into the system
+// palette of a palette256 display, and animation.
+#include <algorithm>
+
+#include "backend/backend.h"
+#include "gdi/colour_match.h"
+#include "gdi/objects.h"
+
+using namespace platform;
+using namespace platform::gdi;
+
+namespace {
+
+constexpr int maxPaletteEntries = 1024;
+
+// The lowest system entry that no palette holds, or -1.
+int FreeSystemEntry() {
+    const auto& use = TheState().systemUse;
+    for (int i = firstFreeEntry; i <= lastFreeEntry; ++i)
+        if (!use[i].fixed && use[i].owner == 0) return i;
+    return -1;
+}
+
+// Maps each entry of `palette` to a system entry. A foreground palette
+// first takes back every entry that other palettes hold, as the palette of
+// the active window does; a background palette makes do with what is left.
+// Returns the number of system entries whose colour changed.
+UINT Realize(HPALETTE handle, Palette& palette, bool background, Screen& screen) {
+    auto& use = TheState().systemUse;
+    if (!background) {
+        for (auto& u : use)
+            if (!u.fixed) u = SystemEntryUse{};
+    }
+    UINT changed = 0;
+    auto take = [&](int index, Rgb colour, bool reserved) {
+        use[index].owner = handle;
+        use[index].reserved = reserved;
+        if (!(screen.systemPalette()[index] == colour)) {
+            screen.setSystemEntry(index, colour);
+            ++changed;
+        }
+    };
+    std::array<bool, 256> shared;
+    auto nearestShared = [&](Rgb colour) {
+        for (int i = 0; i < 256; ++i) shared[i] = SharedSystemEntry(i);
+        return static_cast<uint8_t>(NearestColour(colour, screen.systemPalette(), shared));
+    };
+
+    palette.toSystem.assign(palette.entries.size(), 0);
+    for (size_t i = 0; i < palette.entries.size(); ++i) {
+        const PALETTEENTRY& e = palette.entries[i];
+        const Rgb colour = FromEntry(e);
+        uint8_t& target = palette.toSystem[i];
+        if (e.peFlags & PC_EXPLICIT) {
+            target = e.peRed;  // the low word names the entry; a 256-entry palette needs its low byte
+            continue;
+        }
+        if (!(e.peFlags & PC_RESERVED) && !(e.peFlags & PC_NOCOLLAPSE)) {
+            int exact = -1;
+            for (int s = 0; s < 256 && exact < 0; ++s)
+                if (SharedSystemEntry(s) && screen.systemPalette()[s] == colour) exact = s;
+            if (exact >= 0) {
+                target = static_cast<uint8_t>(exact);
+                continue;
+            }
+        }
+        const int free = FreeSystemEntry();
+        if (free >= 0) {
+            take(free, colour, (e.peFlags & PC_RESERVED) != 0);
+            target = static_cast<uint8_t>(free);
+        } else {
+            target = nearestShared(colour);
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+extern "C" {
+
+HPALETTE WINAPI CreatePalette(const LOGPALETTE FAR* lpLogPalette) {
+    State& state = TheState();
+    if (state.failPaletteIn > 0 && --state.failPaletteIn == 0) return 0;
+    if (!lpLogPalette || lpLogPalette->palNumEntries == 0 || lpLogPalette->palNumEntries > maxPaletteEntries)
+        return 0;
+    Palette palette;
+    const PALETTEENTRY* first = lpLogPalette->palPalEntry;
+    palette.entries.assign(first, first + lpLogPalette->palNumEntries);
+    return AddObject(std::move(palette));
+}
+
+HPALETTE WINAPI SelectPalette(HDC hDC, HPALETTE hPalette, BOOL bForceBackground) {
+    DeviceContext* dc = FindDC(hDC);
+    if (!dc || !FindPalette(hPalette)) return 0;
+    const HPALETTE previous = dc->palette ? dc->palette : DefaultPalette();
+    dc->palette = hPalette;
+    dc->paletteInBackground = bForceBackground != FALSE;
+    return previous;
+}
+
+UINT WINAPI RealizePalette(HDC hDC) {
+    DeviceContext* dc = FindDC(hDC);
+    Screen* screen = CurrentScreen();
+    if (!dc || !screen || screen->kind() != DisplayKind::palette256) return 0;
+    // The default palette's colours are the static ones, always in place.
+    if (dc->palette == DefaultPalette()) return 0;
+    Palette* palette = FindPalette(dc->palette);
+    if (!palette) return 0;
+    return Realize(dc->palette, *palette, dc->paletteInBackground, *screen);
+}
+
+void WINAPI AnimatePalette(HPALETTE hPalette, UINT uStartIndex, UINT uEntries, const PALETTEENTRY FAR* lppe) {
+    Palette* palette = FindPalette(hPalette);
+    if (!palette || !lppe || hPalette == DefaultPalette() || uStartIndex >= palette->entries.size()) return;
+    const UINT count = std::min<UINT>(uEntries, static_cast<UINT>(palette->entries.size() - uStartIndex));
+    Screen* screen = CurrentScreen();
+    const bool onScreen = screen && screen->kind() == DisplayKind::palette256;
+    const auto& use = TheState().systemUse;
+    for (UINT k = 0; k < count; ++k) {
+        PALETTEENTRY& entry = palette->entries[uStartIndex + k];
+        // Only the entries a program reserved for animation change.
+        if (!(entry.peFlags & PC_RESERVED)) continue;
+        entry.peRed = lppe[k].peRed;
+        entry.peGreen = lppe[k].peGreen;
+        entry.peBlue = lppe[k].peBlue;
+        if (!onScreen || uStartIndex + k >= palette->toSystem.size()) continue;
+        // The system entry changes only while this palette still holds it.
+        const uint8_t system = palette->toSystem[uStartIndex + k];
+        if (use[system].owner == hPalette && use[system].reserved) screen->setSystemEntry(system, FromEntry(entry));
+    }
+    if (HaveBackend()) {
+        if (Journal* journal = CurrentBackend().journal())
+            journal->animations.push_back(AnimationRecord{hPalette, static_cast<int>(uStartIndex),
+                                                          static_cast<int>(count), CurrentBackend().tickCount()});
+    }
+}
+
+UINT WINAPI SetPaletteEntries(HPALETTE hPalette, UINT uStart, UINT cEntries, const PALETTEENTRY FAR* lppe) {
+    Palette* palette = FindPalette(hPalette);
+    if (!palette || !lppe || hPalette == DefaultPalette() || uStart >= palette->entries.size()) return 0;
+    const UINT count = std::min<UINT>(cEntries, static_cast<UINT>(palette->entries.size() - uStart));
+    std::copy(lppe, lppe + count, palette->entries.begin() + uStart);
+    // The system palette follows at the next realization.
+    return count;
+}
+
+UINT WINAPI GetPaletteEntries(HPALETTE hPalette, UINT uStart, UINT cEntries, PALETTEENTRY FAR* lppe) {
+    const Palette* palette = FindPalette(hPalette);
+    if (!palette) return 0;
+    if (!lppe) return static_cast<UINT>(palette->entries.size());
+    if (uStart >= palette->entries.size()) return 0;
+    const UINT count = std::min<UINT>(cEntries, static_cast<UINT>(palette->entries.size() - uStart));
+    std::copy(palette->entries.begin() + uStart, palette->entries.begin() + uStart + count, lppe);
+    return count;
+}
+
+UINT WINAPI GetSystemPaletteEntries(HDC hDC, UINT uStart, UINT cEntries, PALETTEENTRY FAR* lppe) {
+    Screen* screen = CurrentScreen();
+    if (!FindDC(hDC) || !screen || screen->kind() != DisplayKind::palette256) return 0;
+    constexpr UINT size = 256;
+    if (!lppe) return size;
+    if (uStart >= size) return 0;
+    const UINT count = std::min<UINT>(cEntries, size - uStart);
+    for (UINT k = 0; k < count; ++k) {
+        const Rgb c = screen->systemPalette()[uStart + k];
+        lppe[k] = PALETTEENTRY{c.red, c.green, c.blue, 0};
+    }
+    return count;
+}
+
+}  // extern "C"
