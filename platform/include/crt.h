@@ -10,6 +10,14 @@
 #define SELVANE_CRT_H
 
 #include <stdint.h>
+/* The host's own declarations come first: its C++ <cstdlib> undefines
+ * macros named rand and srand, so it must not be read after the mapping
+ * below (its include guard then keeps it from being read again). */
+#ifdef __cplusplus
+#include <cstdlib>
+#else
+#include <stdlib.h>
+#endif
 
 #ifdef __cplusplus
 extern "C" {
