@@ -11,13 +11,13 @@
 
 #include <stdint.h>
 /* The host's own declarations come first: its C++ <cstdlib> undefines
- * macros named rand and srand, so it must not be read after the mapping
- * below (its include guard then keeps it from being read again). */
+ * macros named rand and srand, and its <stdlib.h> names std::rand, so
+ * neither may be read after the mapping below (their include guards then
+ * keep them from being read again). */
 #ifdef __cplusplus
 #include <cstdlib>
-#else
-#include <stdlib.h>
 #endif
+#include <stdlib.h>
 
 #ifdef __cplusplus
 extern "C" {
