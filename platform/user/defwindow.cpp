@@ -1,0 +1,77 @@
+// The default processing of a window's messages.
+#include <algorithm>
+#include <cstring>
+
+#include <windows.h>
+
+#include "user/state.h"
+
+using namespace platform::user;
+
+namespace {
+
+LRESULT CopyText(const Window& w, WPARAM max, LPSTR out) {
+    if (out == nullptr || max == 0) return 0;
+    size_t n = std::min<size_t>(w.text.size(), static_cast<size_t>(max) - 1);
+    std::memcpy(out, w.text.data(), n);
+    out[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT EraseBackground(HWND hwnd, HDC dc) {
+    Window* w = WindowOf(hwnd);
+    if (!w || !w->cls || w->cls->wc.hbrBackground == 0 || dc == 0) return 0;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, w->cls->wc.hbrBackground);
+    return 1;
+}
+
+LRESULT SetClassCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    Window* w = WindowOf(hwnd);
+    if (!w) return FALSE;
+    // A child asks its parent first: the parent may want one cursor over all
+    // of itself.
+    if ((w->style & WS_CHILD) && w->parent) {
+        if (SendMessage(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+        if ((w = WindowOf(hwnd)) == nullptr) return FALSE;
+    }
+    SetCursor(w->cls ? w->cls->wc.hCursor : 0);
+    return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+LRESULT WINAPI DefWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    Window* w = WindowOf(hWnd);
+    if (!w) return 0;
+    switch (uMsg) {
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hWnd, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_ERASEBKGND: return EraseBackground(hWnd, static_cast<HDC>(wParam));
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hWnd, &ps);
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_SETCURSOR: return SetClassCursor(hWnd, wParam, lParam);
+    case WM_SETTEXT: {
+        LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
+        w->text = text ? text : "";
+        return TRUE;
+    }
+    case WM_GETTEXT: return CopyText(*w, wParam, reinterpret_cast<LPSTR>(lParam));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_NCACTIVATE: return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
+    default: return 0;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,179 @@
+// Input: what the backend reports becomes the original's messages. Mouse
+// messages go to the active window (or the child of it under the cursor),
+// in client coordinates; keys go to the focus; the program losing or gaining
+// the user is an activation change; closing its window is WM_CLOSE.
+#include <algorithm>
+
+#include <windows.h>
+
+#include "user/state.h"
+
+namespace platform::user {
+
+namespace {
+
+constexpr WORD hitClient = 1;  // the cursor is over the client area
+
+// The deepest shown, enabled child of `hwnd` under the screen point.
+HWND ChildAt(HWND hwnd, int x, int y) {
+    Window* w = WindowOf(hwnd);
+    if (!w) return 0;
+    for (HWND child : w->children) {
+        Window* c = WindowOf(child);
+        if (!c || !IsShown(*c) || (c->style & WS_DISABLED)) continue;
+        ScreenRect r = WindowOnScreen(*c);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return ChildAt(child, x, y);
+    }
+    return hwnd;
+}
+
+HWND MouseTarget(int x, int y) {
+    UserState& s = State();
+    HWND base = s.active ? s.active : s.lastActive;
+    Window* w = WindowOf(base);
+    if (!w || !IsShown(*w)) {
+        base = 0;
+        for (HWND h : s.topLevel) {
+            Window* t = WindowOf(h);
+            if (!t || !IsShown(*t)) continue;
+            ScreenRect r = WindowOnScreen(*t);
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                base = h;
+                break;
+            }
+        }
+        if (!base) return 0;
+        w = WindowOf(base);
+    }
+    // A disabled window (the owner of a modal box, say) takes no input.
+    if (w->style & WS_DISABLED) return 0;
+    return ChildAt(base, x, y);
+}
+
+HWND KeyTarget() {
+    UserState& s = State();
+    for (HWND h : {s.focus, s.active, s.lastActive}) {
+        Window* w = WindowOf(h);
+        if (w && !(w->style & WS_DISABLED)) return h;
+    }
+    return 0;
+}
+
+WPARAM KeyState() {
+    const UserState& s = State();
+    WPARAM state = static_cast<WPARAM>(s.buttons);
+    if (s.shiftDown) state |= MK_SHIFT;
+    if (s.controlDown) state |= MK_CONTROL;
+    return state;
+}
+
+// The cursor shape follows the window under it, then the window hears of
+// the mouse.
+void PostMouse(HWND target, UINT message, int x, int y) {
+    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hitClient, message));
+    Window* w = WindowOf(target);
+    if (!w) return;
+    int ox = 0, oy = 0;
+    ClientOrigin(*w, ox, oy);
+    MSG msg = MakeMessage(target, message, KeyState(), MAKELPARAM(x - ox, y - oy));
+    msg.pt.x = static_cast<int16_t>(std::clamp(x, -32768, 32767));
+    msg.pt.y = static_cast<int16_t>(std::clamp(y, -32768, 32767));
+    Enqueue(msg);
+}
+
+unsigned ButtonFlag(int button) {
+    switch (button) {
+    case 0: return MK_LBUTTON;
+    case 1: return MK_RBUTTON;
+    default: return MK_MBUTTON;
+    }
+}
+
+UINT ButtonMessage(int button, bool down) {
+    switch (button) {
+    case 0: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case 1: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    default: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    }
+}
+
+void TrackModifier(uint16_t key, bool down) {
+    UserState& s = State();
+    if (key == VK_SHIFT) s.shiftDown = down;
+    if (key == VK_CONTROL) s.controlDown = down;
+    if (key == VK_MENU) s.altDown = down;
+}
+
+void PostKey(const InputEvent& e, bool down) {
+    UserState& s = State();
+    bool system = s.altDown || e.key == VK_MENU || e.key == VK_F10;
+    TrackModifier(e.key, down);
+    HWND target = KeyTarget();
+    if (!target) return;
+    // Repeat count 1; the scan-code field carries the character the key
+    // typed, for TranslateMessage; a release has its previous-state and
+    // transition bits set.
+    DWORD bits = 1u | (static_cast<DWORD>(static_cast<BYTE>(e.character)) << 16);
+    if (!down) bits |= 0xC0000000u;
+    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    Enqueue(MakeMessage(target, message, e.key, static_cast<LPARAM>(static_cast<LONG>(bits))));
+}
+
+void Deliver(const InputEvent& e) {
+    UserState& s = State();
+    switch (e.kind) {
+    case InputEvent::Kind::mouseMove:
+        if (HWND target = MouseTarget(e.x, e.y)) PostMouse(target, WM_MOUSEMOVE, e.x, e.y);
+        break;
+    case InputEvent::Kind::buttonDown:
+    case InputEvent::Kind::buttonUp: {
+        bool down = e.kind == InputEvent::Kind::buttonDown;
+        if (down)
+            s.buttons |= ButtonFlag(e.button);
+        else
+            s.buttons &= ~ButtonFlag(e.button);
+        if (HWND target = MouseTarget(e.x, e.y)) PostMouse(target, ButtonMessage(e.button, down), e.x, e.y);
+        break;
+    }
+    case InputEvent::Kind::keyDown: PostKey(e, true); break;
+    case InputEvent::Kind::keyUp: PostKey(e, false); break;
+    case InputEvent::Kind::focusLost: DeactivateApp(); break;
+    case InputEvent::Kind::focusGained: ReactivateApp(); break;
+    case InputEvent::Kind::closeRequested: {
+        HWND target = s.active ? s.active : s.lastActive;
+        if (!WindowOf(target)) target = s.topLevel.empty() ? 0 : s.topLevel.front();
+        if (target)
+            Enqueue(MakeMessage(target, WM_CLOSE, 0, 0));
+        else
+            PostQuitMessage(0);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+void TakeInput() {
+    Backend* backend = TheBackend();
+    if (!backend) return;
+    InputEvent e;
+    while (backend->nextInput(e)) Deliver(e);
+}
+
+void TellCursorPosition(HWND hwnd) {
+    Backend* backend = TheBackend();
+    Window* w = WindowOf(hwnd);
+    if (!backend || !w) return;
+    int x = 0, y = 0;
+    backend->cursorPosition(x, y);
+    ScreenRect r = WindowOnScreen(*w);
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return;
+    HWND target = ChildAt(hwnd, x, y);
+    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hitClient, WM_MOUSEMOVE));
+    if (!(w = WindowOf(target))) return;
+    int ox = 0, oy = 0;
+    ClientOrigin(*w, ox, oy);
+    SendMessage(target, WM_MOUSEMOVE, KeyState(), MAKELPARAM(x - ox, y - oy));
+}
+
+}  // namespace platform::user

@@ -1,0 +1,15 @@
+// USER back to its state at process start.
+#include "user/state.h"
+#include "user/user.h"
+
+namespace platform::user {
+
+void Reset() {
+    // Dropped without a word to any procedure: the programs those windows
+    // belonged to are gone.
+    UserState& s = State();
+    s = UserState();
+    ResetCursor();
+}
+
+}  // namespace platform::user

@@ -1,0 +1,127 @@
+// Timers. A timer falls due when its interval has passed on the tick count;
+// it then has one WM_TIMER waiting (never more), which the queue hands out
+// only when no posted message waits. The next interval begins when that
+// message is taken. Intervals are compared as unsigned differences, so the
+// tick count's wrap after 49.7 days changes nothing.
+#include <algorithm>
+
+#include <windows.h>
+
+#include "user/state.h"
+#include "user/user.h"
+
+namespace platform::user {
+
+namespace {
+
+// The original had room for sixteen timers in the whole system.
+constexpr size_t maxTimers = 16;
+
+bool Matches(const Timer& t, HWND filter) { return filter == 0 || t.hwnd == filter; }
+
+}  // namespace
+
+void KillTimersOf(HWND hwnd) {
+    std::erase_if(State().timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+void UpdateTimers() {
+    uint32_t now = Now();
+    for (Timer& t : State().timers)
+        if (!t.pending && static_cast<uint32_t>(now - t.start) >= t.interval) t.pending = true;
+}
+
+bool TimerMessage(HWND filter, bool take, MSG& out) {
+    for (Timer& t : State().timers) {
+        if (!t.pending || !Matches(t, filter)) continue;
+        out = MakeMessage(t.hwnd, WM_TIMER, static_cast<WPARAM>(t.id), reinterpret_cast<LPARAM>(t.proc));
+        if (take) {
+            t.pending = false;
+            t.start = Now();
+        }
+        return true;
+    }
+    return false;
+}
+
+uint32_t TimeToNextTimer(HWND filter) {
+    uint32_t now = Now();
+    uint32_t best = Backend::waitForever;
+    for (const Timer& t : State().timers) {
+        if (!Matches(t, filter)) continue;
+        if (t.pending) return 0;
+        uint32_t passed = static_cast<uint32_t>(now - t.start);
+        uint32_t left = passed >= t.interval ? 0 : t.interval - passed;
+        best = std::min(best, left);
+    }
+    return best;
+}
+
+bool IsTimerProc(HWND hwnd, UINT id, TIMERPROC proc) {
+    for (const Timer& t : State().timers)
+        if (t.hwnd == hwnd && t.id == id && t.proc == proc) return true;
+    return false;
+}
+
+void RefuseTimers(bool refuse) { State().refuseTimers = refuse; }
+
+size_t TimerCount() { return State().timers.size(); }
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+extern "C" {
+
+UINT WINAPI SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+    UserState& s = State();
+    if (s.refuseTimers) return 0;
+    if (hWnd && !WindowOf(hWnd)) return 0;
+    // An interval of 0 would fall due again at once, and a program waiting
+    // for it would never let time pass.
+    UINT interval = std::max<UINT>(uElapse, 1);
+    uint32_t now = Now();
+    if (hWnd) {
+        // Setting a window's timer again restarts it with the new interval.
+        for (Timer& t : s.timers) {
+            if (t.hwnd == hWnd && t.id == nIDEvent) {
+                t.interval = interval;
+                t.proc = lpTimerFunc;
+                t.start = now;
+                t.pending = false;
+                return nIDEvent ? nIDEvent : 1;
+            }
+        }
+    }
+    if (s.timers.size() >= maxTimers) return 0;
+    UINT id = nIDEvent;
+    if (!hWnd) {
+        // A timer without a window gets an identifier of its own.
+        for (;;) {
+            id = s.nextTimerId++;
+            if (s.nextTimerId == 0) s.nextTimerId = 0x100;
+            if (id == 0) continue;
+            bool used = std::any_of(s.timers.begin(), s.timers.end(),
+                                    [&](const Timer& t) { return t.hwnd == 0 && t.id == id; });
+            if (!used) break;
+        }
+    }
+    s.timers.push_back(Timer{hWnd, id, interval, lpTimerFunc, now, false});
+    if (hWnd) return id ? id : 1;
+    return id;
+}
+
+BOOL WINAPI KillTimer(HWND hWnd, UINT uIDEvent) {
+    auto& timers = State().timers;
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
+    if (it == timers.end()) return FALSE;
+    timers.erase(it);
+    return TRUE;
+}
+
+DWORD WINAPI GetTickCount(void) { return Now(); }
+
+DWORD WINAPI GetCurrentTime(void) { return Now(); }
+
+}  // extern "C"

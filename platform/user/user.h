@@ -1,0 +1,22 @@
+// USER's controls for the platform's start-up and for tests. Programs never
+// see these.
+#pragma once
+
+#include <cstddef>
+
+namespace platform::user {
+
+// Every window, class, timer, queued message and cursor setting dropped,
+// without calling any window procedure: the state at process start.
+void Reset();
+
+// While set, every SetTimer call refuses and returns 0, as the original does
+// when its timers run out.
+void RefuseTimers(bool refuse);
+// The timers running now.
+size_t TimerCount();
+// The messages waiting in the posted queue (paint and timer messages are
+// made on demand and not counted).
+size_t PostedMessageCount();
+
+}  // namespace platform::user
