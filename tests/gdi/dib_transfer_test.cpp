@@ -1,0 +1,181 @@
+// Where the pixels of a bottom-up bitmap land: row padding, bands of scan
+// lines, the scroll's partial transfers, source offsets, clipping, and
+// headers that are not of this kind.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "fake_backend.h"
+
+namespace gdi_test {
+namespace {
+
+// On a truecolor screen with the colour table v -> (v, 0, 0), the red of a
+// pixel is the bitmap value drawn there (0 where nothing was drawn).
+class Transfer : public GdiTest {
+protected:
+    void SetUp() override {
+        Display(DisplayKind::truecolor, 8, 6);
+        dc = ScreenDC();
+    }
+    static Dib Numbered(int width, int height) {
+        Dib dib(width, height);
+        for (int v = 0; v < 256; ++v) dib.setColour(v, Rgb{static_cast<uint8_t>(v), 0, 0});
+        for (int s = 0; s < height; ++s)
+            for (int x = 0; x < width; ++x) dib.at(x, s) = static_cast<uint8_t>(1 + 10 * s + x);
+        return dib;
+    }
+    int ValueAt(int x, int y) { return screen().colourAt(x, y).red; }
+
+    HDC dc = 0;
+};
+
+// Bytes that end exactly where the readable memory ends, so that a read
+// past them faults.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::vector<uint8_t>& bytes) {
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        base_ = static_cast<uint8_t*>(mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(base_ + page_, page_, PROT_NONE);
+        data_ = base_ + page_ - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), data_);
+    }
+    ~GuardedBytes() { munmap(base_, 2 * page_); }
+    const uint8_t* data() const { return data_; }
+
+private:
+    size_t page_ = 0;
+    uint8_t* base_ = nullptr;
+    uint8_t* data_ = nullptr;
+};
+
+TEST_F(Transfer, AnOddWidthShowsNoPaddingAndReadsNothingPastTheLastRow) {
+    Dib dib = Numbered(5, 3);  // rows of 5 pixels padded to 8 bytes
+    for (int s = 0; s < 3; ++s)
+        for (int x = 5; x < 8; ++x) dib.at(x, s) = 200;
+    // The last row without its padding, at the very end of readable memory.
+    const std::vector<uint8_t> bytes(dib.bits.begin(), dib.bits.begin() + 2 * dib.stride + 5);
+    const GuardedBytes guarded(bytes);
+
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 5, 3, 0, 0, 0, 3, guarded.data(), dib.bmi(), DIB_RGB_COLORS), 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(ValueAt(x, y), 1 + 10 * (2 - y) + x) << x << "," << y;
+        EXPECT_EQ(ValueAt(5, y), 0);  // the padding never shows
+    }
+    // A source wider than the bitmap draws only the bitmap's columns.
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 3, 8, 3, 2, 0, 0, 3, guarded.data(), dib.bmi(), DIB_RGB_COLORS), 3);
+    EXPECT_EQ(ValueAt(0, 5), 3);
+    EXPECT_EQ(ValueAt(2, 5), 5);
+    EXPECT_EQ(ValueAt(3, 5), 0);
+}
+
+TEST_F(Transfer, BandsFromAnyStartLineMakeUpTheWholePicture) {
+    Dib dib = Numbered(4, 6);
+    auto band = [&](UINT start, UINT count) {
+        return SetDIBitsToDevice(dc, 0, 0, 4, 6, 0, 0, start, count, &dib.at(0, start), dib.bmi(), DIB_RGB_COLORS);
+    };
+    EXPECT_EQ(band(2, 3), 3);
+    // Scan lines 2 to 4 are rows 3 to 1; the rows of the other lines stay untouched.
+    EXPECT_EQ(ValueAt(0, 0), 0);
+    EXPECT_EQ(ValueAt(0, 1), 41);
+    EXPECT_EQ(ValueAt(0, 3), 21);
+    EXPECT_EQ(ValueAt(0, 4), 0);
+    band(0, 2);
+    band(5, 1);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(ValueAt(x, y), 1 + 10 * (5 - y) + x) << x << "," << y;
+}
+
+TEST_F(Transfer, ABandPastTheBitmapsTopDrawsOnlyTheBitmapsLines) {
+    Dib dib = Numbered(4, 3);
+    dib.bits.resize(dib.bits.size() + 4 * dib.stride, 99);  // more lines given than the bitmap has
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 6, 0, 0, 0, 7, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS), 7);
+    EXPECT_EQ(ValueAt(0, 5), 1);   // scan line 0 at the bottom of the destination
+    EXPECT_EQ(ValueAt(0, 3), 21);  // scan line 2, the bitmap's top
+    EXPECT_EQ(ValueAt(0, 2), 0);   // no scan line 3 in a bitmap of 3
+}
+
+TEST_F(Transfer, TheScanLineAtThePointerLandsInTheBottomRowOfAPartialTransfer) {
+    // The frame memory holds 6 scan lines; 2 of them, from scan line 3 on,
+    // go to the rectangle (0, 1, 8, 2) with a header whose height is 6.
+    Dib dib = Numbered(8, 6);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 1, 8, 2, 0, 0, 0, 2, &dib.at(0, 3), dib.bmi(), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(ValueAt(0, 2), 31);  // the rectangle's bottom row: scan line 3
+    EXPECT_EQ(ValueAt(7, 1), 48);  // the row above it: scan line 4
+    for (int y : {0, 3, 4, 5}) EXPECT_EQ(ValueAt(0, y), 0) << y;
+    ASSERT_EQ(backend_->record.transfers.size(), 1u);
+    const ScreenRect r = backend_->record.transfers[0].rect;
+    EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}), (std::array{0, 1, 8, 3}));
+}
+
+TEST_F(Transfer, TheSourceRectangleCountsScanLinesFromTheBottom) {
+    Dib dib = Numbered(4, 5);
+    SetDIBitsToDevice(dc, 3, 1, 2, 2, 1, 2, 0, 5, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS);
+    EXPECT_EQ(ValueAt(3, 2), 22);  // bottom-left of the destination: column 1 of scan line 2
+    EXPECT_EQ(ValueAt(4, 2), 23);
+    EXPECT_EQ(ValueAt(3, 1), 32);  // scan line 3 one row up
+    EXPECT_EQ(ValueAt(4, 1), 33);
+    EXPECT_EQ(ValueAt(5, 1), 0);
+    EXPECT_EQ(ValueAt(3, 3), 0);
+}
+
+TEST_F(Transfer, IsClippedToTheContextsRectanglesAtItsOrigin) {
+    platform::gdi::DeviceContextSpec spec;
+    spec.window = 7;
+    spec.originX = 2;
+    spec.originY = 1;
+    spec.clip = {ScreenRect{2, 1, 4, 3}, ScreenRect{5, 1, 6, 2}};
+    const HDC window = platform::gdi::CreateDeviceContext(spec);
+    Dib dib = Numbered(4, 3);
+    SetDIBitsToDevice(window, 0, 0, 4, 3, 0, 0, 0, 3, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = (x >= 2 && x < 4 && y >= 1 && y < 3) || (x == 5 && y == 1);
+            const int expected = inside ? 1 + 10 * (3 - y) + (x - 2) : 0;
+            EXPECT_EQ(ValueAt(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Transfer, APartlyOffScreenDestinationDrawsItsVisiblePart) {
+    Dib dib = Numbered(4, 3);
+    SetDIBitsToDevice(dc, -2, -1, 4, 3, 0, 0, 0, 3, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS);
+    EXPECT_EQ(ValueAt(0, 0), 13);  // column 2 of scan line 1
+    EXPECT_EQ(ValueAt(1, 1), 4);
+    EXPECT_EQ(ValueAt(2, 0), 0);
+    SetDIBitsToDevice(dc, 30000, 30000, 30000, 30000, 0, 0, 0, 3, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS);
+    const ScreenRect r = backend_->record.transfers.back().rect;
+    EXPECT_TRUE(r.empty());
+}
+
+TEST_F(Transfer, RefusesBitmapsOfAnotherKind) {
+    struct Case {
+        const char* name;
+        void (*spoil)(BITMAPINFOHEADER&);
+    };
+    const Case cases[] = {
+        {"top-down", [](BITMAPINFOHEADER& h) { h.biHeight = -3; }},
+        {"4 bits", [](BITMAPINFOHEADER& h) { h.biBitCount = 4; }},
+        {"compressed", [](BITMAPINFOHEADER& h) { h.biCompression = 1; }},
+        {"no width", [](BITMAPINFOHEADER& h) { h.biWidth = 0; }},
+        {"short header", [](BITMAPINFOHEADER& h) { h.biSize = 12; }},
+        {"two planes", [](BITMAPINFOHEADER& h) { h.biPlanes = 2; }},
+    };
+    for (const Case& c : cases) {
+        Dib dib = Numbered(4, 3);
+        c.spoil(dib.header());
+        EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 3, 0, 0, 0, 3, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS), 0)
+            << c.name;
+    }
+    Dib dib = Numbered(4, 3);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 3, 0, 0, 0, 3, dib.bits.data(), dib.bmi(), 2), 0);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 3, 0, 0, 0, 3, nullptr, dib.bmi(), DIB_RGB_COLORS), 0);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 3, 0, 0, 0, 3, dib.bits.data(), nullptr, DIB_RGB_COLORS), 0);
+    EXPECT_EQ(SetDIBitsToDevice(0, 0, 0, 4, 3, 0, 0, 0, 3, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS), 0);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(ValueAt(x, y), 0);
+    EXPECT_TRUE(backend_->record.transfers.empty());
+}
+
+}  // namespace
+}  // namespace gdi_test

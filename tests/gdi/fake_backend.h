@@ -1,0 +1,139 @@
+// A backend for GDI's tests: a screen, a count of refreshes and a journal,
+// and nothing else. Every test installs a fresh one and resets GDI.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <windows.h>
+
+#include "backend/backend.h"
+#include "gdi/dc.h"
+#include "gdi/gdi_testing.h"
+
+namespace gdi_test {
+
+using platform::DisplayKind;
+using platform::Rgb;
+using platform::ScreenRect;
+
+class FakeBackend : public platform::Backend {
+public:
+    FakeBackend(DisplayKind kind, int width, int height) : screen_(kind, width, height) {}
+
+    platform::Screen& screen() override { return screen_; }
+    uint32_t tickCount() override { return tick; }
+    int64_t wallClockMs() override { return 0; }
+    bool nextInput(platform::InputEvent&) override { return false; }
+    bool waitForInput(uint32_t) override { return false; }
+    void waitForRefresh() override {
+        ++refreshes;
+        tick += 16;
+        screen_.refreshed();
+    }
+    void cursorPosition(int& x, int& y) override { x = y = 0; }
+    void setCursorVisible(bool) override {}
+    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    void beep(unsigned) override {}
+    platform::Journal* journal() override { return &record; }
+
+    int refreshes = 0;
+    uint32_t tick = 1000;
+    platform::Journal record;
+
+private:
+    platform::Screen screen_;
+};
+
+// Installs a fake backend of the given kind and size for each test, and
+// leaves GDI as a program finds it at start.
+class GdiTest : public testing::Test {
+protected:
+    void TearDown() override {
+        platform::gdi::Reset();
+        platform::InstallBackend(nullptr);
+    }
+
+    FakeBackend& Display(DisplayKind kind, int width = 8, int height = 6) {
+        auto backend = std::make_unique<FakeBackend>(kind, width, height);
+        backend_ = backend.get();
+        platform::InstallBackend(std::move(backend));
+        platform::gdi::Reset();
+        return *backend_;
+    }
+
+    platform::Screen& screen() { return backend_->screen(); }
+
+    // A context of the whole screen.
+    HDC ScreenDC() { return platform::gdi::CreateDeviceContext({}); }
+
+    FakeBackend* backend_ = nullptr;
+};
+
+// An 8-bit bottom-up bitmap: its header and colour table, and its scan lines
+// padded to multiples of 4 bytes. Scan line 0 is the bottom row.
+struct Dib {
+    Dib(int width, int height) : info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)) {
+        BITMAPINFOHEADER& h = header();
+        h.biSize = sizeof(BITMAPINFOHEADER);
+        h.biWidth = width;
+        h.biHeight = height;
+        h.biPlanes = 1;
+        h.biBitCount = 8;
+        h.biCompression = BI_RGB;
+        stride = (width + 3) & ~3;
+        bits.assign(static_cast<size_t>(stride) * height, 0);
+    }
+    BITMAPINFOHEADER& header() { return *reinterpret_cast<BITMAPINFOHEADER*>(info.data()); }
+    const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+    uint8_t& at(int x, int scanLine) { return bits[static_cast<size_t>(scanLine) * stride + x]; }
+    // Colour table entry v as a palette index (DIB_PAL_COLORS).
+    void setIndex(int v, uint16_t logical) { std::memcpy(&info[40 + 2 * v], &logical, 2); }
+    // Colour table entry v as a colour (DIB_RGB_COLORS).
+    void setColour(int v, Rgb c) {
+        const RGBQUAD q{c.blue, c.green, c.red, 0};
+        std::memcpy(&info[40 + 4 * v], &q, 4);
+    }
+    void identityIndexes() {
+        for (int v = 0; v < 256; ++v) setIndex(v, static_cast<uint16_t>(v));
+    }
+
+    std::vector<uint8_t> info;
+    std::vector<uint8_t> bits;
+    int stride = 0;
+};
+
+// Static colour i (0-19) of the system palette: entries 0-9 and 246-255.
+inline Rgb StaticColour(int i) { return platform::StaticSystemColours[i]; }
+
+// A logical palette of the given entries, as a program builds one.
+inline HPALETTE MakePalette(const std::vector<PALETTEENTRY>& entries) {
+    std::vector<uint8_t> block(4 + 4 * entries.size());
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = static_cast<WORD>(entries.size());
+    if (!entries.empty()) std::memcpy(log->palPalEntry, entries.data(), 4 * entries.size());
+    return CreatePalette(log);
+}
+
+// The palette shape of a program that keeps the static colours and owns the
+// 236 entries between them: 0-9 and 246-255 name the system entries, the
+// rest are reserved for animation with the colours that `colour` gives.
+template <typename F>
+std::vector<PALETTEENTRY> ReservedBandPalette(F colour) {
+    std::vector<PALETTEENTRY> entries(256);
+    for (int k = 0; k < 256; ++k) {
+        if (k < 10 || k > 245) {
+            entries[k] = PALETTEENTRY{static_cast<BYTE>(k), 0, 0, PC_EXPLICIT};
+        } else {
+            const Rgb c = colour(k);
+            entries[k] = PALETTEENTRY{c.red, c.green, c.blue, PC_RESERVED};
+        }
+    }
+    return entries;
+}
+
+}  // namespace gdi_test
