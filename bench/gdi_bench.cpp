@@ -1,0 +1,88 @@
+// The cost of one full-screen transfer of a frame to a palette256 display,
+// as the moving clouds make one at every refresh. Two colour tables: the
+// index table that maps every value to itself (the saver's usual one), and
+// a table that moves every value, which must convert pixel by pixel.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <windows.h>
+
+#include "backend/backend.h"
+#include "gdi/dc.h"
+
+namespace {
+
+// A display that refreshes at once, so that only the transfer is measured.
+class InstantDisplay : public platform::Backend {
+public:
+    InstantDisplay(int width, int height) : screen_(platform::DisplayKind::palette256, width, height) {}
+    platform::Screen& screen() override { return screen_; }
+    uint32_t tickCount() override { return 0; }
+    int64_t wallClockMs() override { return 0; }
+    bool nextInput(platform::InputEvent&) override { return false; }
+    bool waitForInput(uint32_t) override { return false; }
+    void waitForRefresh() override { screen_.refreshed(); }
+    void cursorPosition(int& x, int& y) override { x = y = 0; }
+    void setCursorVisible(bool) override {}
+    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    void beep(unsigned) override {}
+
+private:
+    platform::Screen screen_;
+};
+
+void FullScreenTransfer(benchmark::State& state, bool identity) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    platform::InstallBackend(std::make_unique<InstantDisplay>(width, height));
+    platform::gdi::Reset();
+    const HDC dc = platform::gdi::CreateDeviceContext({});
+
+    // The saver's palette: the static colours named, 236 entries reserved.
+    std::vector<uint8_t> block(4 + 4 * 256);
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = 256;
+    for (int k = 0; k < 256; ++k) {
+        const bool system = k < 10 || k > 245;
+        log->palPalEntry[k] = PALETTEENTRY{static_cast<BYTE>(k), static_cast<BYTE>(255 - k), 40,
+                                           static_cast<BYTE>(system ? PC_EXPLICIT : PC_RESERVED)};
+        if (system) log->palPalEntry[k].peGreen = 0;
+    }
+    SelectPalette(dc, CreatePalette(log), FALSE);
+    RealizePalette(dc);
+
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(WORD));
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    *header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    for (int v = 0; v < 256; ++v) {
+        const WORD logical = static_cast<WORD>(identity ? v : 10 + (v * 7) % 236);
+        std::memcpy(&info[sizeof(BITMAPINFOHEADER) + 2 * v], &logical, sizeof logical);
+    }
+    const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t(3);
+    std::vector<uint8_t> frame(stride * height);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(10 + (i * 31) % 236);
+
+    const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    for (auto _ : state) {
+        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, static_cast<UINT>(height), frame.data(), bmi,
+                          DIB_PAL_COLORS);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height);
+    platform::gdi::Reset();
+    platform::InstallBackend(nullptr);
+}
+
+void BM_FullScreenTransferIdentityTable(benchmark::State& state) { FullScreenTransfer(state, true); }
+void BM_FullScreenTransferMappedTable(benchmark::State& state) { FullScreenTransfer(state, false); }
+
+BENCHMARK(BM_FullScreenTransferIdentityTable)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenTransferMappedTable)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
