@@ -1,6 +1,7 @@
 // Test controls of the run time: fixed random numbers.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace platform::crt {

@@ -1,0 +1,74 @@
+// The text of one profile (INI) file, read and edited line by line.
+//
+// An edit touches only the lines it must: every other byte of the file, its
+// comments, blank lines, unknown keys, line endings and a last line without
+// a newline, stays as it was. Any bytes may stand in the text; nothing here
+// assumes a terminator or a bounded line length.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::kernel {
+
+class ProfileText {
+public:
+    explicit ProfileText(std::string text);
+
+    const std::string& text() const { return text_; }
+
+    // The trimmed value of the first matching key in the first matching
+    // section; names match ignoring case.
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // The keys of the first matching section, in file order, each once.
+    std::vector<std::string> keys(std::string_view section) const;
+    // Every section name, in file order, each once.
+    std::vector<std::string> sections() const;
+
+    // Edits; each returns whether the text changed. setValue replaces the
+    // first matching key's value in place, or adds the key after the last
+    // key of its section, or adds the section at the end of the file. The
+    // value is stored as given, spaces included.
+    bool setValue(std::string_view section, std::string_view key, std::string_view value);
+    bool deleteKey(std::string_view section, std::string_view key);
+    bool deleteSection(std::string_view section);
+
+    // Whether a name or value can be written at all without changing the
+    // file's structure (no line breaks; no ']' in a section, no '=' in a key).
+    static bool canWriteSection(std::string_view section);
+    static bool canWriteKey(std::string_view key);
+    static bool canWriteValue(std::string_view value);
+
+private:
+    enum class Kind { other, comment, section, key };
+    struct Line {
+        size_t begin = 0;  // the line's text: [begin, end)
+        size_t end = 0;
+        size_t eol = 0;    // bytes of line ending after it: 0, 1 ("\n") or 2 ("\r\n")
+        Kind kind = Kind::other;
+        size_t nameBegin = 0;    // section or key name, trimmed: [nameBegin, nameEnd)
+        size_t nameEnd = 0;
+        size_t valueStart = 0;   // key lines: offset of the value (after '=' and blanks)
+    };
+    struct Range {
+        size_t header;  // index of the section's header line
+        size_t end;     // one past its last line
+    };
+
+    void split();
+    std::optional<Range> findSection(std::string_view section) const;
+    std::optional<size_t> findKey(const Range& range, std::string_view key) const;
+    std::string_view name(const Line& line) const;
+    std::string_view newline() const;
+    // Replaces lines [first, last) with `added`, each given its own ending;
+    // at the very end of a file whose last line has no newline, the file
+    // keeps ending without one.
+    void replaceLines(size_t first, size_t last, const std::vector<std::string>& added);
+
+    std::string text_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace platform::kernel
