@@ -10,6 +10,9 @@
 #include "backend/screen.h"
 #include "kernel/resources.h"
 
+// The program's own --help text, defined by each program beside its entry.
+extern "C" const char ProgramHelp[];
+
 namespace platform {
 
 // The options that the platform itself takes from a program's command line.
@@ -42,9 +45,6 @@ using WinMainProc = int(PASCAL*)(HINSTANCE, HINSTANCE, LPSTR, int);
 // its exit code. main() of every program is one call of this.
 int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources,
                const char* programHelp);
-
-// The program's own --help text, defined by each program beside its entry.
-extern "C" const char ProgramHelp[];
 
 // Every subsystem back to its state at process start: no windows, classes,
 // timers, queued messages, memory blocks or GDI objects; limits and faults
