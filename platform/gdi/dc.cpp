@@ -78,6 +78,8 @@ extern "C" {
 int WINAPI GetDeviceCaps(HDC hDC, int nIndex) {
     Screen* screen = CurrentScreen();
     if (!FindDC(hDC) || !screen) return 0;
+    const auto& overrides = TheState().capabilityOverrides;
+    if (auto it = overrides.find(nIndex); it != overrides.end()) return it->second;
     return CapabilityOf(*screen, nIndex);
 }
 

@@ -11,6 +11,11 @@ namespace platform::gdi {
 // clears. Reset clears it too.
 void FailCreatePalette(uint32_t n);
 
+// GetDeviceCaps reports `value` for `index` from now on, whatever the
+// display is: a display that no backend offers (one with no palette size
+// and no colour count, say). Reset clears it.
+void OverrideDeviceCaps(int index, int value);
+
 // GDI objects that a program created and has not deleted (stock objects
 // are not counted), and device contexts open now.
 uint32_t ObjectsInUse();

@@ -100,6 +100,8 @@ void ReleaseSystemEntries(HPALETTE palette) {
 
 void FailCreatePalette(uint32_t n) { TheState().failPaletteIn = n; }
 
+void OverrideDeviceCaps(int index, int value) { TheState().capabilityOverrides[index] = value; }
+
 uint32_t ObjectsInUse() {
     return CountOf<Palette>(false) + CountOf<Brush>(false) + CountOf<Pen>(false) + CountOf<Font>(false);
 }

@@ -66,6 +66,7 @@ struct State {
     std::array<HGDIOBJ, DEFAULT_PALETTE + 1> stock{};
     std::array<SystemEntryUse, 256> systemUse{};
     uint32_t failPaletteIn = 0;  // the n-th CreatePalette from now fails
+    std::unordered_map<int, int> capabilityOverrides;  // a test's display
     bool ready = false;          // the stock objects exist
 };
 
