@@ -1,0 +1,201 @@
+#include "backend/headless/events.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+// Far beyond any run, and small enough that milliseconds fit with room.
+constexpr int64_t maxSeconds = 1000000000;
+constexpr long long maxDistance = 1000000;
+
+struct ButtonNameEntry {
+    const char* name;
+    int button;
+};
+constexpr ButtonNameEntry buttonNames[] = {
+    {"OK", IDOK},       {"CANCEL", IDCANCEL}, {"YES", IDYES},      {"NO", IDNO},
+    {"ABORT", IDABORT}, {"RETRY", IDRETRY},   {"IGNORE", IDIGNORE},
+};
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// The line's words; a word that begins with '#' begins a comment.
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ParseTime(std::string_view word, int64_t& ms) {
+    size_t dot = word.find('.');
+    std::string_view whole = word.substr(0, dot);
+    std::string_view fraction = dot == std::string_view::npos ? std::string_view() : word.substr(dot + 1);
+    if (whole.empty() || whole.size() > 10) return false;
+    if (dot != std::string_view::npos && (fraction.empty() || fraction.size() > 3)) return false;
+    int64_t seconds = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9') return false;
+        seconds = seconds * 10 + (c - '0');
+    }
+    if (seconds > maxSeconds) return false;
+    int64_t millis = 0;
+    for (size_t k = 0; k < 3; ++k) {
+        char c = k < fraction.size() ? fraction[k] : '0';
+        if (c < '0' || c > '9') return false;
+        millis = millis * 10 + (c - '0');
+    }
+    ms = seconds * 1000 + millis;
+    return true;
+}
+
+bool ParseDistance(std::string_view word, int& value) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '-' || word[i] == '+')) negative = word[i++] == '-';
+    if (i >= word.size()) return false;
+    long long v = 0;
+    for (; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9') return false;
+        v = v * 10 + (word[i] - '0');
+        if (v > maxDistance) return false;
+    }
+    value = static_cast<int>(negative ? -v : v);
+    return true;
+}
+
+std::string Quoted(std::string_view word) {
+    std::string out = "'";
+    for (char c : word.substr(0, 40)) out += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+    if (word.size() > 40) out += "...";
+    return out + "'";
+}
+
+// Checks one line; false with the message (without its place) when it is malformed.
+bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, std::string& message) {
+    std::vector<std::string_view> words = Words(line);
+    if (words.empty()) return true;
+    if (EqualIgnoringCase(words[0], "answer")) {
+        int button = words.size() == 2 ? AnswerButton(words[1]) : 0;
+        if (!button) {
+            message = "an answer line is 'answer OK', 'answer CANCEL', 'answer YES' or 'answer NO'";
+            return false;
+        }
+        script.answers.push_back(button);
+        return true;
+    }
+    ScriptedEvent e;
+    e.line = lineNumber;
+    if (!ParseTime(words[0], e.timeMs)) {
+        message = Quoted(words[0]) + " is not a time in seconds (such as 2 or 1.250) or an answer line";
+        return false;
+    }
+    if (words.size() < 2) {
+        message = "the time needs an event after it: move DX DY, key, click or snapshot FILE.png";
+        return false;
+    }
+    std::string_view kind = words[1];
+    if (kind == "move") {
+        if (words.size() != 4 || !ParseDistance(words[2], e.dx) || !ParseDistance(words[3], e.dy)) {
+            message = "a move is 'T move DX DY' with two whole numbers of pixels";
+            return false;
+        }
+        e.kind = ScriptedEvent::Kind::move;
+    } else if (kind == "key" || kind == "click") {
+        if (words.size() != 2) {
+            message = std::string(kind) + " takes nothing after it";
+            return false;
+        }
+        e.kind = kind == "key" ? ScriptedEvent::Kind::key : ScriptedEvent::Kind::click;
+    } else if (kind == "snapshot") {
+        if (words.size() != 3) {
+            message = "a snapshot is 'T snapshot FILE.png' with one file name";
+            return false;
+        }
+        e.kind = ScriptedEvent::Kind::snapshot;
+        e.file = std::string(words[2]);
+    } else {
+        message = "unknown event " + Quoted(kind) + ": the events are move, key, click and snapshot";
+        return false;
+    }
+    script.events.push_back(std::move(e));
+    return true;
+}
+
+}  // namespace
+
+int AnswerButton(std::string_view name) {
+    for (const ButtonNameEntry& entry : buttonNames)
+        if (EqualIgnoringCase(name, entry.name)) return entry.button;
+    return 0;
+}
+
+const char* ButtonName(int button) {
+    for (const ButtonNameEntry& entry : buttonNames)
+        if (entry.button == button) return entry.name;
+    return "?";
+}
+
+bool ParseEvents(std::string_view text, const std::string& fileName, HeadlessScript& script, std::string& error) {
+    HeadlessScript parsed;
+    int lineNumber = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        ++lineNumber;
+        std::string message;
+        if (!ParseLine(text.substr(start, end - start), lineNumber, parsed, message)) {
+            error = fileName + ":" + std::to_string(lineNumber) + ": " + message;
+            return false;
+        }
+        start = end + 1;
+    }
+    script.events.insert(script.events.end(), parsed.events.begin(), parsed.events.end());
+    script.answers.insert(script.answers.end(), parsed.answers.begin(), parsed.answers.end());
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.timeMs < b.timeMs; });
+    return true;
+}
+
+bool LoadEventsFile(const std::string& path, HeadlessScript& script, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": cannot read the events file: it is a directory";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read the events file: " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": cannot read the events file";
+        return false;
+    }
+    return ParseEvents(text.str(), path, script, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,228 @@
+#include "backend/headless/headless.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include <windows.h>
+
+#include "backend/headless/png_capture.h"
+
+namespace platform {
+
+namespace {
+
+// A scripted key press types a space: a key that every program reads as a
+// plain key, with a character.
+constexpr uint16_t scriptedKey = VK_SPACE;
+constexpr char scriptedCharacter = ' ';
+
+std::vector<int> ButtonsOf(unsigned style) {
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+// One line on standard error, whatever the text holds.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void PaintDesktop(Screen& screen) {
+    for (int y = 0; y < screen.height(); ++y) {
+        if (screen.kind() == DisplayKind::truecolor)
+            std::fill_n(screen.rgbRow(y), screen.width(), HeadlessBackend::desktopRgb);
+        else
+            std::fill_n(screen.indexRow(y), screen.width(), HeadlessBackend::desktopIndex);
+    }
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(HeadlessOptions options)
+    : screen_(options.display, options.width, options.height), script_(std::move(options.script)) {
+    PaintDesktop(screen_);
+    startWallMs_ = options.startTimeMs ? *options.startTimeMs
+                                       : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count();
+    tickBase_ = options.tickStart;
+    if (options.runForMs) endAt_ = std::max<int64_t>(0, *options.runForMs) * unitsPerMs;
+    endSnapshot_ = options.snapshot;
+    std::stable_sort(script_.events.begin(), script_.events.end(),
+                     [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.timeMs < b.timeMs; });
+    cursorX_ = screen_.width() / 2;
+    cursorY_ = screen_.height() / 2;
+}
+
+uint32_t HeadlessBackend::tickCount() { return tickBase_ + static_cast<uint32_t>(elapsedMs()); }
+
+int64_t HeadlessBackend::wallClockMs() { return startWallMs_ + elapsedMs(); }
+
+void HeadlessBackend::setTickCount(uint32_t tick) { tickBase_ = tick - static_cast<uint32_t>(elapsedMs()); }
+
+void HeadlessBackend::cursorPosition(int& x, int& y) {
+    x = cursorX_;
+    y = cursorY_;
+}
+
+bool HeadlessBackend::nextInput(InputEvent& event) {
+    advanceTo(now_);  // whatever is due at this very time
+    if (pending_.empty()) return false;
+    event = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+bool HeadlessBackend::waitForInput(uint32_t timeoutMs) {
+    advanceTo(now_);
+    if (!pending_.empty()) return true;
+    int64_t arrival = nextArrival();
+    if (timeoutMs == waitForever) {
+        // Nothing scripted is left: a program waiting now would wait for ever.
+        if (arrival < 0) return false;
+        advanceTo(arrival);
+        return true;
+    }
+    int64_t target = now_ + static_cast<int64_t>(timeoutMs) * unitsPerMs;
+    if (arrival >= 0 && arrival < target) target = arrival;
+    advanceTo(target);
+    return true;
+}
+
+void HeadlessBackend::waitForRefresh() {
+    advanceTo((now_ / unitsPerRefresh + 1) * unitsPerRefresh);
+    screen_.refreshed();
+    ++refreshes_;
+}
+
+int64_t HeadlessBackend::nextArrival() const {
+    if (ended_) return -1;
+    for (size_t i = nextEvent_; i < script_.events.size(); ++i) {
+        const ScriptedEvent& e = script_.events[i];
+        if (e.kind == ScriptedEvent::Kind::snapshot) continue;
+        int64_t at = e.timeMs * unitsPerMs;
+        if (endAt_ && at > *endAt_) break;
+        return std::max(at, now_);
+    }
+    if (endAt_) return std::max(*endAt_, now_);
+    return -1;
+}
+
+void HeadlessBackend::advanceTo(int64_t target) {
+    target = std::max(target, now_);
+    while (!ended_ && nextEvent_ < script_.events.size()) {
+        const ScriptedEvent& e = script_.events[nextEvent_];
+        int64_t at = std::max(e.timeMs * unitsPerMs, now_);
+        if (at > target || (endAt_ && at > *endAt_)) break;
+        now_ = at;
+        ++nextEvent_;
+        carryOut(e);
+    }
+    if (!ended_ && endAt_ && *endAt_ <= target) {
+        now_ = std::max(now_, *endAt_);
+        endRun();
+    }
+    now_ = target;
+}
+
+void HeadlessBackend::carryOut(const ScriptedEvent& e) {
+    InputEvent input;
+    input.x = cursorX_;
+    input.y = cursorY_;
+    switch (e.kind) {
+    case ScriptedEvent::Kind::move:
+        cursorX_ = std::clamp(cursorX_ + e.dx, 0, screen_.width() - 1);
+        cursorY_ = std::clamp(cursorY_ + e.dy, 0, screen_.height() - 1);
+        input.kind = InputEvent::Kind::mouseMove;
+        input.x = cursorX_;
+        input.y = cursorY_;
+        pending_.push_back(input);
+        break;
+    case ScriptedEvent::Kind::key:
+        input.kind = InputEvent::Kind::keyDown;
+        input.key = scriptedKey;
+        input.character = scriptedCharacter;
+        pending_.push_back(input);
+        input.kind = InputEvent::Kind::keyUp;
+        pending_.push_back(input);
+        break;
+    case ScriptedEvent::Kind::click:
+        input.kind = InputEvent::Kind::buttonDown;
+        input.button = 0;
+        pending_.push_back(input);
+        input.kind = InputEvent::Kind::buttonUp;
+        pending_.push_back(input);
+        break;
+    case ScriptedEvent::Kind::snapshot: snapshot(e.file); break;
+    }
+}
+
+void HeadlessBackend::endRun() {
+    ended_ = true;
+    // The screen as it stands at the end, before the program hears the key.
+    if (!endSnapshot_.empty()) {
+        snapshot(endSnapshot_);
+        endSnapshotWritten_ = true;
+    }
+    ScriptedEvent key;
+    key.kind = ScriptedEvent::Kind::key;
+    carryOut(key);
+}
+
+void HeadlessBackend::snapshot(const std::string& file) {
+    std::string error;
+    if (WriteScreenPng(screen_, file, error)) return;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    snapshotErrors_ += (snapshotErrors_.empty() ? "" : "\n") + error;
+}
+
+bool HeadlessBackend::finish(std::string& error) {
+    // The program has ended, so the screen will not change again: the
+    // snapshots still to come show it as it is.
+    while (!ended_ && nextEvent_ < script_.events.size()) {
+        const ScriptedEvent& e = script_.events[nextEvent_++];
+        if (e.kind == ScriptedEvent::Kind::snapshot) snapshot(e.file);
+    }
+    if (!endSnapshotWritten_ && !endSnapshot_.empty()) {
+        snapshot(endSnapshot_);
+        endSnapshotWritten_ = true;
+    }
+    error = snapshotErrors_;
+    return snapshotErrors_.empty();
+}
+
+int HeadlessBackend::messageBox(const std::string& caption, const std::string& text, unsigned style) {
+    std::fprintf(stderr, "message box: %s: %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
+    std::vector<int> buttons = ButtonsOf(style);
+    size_t defaultIndex = (style & MB_DEFMASK) >> 8;
+    int answer = buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
+    if (nextAnswer_ < script_.answers.size()) {
+        int scripted = script_.answers[nextAnswer_++];
+        if (std::find(buttons.begin(), buttons.end(), scripted) != buttons.end())
+            answer = scripted;
+        else
+            std::fprintf(stderr, "message box: the answer %s is not a button of this box; it takes %s\n",
+                         ButtonName(scripted), ButtonName(answer));
+    }
+    std::fflush(stderr);
+    journal_.messageBoxes.push_back(MessageBoxRecord{caption, text, style, answer});
+    return answer;
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+// The headless backend: a screen in memory, a virtual clock and scripted
+// input, for tests, snapshots and machines without a display.
+//
+// The clock is virtual, so that a run is fast and the same on every machine:
+// time stands still while the program computes. A wait for input jumps to
+// the next scripted event or by the wait's timeout (a yield of PeekMessage
+// moves 1 ms), and a wait for the display's refresh moves to the next
+// 1/60 s boundary. Nothing else moves it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "backend/backend.h"
+#include "backend/headless/events.h"
+
+namespace platform {
+
+struct HeadlessOptions {
+    int width = 640, height = 480;  // 1 to 16384 each
+    DisplayKind display = DisplayKind::palette256;
+    std::optional<int64_t> startTimeMs;  // the wall clock at the start; the host's time when absent
+    std::optional<int64_t> runForMs;     // the run ends at this virtual time, as a key press would
+    std::string snapshot;                // the screen just before the end, as PNG
+    HeadlessScript script;
+    uint32_t tickStart = 0;              // the tick count at the start
+};
+
+class HeadlessBackend : public Backend {
+public:
+    // The desktop that an untouched screen shows: dark cyan, system index 6
+    // on palette256 and colors16.
+    static constexpr uint8_t desktopIndex = 6;
+    static constexpr uint32_t desktopRgb = 0x008080;
+
+    explicit HeadlessBackend(HeadlessOptions options = {});
+
+    Screen& screen() override { return screen_; }
+    uint32_t tickCount() override;
+    int64_t wallClockMs() override;
+    bool nextInput(InputEvent& event) override;
+    bool waitForInput(uint32_t timeoutMs) override;
+    void waitForRefresh() override;
+    void cursorPosition(int& x, int& y) override;
+    void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
+    int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
+    void beep(unsigned type) override { journal_.beeps.push_back(type); }
+    Journal* journal() override { return &journal_; }
+
+    // ----- for the start-up and for tests
+
+    // Writes what is still to be written when the program has ended: the
+    // snapshot of --snapshot (unless the run's end wrote it already) and
+    // every scripted snapshot whose time has not come. False when any
+    // snapshot of the run could not be written; `error` says which.
+    bool finish(std::string& error);
+
+    // Virtual milliseconds since the start.
+    int64_t elapsedMs() const { return now_ / unitsPerMs; }
+    // Lets virtual time pass, as a wait without input would.
+    void advance(uint32_t ms) { advanceTo(now_ + static_cast<int64_t>(ms) * unitsPerMs); }
+    // From now on the tick count runs on from `tick` (to see it wrap).
+    void setTickCount(uint32_t tick);
+    // Input as if the user gave it now.
+    void queueInput(const InputEvent& event) { pending_.push_back(event); }
+    void addAnswer(int button) { script_.answers.push_back(button); }
+    bool cursorVisible() const { return cursorVisible_; }
+    // How many times the display has refreshed.
+    uint64_t refreshes() const { return refreshes_; }
+    // True once the run's end (--run-for) has come.
+    bool ended() const { return ended_; }
+
+private:
+    // The clock counts sixtieths of a millisecond, so that both a millisecond
+    // and a refresh (1/60 s) are whole numbers of units.
+    static constexpr int64_t unitsPerMs = 60;
+    static constexpr int64_t unitsPerRefresh = 1000;
+
+    // Moves the clock to `target` (never back), carrying out every scripted
+    // event whose time it reaches, and the run's end.
+    void advanceTo(int64_t target);
+    void carryOut(const ScriptedEvent& event);
+    void endRun();
+    void snapshot(const std::string& file);
+    // The time of the next scripted input or of the end, -1 when none.
+    int64_t nextArrival() const;
+
+    Screen screen_;
+    HeadlessScript script_;
+    size_t nextEvent_ = 0;
+    size_t nextAnswer_ = 0;
+    std::optional<int64_t> endAt_;  // units
+    std::string endSnapshot_;
+    bool ended_ = false;
+    bool endSnapshotWritten_ = false;
+
+    int64_t now_ = 0;               // units since the start
+    int64_t startWallMs_ = 0;
+    uint32_t tickBase_ = 0;         // the tick count at now_ == 0
+
+    std::deque<InputEvent> pending_;
+    int cursorX_ = 0, cursorY_ = 0;
+    bool cursorVisible_ = true;
+    uint64_t refreshes_ = 0;
+    Journal journal_;
+    std::string snapshotErrors_;
+};
+
+}  // namespace platform
