@@ -52,6 +52,15 @@ void crt_ftime(struct crt_timeb *tp) SELVANE_CRT_NOEXCEPT;
 }
 #endif
 
+#ifdef __cplusplus
+/* A C++ header read after this one may call std::rand (the standard
+ * library's own shuffles do); it then reaches the same generator. */
+namespace std {
+using ::crt_rand;
+using ::crt_srand;
+}
+#endif
+
 #define rand crt_rand
 #define srand crt_srand
 #define _timeb crt_timeb
