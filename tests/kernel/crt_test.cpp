@@ -1,0 +1,115 @@
+// The run time: the original's generator, fed numbers, and the clock.
+#include <crt.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "backend/backend.h"
+#include "crt/crt_testing.h"
+
+namespace {
+
+class CrtTest : public testing::Test {
+protected:
+    void SetUp() override { platform::crt::Reset(); }
+    void TearDown() override { platform::crt::Reset(); }
+};
+
+std::vector<int> Draw(int n) {
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i) out.push_back(rand());
+    return out;
+}
+
+TEST_F(CrtTest, GeneratorStartsAsTheOriginalDoes) {
+    // Without srand the state is 1; srand(1) starts the same sequence again.
+    const std::vector<int> fromOne = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    EXPECT_EQ(Draw(10), fromOne);
+    srand(1);
+    EXPECT_EQ(Draw(10), fromOne);
+    EXPECT_EQ(crt_rand_state(), 3750785579u);
+}
+
+TEST_F(CrtTest, KnownSeeds) {
+    srand(12345);
+    EXPECT_EQ(Draw(5), (std::vector<int>{7584, 19164, 25795, 22125, 5828}));
+    srand(0xFFFFFFFFu);  // the state wraps modulo 2^32
+    EXPECT_EQ(Draw(3), (std::vector<int>{35, 29739, 3374}));
+}
+
+TEST_F(CrtTest, StateCanBeTakenAndGivenBack) {
+    srand(777);
+    rand();
+    const unsigned state = crt_rand_state();
+    const std::vector<int> next = Draw(4);
+    crt_set_rand_state(state);
+    EXPECT_EQ(Draw(4), next);
+}
+
+TEST_F(CrtTest, FedNumbersComeFirstAndLeaveTheStateAlone) {
+    srand(5);
+    const std::vector<int> unfed = Draw(3);
+    srand(5);
+    platform::crt::FeedRandom({5, 40000, -1});
+    EXPECT_TRUE(crt_rand_is_fed());
+    EXPECT_EQ(platform::crt::FedRandomLeft(), 3u);
+    EXPECT_EQ(Draw(3), (std::vector<int>{5, 40000 % 32768, 32767}));
+    EXPECT_FALSE(crt_rand_is_fed());
+    EXPECT_EQ(platform::crt::FedRandomLeft(), 0u);
+    EXPECT_EQ(Draw(3), unfed);
+
+    platform::crt::FeedRandom({1, 2});
+    platform::crt::Reset();
+    EXPECT_EQ(platform::crt::FedRandomLeft(), 0u);
+    EXPECT_EQ(rand(), 41);
+}
+
+// A backend that only keeps a wall clock.
+class ClockBackend : public platform::Backend {
+public:
+    explicit ClockBackend(int64_t ms) : ms_(ms) {}
+    platform::Screen& screen() override { return screen_; }
+    uint32_t tickCount() override { return 0; }
+    int64_t wallClockMs() override { return ms_; }
+    bool nextInput(platform::InputEvent&) override { return false; }
+    bool waitForInput(uint32_t) override { return false; }
+    void waitForRefresh() override {}
+    void cursorPosition(int& x, int& y) override { x = y = 0; }
+    void setCursorVisible(bool) override {}
+    int messageBox(const std::string&, const std::string&, unsigned) override { return 1; }
+    void beep(unsigned) override {}
+
+private:
+    int64_t ms_;
+    platform::Screen screen_{platform::DisplayKind::truecolor, 1, 1};
+};
+
+TEST_F(CrtTest, TimeComesFromTheBackendsClock) {
+    platform::InstallBackend(std::make_unique<ClockBackend>(1700000000123));
+    crt_timeb t{};
+    _ftime(&t);
+    EXPECT_EQ(t.time, 1700000000);
+    EXPECT_EQ(t.millitm, 123);
+
+    platform::InstallBackend(std::make_unique<ClockBackend>(-1));  // a millisecond before 1970
+    _ftime(&t);
+    EXPECT_EQ(t.time, -1);
+    EXPECT_EQ(t.millitm, 999);
+    platform::InstallBackend(nullptr);
+}
+
+TEST_F(CrtTest, WithoutBackendTheHostsClock) {
+    ASSERT_FALSE(platform::HaveBackend());
+    crt_timeb t{};
+    const std::time_t before = std::time(nullptr);
+    _ftime(&t);
+    const std::time_t after = std::time(nullptr);
+    EXPECT_GE(t.time, before);
+    EXPECT_LE(t.time, after);
+    EXPECT_LT(t.millitm, 1000);
+}
+
+}  // namespace

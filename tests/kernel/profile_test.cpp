@@ -1,0 +1,237 @@
+// The profile service as a program sees it: reads and writes of control.ini
+// in the Windows directory.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "kernel/profile_fixture.h"
+
+namespace {
+
+enum class Op { readString, readInt, write };
+
+struct ProfileCase {
+    const char* name;
+    std::optional<std::string> before;  // the file before; nothing: no file
+    Op op;
+    const char* section;
+    const char* key;
+    const char* value;       // write: the value (null deletes); readString: the default
+    int intDefault;          // readInt
+    std::string expected;    // readString: the text; readInt: the number; write: the file after
+};
+
+const std::string kCrlfFile =
+    "; Selvane's options\r\n"
+    "[ScreenSaver.Selvane]\r\n"
+    "; how long a picture stays\r\n"
+    "TimeOnScreen = 12  \r\n"
+    "Negative=-1\r\n"
+    "Mixed=12ab\r\n"
+    "Word=abc\r\n"
+    "Big=70001\r\n"
+    "\r\n"
+    "[Other]\r\n"
+    "TimeOnScreen=99\r\n";
+
+const ProfileCase kCases[] = {
+    // reads
+    {"KeysAndSectionsIgnoreCase", kCrlfFile, Op::readString, "screensaver.SELVANE", "timeonscreen", "x", 0, "12"},
+    {"OtherSectionKeepsItsOwn", kCrlfFile, Op::readString, "other", "TimeOnScreen", "x", 0, "99"},
+    {"AbsentKeyGivesDefault", kCrlfFile, Op::readString, "ScreenSaver.Selvane", "Granularity", "dflt", 0, "dflt"},
+    {"DefaultLosesTrailingBlanks", kCrlfFile, Op::readString, "Nowhere", "Granularity", "dflt  ", 0, "dflt"},
+    {"AbsentSectionGivesDefault", kCrlfFile, Op::readString, "Nowhere", "TimeOnScreen", "d", 0, "d"},
+    {"AbsentFileGivesDefault", std::nullopt, Op::readString, "ScreenSaver.Selvane", "TimeOnScreen", "d", 0, "d"},
+    {"CommentIsNoKey", kCrlfFile, Op::readString, "ScreenSaver.Selvane", "; how long a picture stays", "none", 0,
+     "none"},
+    {"IntTrimmed", kCrlfFile, Op::readInt, "ScreenSaver.Selvane", "TimeOnScreen", nullptr, 3, "12"},
+    {"IntMinusOne", kCrlfFile, Op::readInt, "ScreenSaver.Selvane", "Negative", nullptr, 3, "65535"},
+    {"IntLeadingDigits", kCrlfFile, Op::readInt, "ScreenSaver.Selvane", "Mixed", nullptr, 3, "12"},
+    {"IntNotANumber", kCrlfFile, Op::readInt, "ScreenSaver.Selvane", "Word", nullptr, 3, "0"},
+    {"IntWrapsAt65536", kCrlfFile, Op::readInt, "ScreenSaver.Selvane", "Big", nullptr, 3, "4465"},
+    {"IntAbsentGivesDefault", kCrlfFile, Op::readInt, "ScreenSaver.Selvane", "Granularity", nullptr, 3, "3"},
+    {"IntDefaultIsUnsigned", std::nullopt, Op::readInt, "ScreenSaver.Selvane", "TimeOnScreen", nullptr, -1,
+     "65535"},
+
+    // writes
+    {"ReplaceInPlaceKeepsEverythingElse", kCrlfFile, Op::write, "SCREENSAVER.selvane", "timeonscreen", "5  ", 0,
+     "; Selvane's options\r\n"
+     "[ScreenSaver.Selvane]\r\n"
+     "; how long a picture stays\r\n"
+     "TimeOnScreen = 5  \r\n"
+     "Negative=-1\r\n"
+     "Mixed=12ab\r\n"
+     "Word=abc\r\n"
+     "Big=70001\r\n"
+     "\r\n"
+     "[Other]\r\n"
+     "TimeOnScreen=99\r\n"},
+    {"NewKeyAfterLastKeyBeforeBlankLines", kCrlfFile, Op::write, "ScreenSaver.Selvane", "NoBlank", "1", 0,
+     "; Selvane's options\r\n"
+     "[ScreenSaver.Selvane]\r\n"
+     "; how long a picture stays\r\n"
+     "TimeOnScreen = 12  \r\n"
+     "Negative=-1\r\n"
+     "Mixed=12ab\r\n"
+     "Word=abc\r\n"
+     "Big=70001\r\n"
+     "NoBlank=1\r\n"
+     "\r\n"
+     "[Other]\r\n"
+     "TimeOnScreen=99\r\n"},
+    {"NewSectionAtEnd", std::string("[a]\nx=1\n"), Op::write, "New", "k", "v", 0, "[a]\nx=1\n\n[New]\nk=v\n"},
+    {"FirstOfTwoKeysReplaced", std::string("[a]\nk=1\nk=2\n"), Op::write, "a", "K", "3", 0, "[a]\nk=3\nk=2\n"},
+    {"KeyInEmptySectionFollowsHeader", std::string("[a]\n; none yet\n[b]\n"), Op::write, "a", "k", "v", 0,
+     "[a]\nk=v\n; none yet\n[b]\n"},
+    {"NoFinalNewlineKeptWhenAdding", std::string("[a]\nx=1"), Op::write, "a", "y", "2", 0, "[a]\nx=1\ny=2"},
+    {"NoFinalNewlineKeptWhenReplacing", std::string("[a]\nx=1"), Op::write, "a", "x", "7", 0, "[a]\nx=7"},
+    {"NoFinalNewlineNewSection", std::string("[a]\nx=1"), Op::write, "b", "y", "2", 0, "[a]\nx=1\n\n[b]\ny=2"},
+    {"AbsentFileCreated", std::nullopt, Op::write, "S", "k", "v w ", 0, "[S]\nk=v w \n"},
+    {"NullValueDeletesKey", std::string("[a]\r\nx=1\r\ny=2\r\n"), Op::write, "A", "X", nullptr, 0, "[a]\r\ny=2\r\n"},
+    {"NullKeyDeletesSection", std::string("[a]\nx=1\n; note\n[b]\ny=2\n"), Op::write, "A", nullptr, nullptr, 0,
+     "[b]\ny=2\n"},
+};
+
+class ProfileCases : public ProfileTest, public testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(ProfileCases, Behave) {
+    const ProfileCase& c = GetParam();
+    if (c.before) writeFile("control.ini", *c.before);
+    switch (c.op) {
+        case Op::readString: {
+            char buffer[64];
+            int n = GetPrivateProfileString(c.section, c.key, c.value, buffer, sizeof buffer, "control.ini");
+            EXPECT_EQ(buffer, c.expected);
+            EXPECT_EQ(n, static_cast<int>(c.expected.size()));
+            break;
+        }
+        case Op::readInt:
+            EXPECT_EQ(GetPrivateProfileInt(c.section, c.key, c.intDefault, "control.ini"), std::stoul(c.expected));
+            break;
+        case Op::write:
+            EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, "control.ini"));
+            EXPECT_EQ(readFile("control.ini"), c.expected);
+            break;
+    }
+    // A read never changes the file.
+    if (c.op != Op::write) {
+        EXPECT_EQ(readFile("control.ini"), c.before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, ProfileCases, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
+
+TEST_F(ProfileTest, WrittenValueReadsBackTrimmed) {
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "  spaced out  ", "control.ini"));
+    char buffer[32];
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "", buffer, sizeof buffer, "control.ini"), 10);
+    EXPECT_STREQ(buffer, "spaced out");
+}
+
+TEST_F(ProfileTest, StringIsCutToTheBufferAndTerminated) {
+    writeFile("control.ini", "[S]\nk=abcdef\n");
+    char buffer[8];
+    std::memset(buffer, 'z', sizeof buffer);
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "", buffer, 4, "control.ini"), 3);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(buffer[4], 'z');
+
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "", buffer, 1, "control.ini"), 0);
+    EXPECT_EQ(buffer[0], '\0');
+
+    buffer[0] = 'z';
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "", buffer, 0, "control.ini"), 0);
+    EXPECT_EQ(buffer[0], 'z');
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "", nullptr, 8, "control.ini"), 0);
+}
+
+TEST_F(ProfileTest, NullKeyListsTheSectionsKeys) {
+    writeFile("control.ini", "[S]\nalpha=1\n; c=3\nBeta=2\nALPHA=4\n[T]\ngamma=5\n");
+    char buffer[32];
+    std::memset(buffer, 'z', sizeof buffer);
+    EXPECT_EQ(GetPrivateProfileString("s", nullptr, "", buffer, sizeof buffer, "control.ini"), 11);
+    EXPECT_EQ(std::string(buffer, 12), std::string("alpha\0Beta\0\0", 12));
+
+    // Too small: the last name is cut, still followed by two terminators.
+    std::memset(buffer, 'z', sizeof buffer);
+    EXPECT_EQ(GetPrivateProfileString("S", nullptr, "", buffer, 9, "control.ini"), 7);
+    EXPECT_EQ(std::string(buffer, 10), std::string("alpha\0B\0\0z", 10));
+
+    // An absent section lists nothing.
+    EXPECT_EQ(GetPrivateProfileString("U", nullptr, "", buffer, sizeof buffer, "control.ini"), 0);
+    EXPECT_EQ(std::string(buffer, 2), std::string("\0\0", 2));
+
+    // A null section lists the sections.
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buffer, sizeof buffer, "control.ini"), 4);
+    EXPECT_EQ(std::string(buffer, 5), std::string("S\0T\0\0", 5));
+}
+
+TEST_F(ProfileTest, WinIniFormsUseWinIni) {
+    ASSERT_TRUE(WriteProfileString("Windows", "ScreenSaveActive", "1"));
+    EXPECT_EQ(readFile("win.ini"), "[Windows]\nScreenSaveActive=1\n");
+    EXPECT_EQ(GetProfileInt("windows", "screensaveactive", 0), 1u);
+    char buffer[8];
+    EXPECT_EQ(GetProfileString("Windows", "ScreenSaveActive", "", buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "1");
+}
+
+TEST_F(ProfileTest, PathWithSlashIsTakenAsIs) {
+    std::filesystem::create_directories(dir_ / "elsewhere");
+    const std::string path = pathOf("elsewhere/my.ini");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", path.c_str()));
+    EXPECT_EQ(readFile("elsewhere/my.ini"), "[S]\nk=v\n");
+    EXPECT_FALSE(readFile("my.ini"));
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 5, path.c_str()), 0u);
+}
+
+TEST_F(ProfileTest, TextThatWouldBreakTheFileIsRefused) {
+    writeFile("control.ini", "[S]\nk=1\n");
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "two\nlines", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("S", "a=b", "1", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("S", ";k", "1", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("S]", "k", "1", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "1", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "1", ""));
+    EXPECT_EQ(readFile("control.ini"), "[S]\nk=1\n");
+}
+
+TEST_F(ProfileTest, AnyBytesInTheFileAreKept) {
+    // NULs, bytes that are no UTF-8, a line of a megabyte and a lone CR.
+    const std::string head = std::string("[S]\nbin=a") + '\0' + "b\xff\xfe\nlong=";
+    std::string odd = head + std::string(1 << 20, 'x');
+    odd += "\n\r\nweird\x80line\n[\xc3\x28]\nk=v\n";
+    writeFile("control.ini", odd);
+
+    char buffer[16];
+    EXPECT_EQ(GetPrivateProfileString("S", "bin", "", buffer, sizeof buffer, "control.ini"), 1);
+    EXPECT_STREQ(buffer, "a");
+    EXPECT_EQ(GetPrivateProfileString("S", "long", "", buffer, sizeof buffer, "control.ini"), 15);
+    EXPECT_EQ(GetPrivateProfileString("\xc3\x28", "k", "", buffer, sizeof buffer, "control.ini"), 1);
+
+    ASSERT_TRUE(WritePrivateProfileString("S", "new", "1", "control.ini"));
+    std::string expected = odd;
+    const size_t at = head.size() + (1 << 20) + 1;  // after the long line, before the blank one
+    expected.insert(at, "new=1\n");
+    EXPECT_EQ(readFile("control.ini"), expected);
+}
+
+TEST_F(ProfileTest, UnchangedWriteLeavesTheFileAlone) {
+    writeFile("control.ini", "[S]\nk=1\n");
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(pathOf("control.ini").c_str(), &before), 0);
+    EXPECT_TRUE(WritePrivateProfileString("S", "k", "1", "control.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("S", "absent", nullptr, "control.ini"));
+    ASSERT_EQ(::stat(pathOf("control.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // no new file was put in its place
+    // Deleting from a file that does not exist creates none.
+    EXPECT_TRUE(WritePrivateProfileString("S", nullptr, nullptr, "absent.ini"));
+    EXPECT_FALSE(readFile("absent.ini"));
+}
+
+}  // namespace
