@@ -1,0 +1,152 @@
+// Message boxes through SDL's own box, with the buttons of the style; beeps
+// through SDL audio.
+#include "backend/sdl/message_box.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <windows.h>
+
+#include "backend/sdl/input.h"
+
+namespace platform::sdl {
+
+BoxLayout LayoutFor(unsigned style) {
+    BoxLayout layout;
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        layout.buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        layout.buttons = {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+        break;
+    case MB_YESNOCANCEL:
+        layout.buttons = {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+        break;
+    case MB_YESNO:
+        layout.buttons = {{IDYES, "Yes"}, {IDNO, "No"}};
+        break;
+    case MB_RETRYCANCEL:
+        layout.buttons = {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+        break;
+    default:  // MB_OK, and any type the original did not define
+        layout.buttons = {{IDOK, "OK"}};
+        break;
+    }
+    const int wanted = static_cast<int>((style & MB_DEFMASK) >> 8);
+    layout.defaultButton = wanted < static_cast<int>(layout.buttons.size()) ? wanted : 0;
+    // Escape means Cancel where there is one; a lone OK takes it too.
+    for (size_t i = 0; i < layout.buttons.size(); ++i)
+        if (layout.buttons[i].id == IDCANCEL) layout.escapeButton = static_cast<int>(i);
+    if (layout.buttons.size() == 1) layout.escapeButton = 0;
+    return layout;
+}
+
+int ShowMessageBox(SDL_Window* parent, const std::string& caption, const std::string& text, unsigned style) {
+    const BoxLayout layout = LayoutFor(style);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (size_t i = 0; i < layout.buttons.size(); ++i) {
+        Uint32 flags = 0;
+        if (static_cast<int>(i) == layout.defaultButton) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (static_cast<int>(i) == layout.escapeButton) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back({flags, layout.buttons[i].id, layout.buttons[i].label});
+    }
+    Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
+    switch (style & MB_ICONMASK) {
+    case MB_ICONHAND: kind = SDL_MESSAGEBOX_ERROR; break;
+    case MB_ICONEXCLAMATION: kind = SDL_MESSAGEBOX_WARNING; break;
+    default: break;
+    }
+    const std::string title = Utf8FromText(caption);
+    const std::string message = Utf8FromText(text);
+    const SDL_MessageBoxData data{kind | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                                  parent,
+                                  title.c_str(),
+                                  message.c_str(),
+                                  static_cast<int>(buttons.size()),
+                                  buttons.data(),
+                                  nullptr};
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+        std::fprintf(stderr, "message box: %s: %s\n(no box could be shown: %s)\n", title.c_str(), message.c_str(),
+                     SDL_GetError());
+        return layout.buttons[layout.defaultButton].id;
+    }
+    if (chosen < 0) {
+        // Closed by the window manager: as Escape, else the default.
+        const int index = layout.escapeButton >= 0 ? layout.escapeButton : layout.defaultButton;
+        return layout.buttons[index].id;
+    }
+    return chosen;
+}
+
+namespace {
+
+constexpr int sampleRate = 22050;
+constexpr double toneSeconds = 0.12;
+constexpr double amplitude = 6000.0;
+// Enough tones queued: more beeps in a row would only play ever later.
+constexpr Uint32 mostQueuedBytes = sampleRate * sizeof(int16_t) / 2;
+
+// A higher tone for questions and information, a lower one for errors, as
+// the original's sound scheme distinguished them.
+double ToneFor(unsigned type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return 440.0;
+    case MB_ICONEXCLAMATION: return 660.0;
+    case MB_ICONQUESTION:
+    case MB_ICONASTERISK: return 880.0;
+    default: return 750.0;
+    }
+}
+
+}  // namespace
+
+Beeper::~Beeper() {
+    if (device_) SDL_CloseAudioDevice(device_);
+}
+
+void Beeper::beep(unsigned type) {
+    if (!tried_) {
+        // The sound device opens at the first beep: most runs never beep.
+        tried_ = true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{};
+            want.freq = sampleRate;
+            want.format = AUDIO_S16SYS;
+            want.channels = 1;
+            want.samples = 512;
+            SDL_AudioSpec have{};
+            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (device_) {
+                rate_ = have.freq;
+                SDL_PauseAudioDevice(device_, 0);
+            }
+        }
+    }
+    if (!device_) {
+        // No sound device: the terminal's bell, when there is a terminal.
+        if (isatty(STDERR_FILENO)) {
+            const ssize_t written = write(STDERR_FILENO, "\a", 1);
+            (void)written;
+        }
+        return;
+    }
+    if (SDL_GetQueuedAudioSize(device_) > mostQueuedBytes) return;
+    const int count = static_cast<int>(rate_ * toneSeconds);
+    std::vector<int16_t> samples(static_cast<size_t>(count));
+    const double step = 2.0 * M_PI * ToneFor(type) / rate_;
+    for (int i = 0; i < count; ++i) {
+        // Short fades at both ends keep the tone from clicking.
+        const double fade = std::min({1.0, i / (0.01 * rate_), (count - i) / (0.01 * rate_)});
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(amplitude * fade * std::sin(step * i));
+    }
+    SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,117 @@
+// The texture that mirrors the screen model, and the refresh that shows it.
+#include "backend/sdl/presenter.h"
+
+#include <algorithm>
+
+namespace platform::sdl {
+
+namespace {
+
+// Changed rows are looked for in bands of this many rows: a few hundred
+// questions to the screen model per refresh, and at most a band's worth of
+// rows uploaded that did not change.
+constexpr int bandRows = 16;
+
+}  // namespace
+
+std::unique_ptr<Presenter> Presenter::Create(SDL_Window* window, int width, int height, std::string& error) {
+    // Pixels are shown as they are: no smoothing when the window is scaled.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    std::unique_ptr<Presenter> presenter(new Presenter());
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer && presenter->init(renderer, true, width, height, error)) return presenter;
+    // A texture too large for the graphics card, or no graphics card: the
+    // software renderer takes any size.
+    presenter.reset(new Presenter());
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        error = std::string("no renderer for the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!presenter->init(renderer, true, width, height, error)) return nullptr;
+    return presenter;
+}
+
+std::unique_ptr<Presenter> Presenter::Create(SDL_Renderer* renderer, int width, int height, std::string& error) {
+    std::unique_ptr<Presenter> presenter(new Presenter());
+    if (!presenter->init(renderer, false, width, height, error)) return nullptr;
+    return presenter;
+}
+
+bool Presenter::init(SDL_Renderer* renderer, bool owned, int width, int height, std::string& error) {
+    renderer_ = renderer;
+    ownsRenderer_ = owned;
+    width_ = width;
+    height_ = height;
+    // XRGB8888 holds a pixel as the word 0x00RRGGBB, the screen model's own
+    // truecolor layout.
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture_) {
+        error = std::string("no texture of the screen's size: ") + SDL_GetError();
+        return false;
+    }
+    // The screen keeps its size in a resized window, with bars around it.
+    SDL_RenderSetLogicalSize(renderer, width, height);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        rendererName_ = info.name;
+    }
+    return true;
+}
+
+Presenter::~Presenter() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_ && ownsRenderer_) SDL_DestroyRenderer(renderer_);
+}
+
+void Presenter::uploadRows(const Screen& screen, int top, int bottom) {
+    top = std::max(top, 0);
+    bottom = std::min({bottom, height_, screen.height()});
+    if (top >= bottom) return;
+    const SDL_Rect rect{0, top, std::min(width_, screen.width()), bottom - top};
+    void* pixels = nullptr;
+    int pitch = 0;
+    // The locked rows are written whole, so that what SDL hands out need not
+    // hold the old pixels.
+    if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return;
+    ConvertRows(screen, table_, top, bottom, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
+    SDL_UnlockTexture(texture_);
+}
+
+void Presenter::uploadAll(const Screen& screen) {
+    MakeColourTable(screen, table_);
+    uploadRows(screen, 0, height_);
+}
+
+bool Presenter::upload(const Screen& screen) {
+    if (!screen.anythingChanged()) return false;
+    if (screen.kind() != DisplayKind::truecolor) {
+        ColourTable table;
+        MakeColourTable(screen, table);
+        if (table != table_) {
+            table_ = table;
+            uploadRows(screen, 0, height_);
+            return true;
+        }
+    }
+    int first = -1, last = -1;
+    for (int top = 0; top < height_; top += bandRows) {
+        if (screen.changedSinceRefresh(ScreenRect{0, top, width_, top + bandRows})) {
+            if (first < 0) first = top;
+            last = top + bandRows;
+        }
+    }
+    if (first < 0) return false;
+    uploadRows(screen, first, last);
+    return true;
+}
+
+void Presenter::present() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace platform::sdl

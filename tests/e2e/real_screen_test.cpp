@@ -1,0 +1,209 @@
+// The saver on a real X screen, full screen: its first picture is the
+// headless run's picture pixel for pixel, and it ends on input exactly as the
+// screen saver library's rules say.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "e2e/child_process.h"
+#include "e2e/pictures.h"
+#include "e2e/x_server.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string saverPath = std::string(SELVANE_BUILD_DIR) + "/selvane.scr";
+constexpr const char* startTime = "1700000000.123";
+// A picture that stays: no timer for the next one, no effect that moves.
+constexpr const char* holdingSettings =
+    "[ScreenSaver.Selvane]\n"
+    "TimeOnScreen=0\n"
+    "SpecialEffects=0\n";
+// A generous limit for the picture to grow on a busy machine.
+constexpr auto pictureLimit = 60s;
+constexpr auto windowLimit = 20s;
+// The saver ends within a second of input that ends it.
+constexpr auto endLimit = 1s;
+
+class RealScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        const XScreen& x = TestXScreen();
+        if (!x.installed) GTEST_SKIP() << x.whyMissing;
+        ASSERT_TRUE(x.available) << x.whyMissing;
+        ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
+        for (const char* tool : {"xdotool", "xwd"})
+            ASSERT_TRUE(HaveProgram(tool)) << tool << " is not installed (Debian packages xdotool, x11-apps)";
+        display_ = x.display;
+        windir_ = NewWindowsDirectory("real");
+    }
+
+    void TearDown() override {
+        saver_.reset();
+        for (const auto& dir : directories_) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    }
+
+    // A private Windows directory holding the settings that keep the first
+    // picture on the screen.
+    std::string NewWindowsDirectory(const std::string& name) {
+        const fs::path dir = fs::temp_directory_path() / ("selvane-e2e-" + std::to_string(getpid()) + "-" + name + "-" +
+                                                          std::to_string(directories_.size()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "control.ini") << holdingSettings;
+        directories_.push_back(dir.string());
+        return dir.string();
+    }
+
+    std::map<std::string, std::string> Environment(const std::string& windir) const {
+        return {{"DISPLAY", display_}, {"WINDIR", windir}};
+    }
+
+    std::unique_ptr<ChildProcess> StartSaver(const std::string& windir, const std::vector<std::string>& options = {}) {
+        std::vector<std::string> argv{saverPath, "/s", std::string("--start-time=") + startTime};
+        argv.insert(argv.end(), options.begin(), options.end());
+        auto saver = std::make_unique<ChildProcess>(argv, Environment(windir), windir + "/saver.log");
+        EXPECT_TRUE(saver->started());
+        return saver;
+    }
+
+    // Waits until the saver's window is on the screen.
+    ::testing::AssertionResult WaitForSaverWindow(ChildProcess& saver) {
+        const auto deadline = std::chrono::steady_clock::now() + windowLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!saver.running()) return ::testing::AssertionFailure() << "the saver ended before its window showed";
+            CommandResult r = RunCommand("xdotool search --onlyvisible --name '^selvane\\.scr$' 2>/dev/null",
+                                         Environment(windir_));
+            if (r.code == 0 && !r.output.empty()) {
+                // The window is mapped; give the saver a moment to take the
+                // pointer's first position from it.
+                std::this_thread::sleep_for(300ms);
+                return ::testing::AssertionSuccess();
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return ::testing::AssertionFailure() << "the saver's window did not show within " << windowLimit.count()
+                                             << " s";
+    }
+
+    ::testing::AssertionResult Screenshot(Picture& picture) {
+        CommandResult r = RunCommand("xwd -root -silent", Environment(windir_));
+        std::string error;
+        if (r.code != 0 || !ParseXwd(r.output, picture, error))
+            return ::testing::AssertionFailure() << "no screenshot of " << display_ << ": " << error;
+        return ::testing::AssertionSuccess();
+    }
+
+    // The picture of a headless run with the same start time, size and kind.
+    ::testing::AssertionResult HeadlessPicture(const std::string& kind, int width, int height, Picture& picture) {
+        const std::string windir = NewWindowsDirectory("headless-" + kind);
+        const std::string png = windir + "/snapshot.png";
+        ChildProcess run({saverPath, "/s", "--headless=" + std::to_string(width) + "x" + std::to_string(height),
+                          "--display=" + kind, std::string("--start-time=") + startTime, "--run-for=10",
+                          "--snapshot=" + png},
+                         {{"WINDIR", windir}}, windir + "/saver.log");
+        const auto code = run.waitForExit(pictureLimit);
+        if (!code) return ::testing::AssertionFailure() << "the headless run did not end";
+        std::string error;
+        if (!ReadPng(png, picture, error))
+            return ::testing::AssertionFailure() << "the headless run (exit code " << *code << ") left no snapshot: " << error;
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string display_;
+    std::string windir_;
+    std::vector<std::string> directories_;
+    std::unique_ptr<ChildProcess> saver_;
+};
+
+// --------------------------------------------------------- the first picture
+
+class FirstPicture : public RealScreen, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FirstPicture, IsTheHeadlessSnapshotPixelForPixel) {
+    const std::string kind = GetParam();
+    Picture before;
+    ASSERT_TRUE(Screenshot(before));
+    Picture expected;
+    ASSERT_TRUE(HeadlessPicture(kind, before.width, before.height, expected));
+
+    saver_ = StartSaver(windir_, {"--display=" + kind});
+    // The picture grows part by part; it is done when the screen shows it.
+    Picture shown;
+    std::string difference = "no screenshot taken";
+    const auto deadline = std::chrono::steady_clock::now() + pictureLimit;
+    while (std::chrono::steady_clock::now() < deadline && !difference.empty()) {
+        ASSERT_TRUE(saver_->running()) << "the saver ended while its first picture grew";
+        std::this_thread::sleep_for(250ms);
+        ASSERT_TRUE(Screenshot(shown));
+        difference = Difference(expected, shown);
+    }
+    EXPECT_EQ(difference, "") << "on " << kind;
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayKinds, FirstPicture, testing::Values("palette256", "truecolor", "colors16"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ----------------------------------------------------------- ending on input
+
+struct Move {
+    int dx, dy;
+    bool ends;
+};
+
+class MouseMove : public RealScreen, public testing::WithParamInterface<Move> {};
+
+TEST_P(MouseMove, EndsTheSaverFromFourPixelsOn) {
+    const Move move = GetParam();
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    ASSERT_EQ(RunCommand("xdotool mousemove_relative -- " + std::to_string(move.dx) + " " + std::to_string(move.dy),
+                         Environment(windir_))
+                  .code,
+              0);
+    const auto code = saver_->waitForExit(move.ends ? endLimit : endLimit + 500ms);
+    if (move.ends) {
+        ASSERT_TRUE(code.has_value()) << "a move of " << move.dx << ", " << move.dy << " did not end the saver";
+        EXPECT_EQ(*code, 0);
+    } else {
+        EXPECT_FALSE(code.has_value()) << "a move of " << move.dx << ", " << move.dy << " ended the saver";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, MouseMove,
+                         testing::Values(Move{3, 0, false}, Move{-1, 2, false}, Move{4, 0, true}, Move{-2, -2, true},
+                                         Move{0, 25, true}));
+
+TEST_F(RealScreen, AKeyEndsTheSaver) {
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    ASSERT_EQ(RunCommand("xdotool key a", Environment(windir_)).code, 0);
+    const auto code = saver_->waitForExit(endLimit);
+    ASSERT_TRUE(code.has_value()) << "a key did not end the saver";
+    EXPECT_EQ(*code, 0);
+}
+
+TEST_F(RealScreen, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    auto second = StartSaver(windir_);
+    const auto code = second->waitForExit(endLimit);
+    ASSERT_TRUE(code.has_value()) << "the second copy did not end";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(saver_->running());
+}
+
+}  // namespace
+}  // namespace e2e
