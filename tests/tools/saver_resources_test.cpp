@@ -1,0 +1,184 @@
+// The saver's own resource script comes out as it is written: its warnings,
+// the configuration dialog 2003 control by control, the icon and the module.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "rc_compiler.h"
+
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const rc::CompileResult& Saver() {
+    static const rc::CompileResult result = [] {
+        const std::string dir = std::string(SELVANE_SOURCE_DIR) + "/saver/resources/";
+        rc::CompileInput input{dir + "selvane.rc", ReadFile(dir + "selvane.rc").value_or(""), dir + "selvane.def",
+                               ReadFile(dir + "selvane.def").value_or("")};
+        return rc::CompileResources(input, ReadFile);
+    }();
+    return result;
+}
+
+const rc::StringEntry* FindString(uint16_t id) {
+    for (const rc::StringEntry& s : Saver().script.strings) {
+        if (s.id == id) return &s;
+    }
+    return nullptr;
+}
+
+TEST(SaverResources, Compile) { ASSERT_TRUE(Saver().ok) << Saver().error; }
+
+TEST(SaverResources, ModuleIsDescribedForTheControlPanel) {
+    EXPECT_EQ(Saver().module.name, "SELVANE");
+    EXPECT_EQ(Saver().module.description, "SCRNSAVE :Selvane");
+}
+
+TEST(SaverResources, WarningsAreWordForWord) {
+    const std::pair<uint16_t, const char*> warnings[] = {
+        {2818, "No memory for palette"},
+        {2819, "CreatePalette() failed"},
+        {2820, "Display device does not\nsupport a palette"},
+        {2821, "Not enough memory for the moving clouds.\nOption switched off."},
+        {2822, "Not enough memory to complete the operation"},
+        {2823, "Not enough memory to initialize the bitmap"},
+    };
+    for (const auto& [id, text] : warnings) {
+        const rc::StringEntry* s = FindString(id);
+        ASSERT_NE(s, nullptr) << id;
+        EXPECT_EQ(s->text, text) << id;
+    }
+    EXPECT_NE(Saver().source.find("{2820, \"Display device does not\\012support a palette\"}"), std::string::npos);
+}
+
+TEST(SaverResources, LibraryStringsFitTheLibrarysBuffers) {
+    const struct {
+        uint16_t id;
+        const char* text;  // null: the saver's own wording
+        size_t capacity;
+    } strings[] = {
+        {1000, "PWProtected", 22},  {1001, "control.ini", 13}, {1002, "ScreenSaver", 22},
+        {1003, "Password", 16},     {1004, nullptr, 255},      {1005, "Change Password", 30},
+        {1006, nullptr, 255},       {1007, "ScreenSaver.Selvane", 40}, {1008, nullptr, 255},
+        {1009, "control.hlp", 13},
+    };
+    for (const auto& expected : strings) {
+        const rc::StringEntry* s = FindString(expected.id);
+        ASSERT_NE(s, nullptr) << expected.id;
+        if (expected.text != nullptr) {
+            EXPECT_EQ(s->text, expected.text);
+        }
+        EXPECT_FALSE(s->text.empty()) << expected.id;
+        EXPECT_LT(s->text.size(), expected.capacity) << expected.id;
+    }
+}
+
+struct Item {
+    int16_t id;
+    const char* className;
+    const char* text;
+    int16_t x, y, cx, cy;
+    uint32_t style;  // besides WS_CHILD | WS_VISIBLE
+};
+
+// The configuration dialog's controls in template (and tab) order.
+const Item kDialog2003[] = {
+    {3, "STATIC", "&Seconds on screen:", 5, 68, 72, 8, SS_LEFT | WS_GROUP},
+    {2560, "EDIT", "", 83, 67, 17, 12, ES_LEFT | WS_BORDER | WS_TABSTOP},
+    {3586, "BUTTON", "or Infinite", 104, 67, 61, 10, BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP},
+    {73, "STATIC", "&Fixed granularity value:", 5, 81, 76, 10, SS_LEFT | WS_GROUP},
+    {2561, "EDIT", "", 83, 80, 17, 12, ES_LEFT | WS_BORDER | WS_TABSTOP},
+    {3585, "BUTTON", "or &Random", 104, 80, 61, 10, BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP},
+    {3593, "BUTTON", "Exclude 0", 177, 80, 47, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    {3592, "BUTTON", "Do not clear the screen", 4, 94, 96, 10, BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP},
+    {-1, "BUTTON", "Colors", 2, 106, 225, 46, BS_GROUPBOX},
+    {3584, "BUTTON", "Use ran&dom palettes", 7, 115, 91, 10, BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP},
+    {3589, "BUTTON", "Use pr&edefined palettes", 7, 127, 91, 10, BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP},
+    {0, "STATIC", "Use fixed palette", 114, 117, 89, 9, SS_LEFT | WS_GROUP},
+    {75, "STATIC", "Predefined pa&lette (1 to 7)", 114, 129, 91, 10, SS_LEFT | WS_GROUP},
+    {2562, "EDIT", "", 205, 127, 17, 12, ES_LEFT | WS_BORDER | WS_TABSTOP},
+    {3456, "BUTTON", "Use &options above", 24, 139, 74, 10, BS_AUTORADIOBUTTON | BS_LEFTTEXT | WS_GROUP | WS_TABSTOP},
+    {3457, "BUTTON", "Use option above", 114, 139, 70, 10, BS_AUTORADIOBUTTON},
+    {3717, "BUTTON", "Special effects", 2, 154, 225, 70, BS_GROUPBOX | WS_GROUP},
+    {3458, "BUTTON", "&None", 8, 165, 47, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+    {3459, "BUTTON", "&Moving clouds", 8, 175, 96, 10, BS_AUTORADIOBUTTON},
+    {3460, "BUTTON", "Ps&ychedelic colors", 8, 190, 75, 10, BS_AUTORADIOBUTTON},
+    {3716, "STATIC", "Del&ay (msec.)", 91, 190, 45, 9, SS_LEFT | WS_GROUP},
+    {2567, "EDIT", "", 206, 188, 17, 12, ES_LEFT | ES_READONLY | WS_DISABLED},
+    {2688, "SCROLLBAR", "", 137, 188, 68, 11, SBS_HORZ | WS_TABSTOP},
+    {3200, "COMBOBOX", "", 112, 204, 95, 74, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP},
+    {3723, "STATIC", "Additional Psychedelic effect", 13, 207, 92, 8, SS_LEFT | WS_GROUP},
+    {2, "BUTTON", "Cancel", 15, 260, 50, 16, BS_PUSHBUTTON | WS_TABSTOP},
+    {1, "BUTTON", "OK", 159, 260, 54, 16, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+    {-1, "BUTTON", "", 6, 182, 218, 39, BS_GROUPBOX},
+};
+
+TEST(SaverResources, ConfigurationDialogAsDesigned) {
+    ASSERT_EQ(Saver().script.dialogs.size(), 1u);
+    const rc::DialogEntry& d = Saver().script.dialogs[0];
+    EXPECT_EQ(d.id.number, 2003);
+    EXPECT_EQ(d.x, 34);
+    EXPECT_EQ(d.y, 32);
+    EXPECT_EQ(d.cx, 230);
+    EXPECT_EQ(d.cy, 279);
+    EXPECT_EQ(d.caption, "");
+    EXPECT_EQ(d.fontName, "Helv");
+    EXPECT_EQ(d.fontSize, 8);
+    EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE |
+                                             DS_SETFONT));
+
+    ASSERT_EQ(d.controls.size(), std::size(kDialog2003));
+    for (size_t i = 0; i < std::size(kDialog2003); ++i) {
+        const Item& want = kDialog2003[i];
+        const rc::ControlEntry& got = d.controls[i];
+        SCOPED_TRACE("control " + std::to_string(i) + " (" + std::to_string(want.id) + ")");
+        EXPECT_EQ(got.id, want.id);
+        EXPECT_EQ(got.className, want.className);
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.cx, want.cx);
+        EXPECT_EQ(got.cy, want.cy);
+        EXPECT_EQ(got.style, want.style | WS_CHILD | WS_VISIBLE);
+    }
+}
+
+TEST(SaverResources, IconIsA32By32Picture) {
+    ASSERT_EQ(Saver().script.icons.size(), 1u);
+    const std::string& ico = Saver().script.icons[0].data;
+    ASSERT_GE(ico.size(), 22u);
+    EXPECT_EQ(static_cast<uint8_t>(ico[6]), 32);  // width
+    EXPECT_EQ(static_cast<uint8_t>(ico[7]), 32);  // height
+}
+
+TEST(SaverResources, CommandLineToolReportsMistakes) {
+    const std::string tool = std::string(SELVANE_BUILD_DIR) + "/selvane_rc";
+    if (!std::ifstream(tool)) GTEST_SKIP() << "selvane_rc is not built";
+    const std::string dir = testing::TempDir() + "rc-tool-" + std::to_string(getpid());
+    std::system(("mkdir -p " + dir).c_str());
+    std::ofstream(dir + "/bad.rc") << "STRINGTABLE\nBEGIN\n  1 \"never closed\nEND\n";
+    std::ofstream(dir + "/ok.def") << "NAME OK\n";
+    const std::string out = dir + "/out.cpp";
+    const std::string command = tool + " " + dir + "/bad.rc " + dir + "/ok.def -o " + out + " 2>" + dir + "/err";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(ReadFile(dir + "/err"), dir + "/bad.rc:3: string is not closed\n");
+    EXPECT_FALSE(ReadFile(out));
+    std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace
