@@ -1,0 +1,251 @@
+// The pieces of the real-screen backend that need no X screen: what the
+// desktop's colours become, the texture kept up to date with the screen
+// model, the keyboard, and the buttons of a message box.
+#ifdef SELVANE_HAVE_SDL
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include <windows.h>
+
+#include "backend/screen.h"
+#include "backend/sdl/desktop.h"
+#include "backend/sdl/input.h"
+#include "backend/sdl/message_box.h"
+#include "backend/sdl/presenter.h"
+
+namespace platform::sdl {
+namespace {
+
+// ------------------------------------------------------ the desktop picture
+
+struct DesktopCase {
+    DisplayKind kind;
+    uint32_t desktop;   // 0x00RRGGBB
+    uint32_t expected;  // the index (palette256, colors16) or colour (truecolor) held
+};
+
+class DesktopColour : public testing::TestWithParam<DesktopCase> {};
+
+TEST_P(DesktopColour, BecomesTheNearestColourOfTheDisplayKind) {
+    const DesktopCase c = GetParam();
+    Screen screen(c.kind, 3, 1);
+    DesktopColours colours(screen);
+    const std::vector<uint32_t> row{c.desktop, c.desktop, c.desktop};
+    colours.putRow(screen, 0, row);
+    if (c.kind == DisplayKind::truecolor)
+        EXPECT_EQ(screen.rgbRow(0)[2], c.expected);
+    else
+        EXPECT_EQ(screen.indexRow(0)[2], c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, DesktopColour,
+    testing::Values(
+        // palette256: the static colours keep their places at both ends...
+        DesktopCase{DisplayKind::palette256, 0xA6CAF0, 9}, DesktopCase{DisplayKind::palette256, 0xFFFBF0, 246},
+        DesktopCase{DisplayKind::palette256, 0xFFFFFF, 255}, DesktopCase{DisplayKind::palette256, 0xC0DCC0, 8},
+        // ...black is entry 0, not one of the black free entries after it...
+        DesktopCase{DisplayKind::palette256, 0x000000, 0}, DesktopCase{DisplayKind::palette256, 0x101010, 0},
+        // ...and anything else takes the nearest of them.
+        DesktopCase{DisplayKind::palette256, 0xF01010, 249}, DesktopCase{DisplayKind::palette256, 0x7F7F7F, 248},
+        DesktopCase{DisplayKind::palette256, 0x9F9FA5, 247},
+        // colors16: the nearest standard colour, ties to the lower index
+        // (64, 0, 0 is as near black as dark red).
+        DesktopCase{DisplayKind::colors16, 0x400000, 0}, DesktopCase{DisplayKind::colors16, 0x410000, 1},
+        DesktopCase{DisplayKind::colors16, 0xC0C0C0, 7}, DesktopCase{DisplayKind::colors16, 0xA6CAF0, 7},
+        DesktopCase{DisplayKind::colors16, 0xFFFFFE, 15},
+        // truecolor: exact, whatever the high byte held.
+        DesktopCase{DisplayKind::truecolor, 0x123456, 0x123456}, DesktopCase{DisplayKind::truecolor, 0xFF010203, 0x010203}));
+
+TEST(DesktopPicture, FollowsThePaletteAsItStandsAndFitsAnyRowLength) {
+    Screen screen(DisplayKind::palette256, 4, 2);
+    screen.setSystemEntry(100, Rgb{10, 200, 30});
+    DesktopColours colours(screen);
+    // A row longer than the screen is cut; a shorter one leaves the rest.
+    colours.putRow(screen, 0, std::vector<uint32_t>{0x0BC81E, 0x0AC81E, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF});
+    colours.putRow(screen, 1, std::vector<uint32_t>{0xFF0000});
+    colours.putRow(screen, 2, std::vector<uint32_t>{0xFF0000});  // below the screen: nothing
+    EXPECT_EQ(screen.indexRow(0)[0], 100);
+    EXPECT_EQ(screen.indexRow(0)[1], 100);
+    EXPECT_EQ(screen.indexRow(0)[3], 255);
+    EXPECT_EQ(screen.indexRow(1)[0], 249);
+    EXPECT_EQ(screen.indexRow(1)[1], 0);
+}
+
+// ------------------------------------------------- the texture and the screen
+
+// SDL without a display: its dummy video driver gives a window whose pixels
+// the software renderer draws and reads back.
+class Texture : public testing::Test {
+protected:
+    static constexpr int width = 37, height = 70;  // odd sizes, more than one band
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("test", 0, 0, width, height, 0);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+        std::string error;
+        presenter_ = Presenter::Create(renderer_, width, height, error);
+        ASSERT_NE(presenter_, nullptr) << error;
+    }
+    void TearDown() override {
+        presenter_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    // After a refresh the window shows exactly what the screen model holds.
+    void ExpectShown(Screen& screen, bool uploads) {
+        EXPECT_EQ(presenter_->upload(screen), uploads);
+        presenter_->present();
+        screen.refreshed();
+        std::vector<uint32_t> shown(width * height);
+        ASSERT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), width * 4), 0)
+            << SDL_GetError();
+        std::vector<uint32_t> expected;
+        screen.toRgb(expected);
+        for (auto& p : shown) p &= 0xFFFFFFu;
+        for (int i = 0; i < width * height; ++i)
+            ASSERT_EQ(shown[i], expected[i]) << "at " << i % width << ", " << i / width;
+    }
+
+    static void Write(Screen& screen, ScreenRect r, uint8_t index) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) screen.indexRow(y)[x] = index;
+        screen.markChanged(r);
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
+};
+
+TEST_F(Texture, FollowsChangedRowsAndPaletteChanges) {
+    Screen screen(DisplayKind::palette256, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) screen.indexRow(y)[x] = static_cast<uint8_t>(x * 7 + y);
+    presenter_->uploadAll(screen);
+    ExpectShown(screen, false);
+
+    // Changes in the last rows, at the end of a band of rows, and across
+    // the boundaries of bands.
+    Write(screen, ScreenRect{30, height - 1, width, height}, 13);
+    ExpectShown(screen, true);
+    Write(screen, ScreenRect{3, 31, 9, 32}, 251);
+    ExpectShown(screen, true);
+    Write(screen, ScreenRect{0, 15, 5, 17}, 252);
+    Write(screen, ScreenRect{20, 47, 21, 49}, 250);
+    ExpectShown(screen, true);
+
+    // A palette change shows everywhere, with no pixel written.
+    screen.setSystemEntry(100, Rgb{1, 2, 3});
+    screen.setSystemEntry(200, Rgb{250, 128, 7});
+    ExpectShown(screen, true);
+
+    // Nothing changed: nothing uploaded, the picture stays.
+    ExpectShown(screen, false);
+}
+
+TEST_F(Texture, ShowsTruecolorAndColors16Exactly) {
+    Screen truecolor(DisplayKind::truecolor, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) truecolor.rgbRow(y)[x] = static_cast<uint32_t>(x * 0x030507 + y * 0x110000) & 0xFFFFFFu;
+    truecolor.markChanged(ScreenRect{0, 0, width, height});
+    ExpectShown(truecolor, true);
+
+    Screen colors16(DisplayKind::colors16, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) colors16.indexRow(y)[x] = static_cast<uint8_t>((x + y) % 16);
+    colors16.markChanged(ScreenRect{0, 0, width, height});
+    ExpectShown(colors16, true);
+}
+
+// ------------------------------------------------------------- the keyboard
+
+struct KeyCase {
+    SDL_Keycode sym;
+    Uint16 mod;
+    uint16_t virtualKey;
+    char character;
+};
+
+class Key : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(Key, HasTheOriginalsCodeAndCharacter) {
+    const KeyCase c = GetParam();
+    SDL_Keysym key{};
+    key.sym = c.sym;
+    key.mod = c.mod;
+    EXPECT_EQ(VirtualKey(c.sym), c.virtualKey);
+    EXPECT_EQ(KeyCharacter(key), c.character);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Key,
+    testing::Values(KeyCase{SDLK_a, KMOD_NONE, 'A', 'a'}, KeyCase{SDLK_z, KMOD_LSHIFT, 'Z', 'Z'},
+                    KeyCase{SDLK_q, KMOD_CAPS, 'Q', 'Q'}, KeyCase{SDLK_q, KMOD_CAPS | KMOD_RSHIFT, 'Q', 'q'},
+                    KeyCase{SDLK_c, KMOD_LCTRL, 'C', 3}, KeyCase{SDLK_7, KMOD_NONE, '7', '7'},
+                    KeyCase{SDLK_RETURN, KMOD_NONE, VK_RETURN, '\r'}, KeyCase{SDLK_KP_ENTER, KMOD_NONE, VK_RETURN, '\r'},
+                    KeyCase{SDLK_ESCAPE, KMOD_NONE, VK_ESCAPE, 27}, KeyCase{SDLK_BACKSPACE, KMOD_NONE, VK_BACK, 8},
+                    KeyCase{SDLK_TAB, KMOD_NONE, VK_TAB, '\t'}, KeyCase{SDLK_SPACE, KMOD_NONE, VK_SPACE, ' '},
+                    KeyCase{SDLK_F1, KMOD_NONE, VK_F1, 0}, KeyCase{SDLK_F12, KMOD_NONE, VK_F12, 0},
+                    KeyCase{SDLK_LEFT, KMOD_NONE, VK_LEFT, 0}, KeyCase{SDLK_LSHIFT, KMOD_LSHIFT, VK_SHIFT, 0},
+                    KeyCase{SDLK_KP_5, KMOD_NONE, 0x65, 0}, KeyCase{SDLK_COMMA, KMOD_NONE, 0xBC, ','},
+                    KeyCase{SDLK_x, KMOD_LALT, 'X', 'x'},
+                    // A key the original keyboard lacked still counts as a key.
+                    KeyCase{SDLK_AUDIOPLAY, KMOD_NONE, anyKey, 0}));
+
+TEST(Text, TravelsBetweenUtf8AndTheProgramsCharacters) {
+    EXPECT_EQ(CharacterFromUtf8("a"), 'a');
+    EXPECT_EQ(CharacterFromUtf8("\xC3\xA9"), '\xE9');   // é, Latin-1
+    EXPECT_EQ(CharacterFromUtf8("\xE2\x82\xAC"), 0);    // €, outside Latin-1
+    EXPECT_EQ(CharacterFromUtf8("\xC3"), 0);            // cut short
+    EXPECT_EQ(CharacterFromUtf8(""), 0);
+    EXPECT_EQ(Utf8FromText("Caf\xE9 ok"), "Caf\xC3\xA9 ok");
+}
+
+// ------------------------------------------------------------ message boxes
+
+struct BoxCase {
+    unsigned style;
+    std::vector<int> buttons;
+    int defaultId;
+    int escapeId;  // 0: Escape chooses nothing
+};
+
+class Box : public testing::TestWithParam<BoxCase> {};
+
+TEST_P(Box, HasTheButtonsOfItsStyle) {
+    const BoxCase c = GetParam();
+    const BoxLayout layout = LayoutFor(c.style);
+    std::vector<int> ids;
+    for (const auto& b : layout.buttons) ids.push_back(b.id);
+    EXPECT_EQ(ids, c.buttons);
+    EXPECT_EQ(layout.buttons[layout.defaultButton].id, c.defaultId);
+    EXPECT_EQ(layout.escapeButton < 0 ? 0 : layout.buttons[layout.escapeButton].id, c.escapeId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, Box,
+    testing::Values(BoxCase{MB_OK | MB_ICONEXCLAMATION, {IDOK}, IDOK, IDOK},
+                    BoxCase{MB_OKCANCEL, {IDOK, IDCANCEL}, IDOK, IDCANCEL},
+                    BoxCase{MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL, IDCANCEL},
+                    BoxCase{MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE, 0},
+                    BoxCase{MB_YESNOCANCEL | MB_DEFBUTTON2, {IDYES, IDNO, IDCANCEL}, IDNO, IDCANCEL},
+                    BoxCase{MB_YESNO | MB_ICONQUESTION, {IDYES, IDNO}, IDYES, 0},
+                    BoxCase{MB_YESNO | MB_DEFBUTTON3, {IDYES, IDNO}, IDYES, 0},  // no third button
+                    BoxCase{MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, IDCANCEL},
+                    BoxCase{0x000E, {IDOK}, IDOK, IDOK}));  // a type the original lacks
+
+}  // namespace
+}  // namespace platform::sdl
+
+#endif  // SELVANE_HAVE_SDL
