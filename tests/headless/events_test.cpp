@@ -1,0 +1,89 @@
+// The events file: good lines and what they mean, bad lines and where.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "backend/headless/events.h"
+
+namespace {
+
+using platform::HeadlessScript;
+using platform::ParseEvents;
+using platform::ScriptedEvent;
+using Kind = ScriptedEvent::Kind;
+
+TEST(EventsFile, GoodLinesBecomeEventsInTimeOrder) {
+    const char* text =
+        "# a comment, then a blank line\n"
+        "\n"
+        "2 key\r\n"
+        "  1.5 move 10 -3   # moving\n"
+        "0.25 click\n"
+        "3 snapshot out/picture.png\n"
+        "answer YES\n"
+        "answer no\n"
+        "1.500\tmove +1 0\n"
+        "0 key";
+    HeadlessScript script;
+    std::string error;
+    ASSERT_TRUE(ParseEvents(text, "input", script, error)) << error;
+    struct Expected {
+        int64_t ms;
+        Kind kind;
+        int dx, dy;
+        int line;
+    };
+    Expected expected[] = {{0, Kind::key, 0, 0, 10},     {250, Kind::click, 0, 0, 5},   {1500, Kind::move, 10, -3, 4},
+                           {1500, Kind::move, 1, 0, 9}, {2000, Kind::key, 0, 0, 3},      {3000, Kind::snapshot, 0, 0, 6}};
+    ASSERT_EQ(script.events.size(), std::size(expected));
+    for (size_t i = 0; i < script.events.size(); ++i) {
+        const ScriptedEvent& e = script.events[i];
+        EXPECT_EQ(e.timeMs, expected[i].ms) << i;
+        EXPECT_EQ(e.kind, expected[i].kind) << i;
+        EXPECT_EQ(e.dx, expected[i].dx) << i;
+        EXPECT_EQ(e.dy, expected[i].dy) << i;
+        EXPECT_EQ(e.line, expected[i].line) << i;
+    }
+    EXPECT_EQ(script.events.back().file, "out/picture.png");
+    EXPECT_EQ(script.answers, (std::vector<int>{IDYES, IDNO}));
+}
+
+struct BadLine {
+    std::string text;
+    int line;
+    const char* says;  // a part of the message
+};
+
+class BadEventsFile : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadEventsFile, NamesTheFileAndTheLine) {
+    const BadLine& bad = GetParam();
+    HeadlessScript script;
+    std::string error;
+    EXPECT_FALSE(ParseEvents(bad.text, "input.txt", script, error));
+    EXPECT_EQ(error.rfind("input.txt:" + std::to_string(bad.line) + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(bad.says), std::string::npos) << error;
+    EXPECT_TRUE(script.events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadEventsFile,
+    testing::Values(BadLine{"1 key\nsoon key\n", 2, "not a time"}, BadLine{"-1 key", 1, "not a time"},
+                    BadLine{"1.2345 key", 1, "not a time"}, BadLine{"1. key", 1, "not a time"},
+                    BadLine{"99999999999 key", 1, "not a time"}, BadLine{"1", 1, "needs an event"},
+                    BadLine{"\n\n1 jump", 3, "unknown event"}, BadLine{"1 move 3", 1, "move"},
+                    BadLine{"1 move 3 x", 1, "move"}, BadLine{"1 move 3 4 5", 1, "move"},
+                    BadLine{"1 move 99999999 0", 1, "move"}, BadLine{"1 key now", 1, "key takes nothing"},
+                    BadLine{"1 click 2", 1, "click takes nothing"}, BadLine{"1 snapshot", 1, "snapshot"},
+                    BadLine{"1 snapshot a b", 1, "snapshot"}, BadLine{"answer MAYBE", 1, "answer"},
+                    BadLine{"answer", 1, "answer"}, BadLine{std::string("1 ke\0y", 6), 1, "unknown event"}));
+
+TEST(EventsFile, AFileThatCannotBeReadIsNamed) {
+    HeadlessScript script;
+    std::string error;
+    EXPECT_FALSE(platform::LoadEventsFile("/nonexistent/events", script, error));
+    EXPECT_NE(error.find("/nonexistent/events"), std::string::npos);
+    EXPECT_FALSE(platform::LoadEventsFile("/", script, error));
+}
+
+}  // namespace
