@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace platform::kernel {
 
@@ -88,10 +89,23 @@ bool Writable(const std::string& path, const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-mode_t NewFileMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Creates a temporary file beside the profile, named so that RemoveLeftovers
+// knows it. A new profile gets 0666 less the umask, as any new file does.
+int CreateTemporary(const std::string& dir, const std::string& base, std::string& name) {
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static uint32_t counter = 0;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t seed = static_cast<uint64_t>(::getpid()) * 2654435761u ^ static_cast<uint64_t>(now.tv_nsec);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t v = seed + 40503u * ++counter;
+        std::string suffix;
+        for (int i = 0; i < 6; ++i, v /= 36) suffix += kDigits[v % 36];
+        name = dir + "/." + base + kTempMarker + suffix;
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 void SplitPath(const std::string& path, std::string& dir, std::string& base) {
@@ -164,7 +178,7 @@ bool UpdateProfileFile(const std::string& requested, const ProfileEdit& edit) {
     if (!lock.locked()) return false;
 
     std::string text;
-    mode_t mode = NewFileMode();
+    std::optional<mode_t> mode;  // an existing file's, kept
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode) || !Writable(path, st)) return false;
@@ -179,10 +193,10 @@ bool UpdateProfileFile(const std::string& requested, const ProfileEdit& edit) {
     if (!edit(text)) return true;
 
     RemoveLeftovers(dir, base);
-    std::string temp = dir + "/." + base + kTempMarker + "XXXXXX";
-    FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+    std::string temp;
+    FileDescriptor out(CreateTemporary(dir, base, temp));
     if (!out.valid()) return false;
-    bool ok = WriteAll(out.get(), text) && ::fchmod(out.get(), mode) == 0 && ::fsync(out.get()) == 0;
+    bool ok = WriteAll(out.get(), text) && (!mode || ::fchmod(out.get(), *mode) == 0) && ::fsync(out.get()) == 0;
     ok = out.close() && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {

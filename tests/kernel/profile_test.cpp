@@ -235,3 +235,16 @@ TEST_F(ProfileTest, UnchangedWriteLeavesTheFileAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileTest, WriteKeepsTheFilesPermissions) {
+    writeFile("control.ini", "[S]\nk=1\n");
+    ::chmod(pathOf("control.ini").c_str(), 0640);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    struct stat st {};
+    ASSERT_EQ(::stat(pathOf("control.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
