@@ -234,10 +234,6 @@ TEST_F(ProfileTest, UnchangedWriteLeavesTheFileAlone) {
     EXPECT_FALSE(readFile("absent.ini"));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ProfileTest, WriteKeepsTheFilesPermissions) {
     writeFile("control.ini", "[S]\nk=1\n");
     ::chmod(pathOf("control.ini").c_str(), 0640);
