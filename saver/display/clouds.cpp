@@ -1,0 +1,571 @@
+/*
+ * clouds.cpp -- the cloud generator.
+ *
+ * Midpoint displacement on the frame at DisplayState.CurrentFrame. FillFrame
+ * sets the four corners, the frame's edge midpoints and its centre, then
+ * SubdivideQuadrant works each quarter depth first on RegionStack: every
+ * rectangle gets its four edge midpoints (each only if still unset) and its
+ * centre, and its quarters are pushed until they are too small to split.
+ *
+ * The generator is the saver's hot path, so it comes in two forms that give
+ * the same picture to the last pixel:
+ *
+ *  - the general form, a plain rendering of the steps with GetCloudValue and
+ *    PutCloudValue, which test every point against the frame and take every
+ *    random number from rand(). It serves the few points of FillFrame, any
+ *    rectangle that reaches outside the frame, and the times when the saver's
+ *    tests feed the run time fixed numbers.
+ *
+ *  - the fast form for rectangles inside the frame, which are all of them
+ *    when the whole frame is drawn. It addresses the frame memory through row
+ *    pointers, tests "unset" as a byte compare with FirstUsable, steps the run
+ *    time's generator itself in a register (the same numbers rand() would
+ *    give), and works the small rectangles at the bottom of the subdivision,
+ *    where nearly all the pixels are, without going through the stack. The
+ *    order of the random numbers and of every read and write is the general
+ *    form's.
+ */
+#include <crt.h>
+#include <windows.h>
+
+#include "display/clouds.h"
+#include "display/display.h"
+#include "settings/settings.h"
+
+CLOUDGENERATOR CloudGenerator = {
+    0,     /* window */
+    FALSE, /* progressive */
+    0, 0,  /* regionWidth, regionHeight */
+    0,     /* pumpStep */
+    0,     /* scale */
+    0,     /* shift */
+    0,     /* displacement */
+    TRUE   /* needsSeed: the first picture of the process seeds the random source */
+};
+
+REGIONSTACK RegionStack = { { 0 }, { 0 }, { 0 }, { 0 }, -1 };
+
+/* A random number is 0 .. 32767; this one displaces nothing. */
+#define RANDOM_MIDDLE 16383
+
+/* The displacement shift by the number of usable colours: the fewer the
+ * colours, the smaller the displacement of an edge of a given length. */
+#define SHIFT_MANY_COLOURS 18   /* more than 16 */
+#define SHIFT_SIXTEEN_COLOURS 22 /* 5 .. 16 */
+#define SHIFT_FOUR_COLOURS 24   /* 3 or 4 */
+#define SHIFT_TWO_COLOURS 25    /* 0 .. 2 */
+/* A corner value is scaled down by the displacement shift less this. */
+#define CORNER_SHIFT_OFFSET 11
+
+/* The fast form takes a rectangle whose sides are both at most this many
+ * pixels apart, with everything below it, in one go (see SmallRectangle). */
+#define SMALL_SIDE 3
+/* Below a small rectangle the left halves are at most this wide, so no pump
+ * point lies there when pumpStep is larger. */
+#define SMALL_HALF 1
+
+/* ------------------------------------------------------------ pixel access */
+
+/* Pixel (x, y) of the current frame, or 0 outside it (or without a frame). */
+static BYTE _huge *CloudPixel(int16_t x, int16_t y)
+{
+    if (DisplayState.FrameBuffer == 0 || DisplayState.RowBytes < (DWORD)DisplayState.ScreenWidth)
+        return 0;
+    if (x < 0 || x >= DisplayState.ScreenWidth || y < 0 || y >= DisplayState.ScreenHeight)
+        return 0;
+    return DisplayState.FrameBuffer + DisplayState.CurrentFrame +
+           (DWORD)(DisplayState.ScreenHeight - 1 - y) * DisplayState.RowBytes + (DWORD)x;
+}
+
+int16_t GetCloudValue(int16_t x, int16_t y)
+{
+    BYTE _huge *pixel = CloudPixel(x, y);
+
+    if (pixel == 0)
+        return 0;
+    return (int16_t)(*pixel - DisplayState.FirstUsable);
+}
+
+void PutCloudValue(int16_t x, int16_t y, int16_t v)
+{
+    BYTE _huge *pixel = CloudPixel(x, y);
+
+    if (pixel != 0)
+        *pixel = (BYTE)(v + DisplayState.FirstUsable);
+}
+
+/* --------------------------------------------------------- the general form */
+
+int16_t RandomCornerValue(void)
+{
+    WORD count = DisplayState.UsableCount;
+    WORD r = (WORD)rand();
+    WORD q;
+    WORD p;
+    WORD t;
+
+    if (count == 0) /* never so on a running saver; guards the division */
+        return 0;
+    q = r / count;
+    p = (WORD)(q * (count - 1)); /* never above 32767 */
+    t = (WORD)(p >> (CloudGenerator.shift - CORNER_SHIFT_OFFSET));
+    return (int16_t)((t + 1) % count);
+}
+
+/* The displacement of an edge midpoint: (r - RANDOM_MIDDLE) * scale * dist,
+ * floored by the shift. The product keeps its low 32 bits, as the original
+ * arithmetic did: wrapped or exact, a product that large clamps either way. */
+static LONG Displacement(int r, DWORD dist)
+{
+    LONG product = (LONG)(r - RANDOM_MIDDLE) * CloudGenerator.scale;
+
+    product = (LONG)((DWORD)product * dist);
+    return product >> CloudGenerator.shift;
+}
+
+/* Clamps an edge midpoint's value into 1 .. count - 1; with one colour
+ * everything is 0. */
+static LONG ClampEdgeValue(LONG v)
+{
+    if (v < 1)
+        v = 1;
+    if (v >= (LONG)DisplayState.UsableCount)
+        v = (LONG)DisplayState.UsableCount - 1;
+    return v;
+}
+
+void DisplaceMidpoint(int16_t xa, int16_t ya, int16_t xm, int16_t ym, int16_t xb, int16_t yb)
+{
+    int dx = xa - xb;
+    int dy = ya - yb;
+    DWORD dist = (DWORD)((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
+    int16_t average;
+
+    CloudGenerator.displacement = Displacement(rand(), dist);
+    average = (int16_t)((GetCloudValue(xa, ya) + GetCloudValue(xb, yb) + 1) >> 1);
+    PutCloudValue(xm, ym, (int16_t)ClampEdgeValue(CloudGenerator.displacement + average));
+}
+
+/* The centre of a rectangle: the average of its four corners, neither
+ * displaced nor clamped. */
+static int16_t CentreValue(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    return (int16_t)((GetCloudValue(x0, y0) + GetCloudValue(x1, y0) + GetCloudValue(x1, y1) +
+                      GetCloudValue(x0, y1) + 2) >> 2);
+}
+
+static void PushRegion(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    int16_t top = ++RegionStack.top;
+
+    RegionStack.x0[top] = x0;
+    RegionStack.y0[top] = y0;
+    RegionStack.x1[top] = x1;
+    RegionStack.y1[top] = y1;
+}
+
+/* A quarter needs splitting while it is at least two pixels apart across or
+ * down; smaller ones have all their points already. */
+static BOOL WorthSplitting(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    return (int16_t)(x1 - x0) >= 2 || (int16_t)(y1 - y0) >= 2;
+}
+
+static void PushQuarters(int16_t x0, int16_t y0, int16_t mx, int16_t my, int16_t x1, int16_t y1)
+{
+    /* Pushed bottom right first, so that they are worked top left, top
+     * right, bottom left, bottom right. */
+    if (WorthSplitting(mx, my, x1, y1))
+        PushRegion(mx, my, x1, y1);
+    if (WorthSplitting(x0, my, mx, y1))
+        PushRegion(x0, my, mx, y1);
+    if (WorthSplitting(mx, y0, x1, my))
+        PushRegion(mx, y0, x1, my);
+    if (WorthSplitting(x0, y0, mx, my))
+        PushRegion(x0, y0, mx, my);
+}
+
+/* The pump point of a rectangle just split: lets the queue run, and shows
+ * the finished part of a progressive picture. FALSE when the picture must
+ * stop. */
+static BOOL PumpPoint(int16_t x0, int16_t y0, int16_t mx, int16_t my)
+{
+    PumpMessages();
+    if (DisplayState.StopFlag) {
+        RegionStack.top = -1;
+        return FALSE;
+    }
+    if (CloudGenerator.progressive)
+        InvalidateInclusive(x0, y0, mx, my);
+    return TRUE;
+}
+
+static void SubdivideGeneral(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    RegionStack.top = -1;
+    PushRegion(x0, y0, x1, y1);
+    while (RegionStack.top >= 0) {
+        int16_t top = RegionStack.top--;
+        int16_t mx;
+        int16_t my;
+
+        x0 = RegionStack.x0[top];
+        y0 = RegionStack.y0[top];
+        x1 = RegionStack.x1[top];
+        y1 = RegionStack.y1[top];
+        mx = (int16_t)(x0 + x1) >> 1;
+        my = (int16_t)(y0 + y1) >> 1;
+
+        if (GetCloudValue(mx, y0) == 0)
+            DisplaceMidpoint(x0, y0, mx, y0, x1, y0);
+        if (GetCloudValue(x1, my) == 0)
+            DisplaceMidpoint(x1, y0, x1, my, x1, y1);
+        if (GetCloudValue(mx, y1) == 0)
+            DisplaceMidpoint(x0, y1, mx, y1, x1, y1);
+        if (GetCloudValue(x0, my) == 0)
+            DisplaceMidpoint(x0, y0, x0, my, x0, y1);
+        if (GetCloudValue(mx, my) == 0)
+            PutCloudValue(mx, my, CentreValue(x0, y0, x1, y1));
+
+        PushQuarters(x0, y0, mx, my, x1, y1);
+        if ((int16_t)(mx - x0) == CloudGenerator.pumpStep && !PumpPoint(x0, y0, mx, my))
+            return;
+    }
+}
+
+/* ------------------------------------------------------------ the fast form */
+
+/* What stays fixed while the fast form works one quadrant, held in locals
+ * so that the compiler keeps it in registers across the frame writes. */
+typedef struct tagFASTCLOUD {
+    BYTE _huge *origin; /* pixel (0, 0): the last row in memory */
+    LONG rowBytes;      /* from one row on the screen to the next one down: back in memory */
+    int first;          /* FirstUsable */
+    BYTE unset;         /* the byte of value 0 */
+    LONG highest;       /* count - 1, the largest edge value */
+    int shift;
+    LONG scale;
+    DWORD seed;         /* the run time's generator, stepped here */
+} FASTCLOUD;
+
+/* The run time's rand(), stepped in place. */
+static inline int NextRandom(FASTCLOUD *fc)
+{
+    fc->seed = fc->seed * 214013u + 2531011u;
+    return (int)((fc->seed >> 16) & RAND_MAX16);
+}
+
+static inline BYTE _huge *FastRow(const FASTCLOUD *fc, int y)
+{
+    return fc->origin - (LONG)y * fc->rowBytes;
+}
+
+/* An edge midpoint's byte from the bytes of its edge's ends. edgeScale is
+ * scale * dist, formed once per rectangle side: the low 32 bits of
+ * (r - RANDOM_MIDDLE) * scale * dist are the same in either order. */
+static inline BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, DWORD edgeScale)
+{
+    LONG displacement = (LONG)((DWORD)(NextRandom(fc) - RANDOM_MIDDLE) * edgeScale) >> fc->shift;
+    LONG v = displacement + ((a - fc->first + b - fc->first + 1) >> 1);
+
+    if (v < 1)
+        v = 1;
+    if (v > fc->highest)
+        v = fc->highest;
+    return (BYTE)(v + fc->first);
+}
+
+static inline BYTE FastCentre(const FASTCLOUD *fc, BYTE a, BYTE b, BYTE c, BYTE d)
+{
+    return (BYTE)(((a + b + c + d - 4 * fc->first + 2) >> 2) + fc->first);
+}
+
+/* The five points of one rectangle, in the general form's order. Every test
+ * and every corner is read from the frame at its moment: in a rectangle one
+ * pixel across, a midpoint may be a corner that an earlier step just set. */
+static inline void FastPoints(FASTCLOUD *fc, int x0, int mx, int x1, BYTE _huge *top, BYTE _huge *middle,
+                              BYTE _huge *bottom, DWORD acrossScale, DWORD downScale)
+{
+    if (top[mx] == fc->unset)
+        top[mx] = FastMidpoint(fc, top[x0], top[x1], acrossScale);
+    if (middle[x1] == fc->unset)
+        middle[x1] = FastMidpoint(fc, top[x1], bottom[x1], downScale);
+    if (bottom[mx] == fc->unset)
+        bottom[mx] = FastMidpoint(fc, bottom[x0], bottom[x1], acrossScale);
+    if (middle[x0] == fc->unset)
+        middle[x0] = FastMidpoint(fc, top[x0], bottom[x0], downScale);
+    if (middle[mx] == fc->unset)
+        middle[mx] = FastCentre(fc, top[x0], top[x1], bottom[x1], bottom[x0]);
+}
+
+/* A rectangle at most two pixels apart each way: its quarters are too small
+ * to split. */
+static inline void LeafRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1, BYTE _huge *top,
+                                 BYTE _huge *bottom)
+{
+    int mx = (x0 + x1) >> 1;
+    int my = (y0 + y1) >> 1;
+
+    FastPoints(fc, x0, mx, x1, top, FastRow(fc, my), bottom, (DWORD)((x1 - x0) * fc->scale),
+               (DWORD)((y1 - y0) * fc->scale));
+}
+
+/* A rectangle at most SMALL_SIDE pixels apart each way, with its quarters,
+ * in the order the stack would take them. */
+static void SmallRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1)
+{
+    int mx = (x0 + x1) >> 1;
+    int my = (y0 + y1) >> 1;
+    BYTE _huge *top = FastRow(fc, y0);
+    BYTE _huge *middle = FastRow(fc, my);
+    BYTE _huge *bottom = FastRow(fc, y1);
+
+    FastPoints(fc, x0, mx, x1, top, middle, bottom, (DWORD)((x1 - x0) * fc->scale),
+               (DWORD)((y1 - y0) * fc->scale));
+    if (mx - x0 >= 2 || my - y0 >= 2)
+        LeafRectangle(fc, x0, y0, mx, my, top, middle);
+    if (x1 - mx >= 2 || my - y0 >= 2)
+        LeafRectangle(fc, mx, y0, x1, my, top, middle);
+    if (mx - x0 >= 2 || y1 - my >= 2)
+        LeafRectangle(fc, x0, my, mx, y1, middle, bottom);
+    if (x1 - mx >= 2 || y1 - my >= 2)
+        LeafRectangle(fc, mx, my, x1, y1, middle, bottom);
+}
+
+/* SubdivideQuadrant for a rectangle inside a frame of at most MAX_CLOUD_SIDE
+ * pixels each way, with the run time's generator left to us. */
+static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
+{
+    FASTCLOUD fc;
+    int16_t pumpStep = CloudGenerator.pumpStep;
+    /* With pump points this far down, small rectangles must go through the
+     * stack like the others. */
+    BOOL takeSmall = pumpStep > SMALL_HALF;
+    int top;
+
+    fc.rowBytes = (LONG)DisplayState.RowBytes;
+    fc.origin = DisplayState.FrameBuffer + DisplayState.CurrentFrame +
+                (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes;
+    fc.first = DisplayState.FirstUsable;
+    fc.unset = (BYTE)DisplayState.FirstUsable;
+    fc.highest = (LONG)DisplayState.UsableCount - 1;
+    fc.shift = CloudGenerator.shift;
+    fc.scale = CloudGenerator.scale;
+    fc.seed = crt_rand_state();
+
+    top = 0;
+    RegionStack.x0[0] = qx0;
+    RegionStack.y0[0] = qy0;
+    RegionStack.x1[0] = qx1;
+    RegionStack.y1[0] = qy1;
+    while (top >= 0) {
+        int x0 = RegionStack.x0[top];
+        int y0 = RegionStack.y0[top];
+        int x1 = RegionStack.x1[top];
+        int y1 = RegionStack.y1[top];
+        int mx;
+        int my;
+
+        top--;
+        if (takeSmall && x1 - x0 <= SMALL_SIDE && y1 - y0 <= SMALL_SIDE) {
+            SmallRectangle(&fc, x0, y0, x1, y1);
+            continue;
+        }
+
+        mx = (x0 + x1) >> 1;
+        my = (y0 + y1) >> 1;
+        FastPoints(&fc, x0, mx, x1, FastRow(&fc, y0), FastRow(&fc, my), FastRow(&fc, y1),
+                   (DWORD)((x1 - x0) * fc.scale), (DWORD)((y1 - y0) * fc.scale));
+
+        /* The quarters, bottom right first (see PushQuarters); inside the
+         * frame the stack never grows past a few entries per level. */
+        if (x1 - mx >= 2 || y1 - my >= 2) {
+            ++top;
+            RegionStack.x0[top] = (int16_t)mx;
+            RegionStack.y0[top] = (int16_t)my;
+            RegionStack.x1[top] = (int16_t)x1;
+            RegionStack.y1[top] = (int16_t)y1;
+        }
+        if (mx - x0 >= 2 || y1 - my >= 2) {
+            ++top;
+            RegionStack.x0[top] = (int16_t)x0;
+            RegionStack.y0[top] = (int16_t)my;
+            RegionStack.x1[top] = (int16_t)mx;
+            RegionStack.y1[top] = (int16_t)y1;
+        }
+        if (x1 - mx >= 2 || my - y0 >= 2) {
+            ++top;
+            RegionStack.x0[top] = (int16_t)mx;
+            RegionStack.y0[top] = (int16_t)y0;
+            RegionStack.x1[top] = (int16_t)x1;
+            RegionStack.y1[top] = (int16_t)my;
+        }
+        if (mx - x0 >= 2 || my - y0 >= 2) {
+            ++top;
+            RegionStack.x0[top] = (int16_t)x0;
+            RegionStack.y0[top] = (int16_t)y0;
+            RegionStack.x1[top] = (int16_t)mx;
+            RegionStack.y1[top] = (int16_t)my;
+        }
+
+        if (mx - x0 == pumpStep) {
+            /* Whatever runs inside the pump draws from the same generator. */
+            crt_set_rand_state(fc.seed);
+            RegionStack.top = (int16_t)top;
+            if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my))
+                return;
+            fc.seed = crt_rand_state();
+        }
+    }
+    RegionStack.top = -1;
+    crt_set_rand_state(fc.seed);
+}
+
+/* ------------------------------------------------------- the generator's steps */
+
+/* TRUE when the fast form may work this rectangle: it lies inside a frame
+ * small enough for 16-bit midpoints, and the run time's numbers are its own
+ * generator's rather than numbers a test feeds it. */
+static BOOL InsideFrame(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    if (crt_rand_is_fed())
+        return FALSE;
+    if (DisplayState.FrameBuffer == 0 || DisplayState.RowBytes < (DWORD)DisplayState.ScreenWidth)
+        return FALSE;
+    if (DisplayState.ScreenWidth > MAX_CLOUD_SIDE || DisplayState.ScreenHeight > MAX_CLOUD_SIDE)
+        return FALSE;
+    if (DisplayState.FirstUsable < 0 || DisplayState.FirstUsable > 255 || DisplayState.UsableCount == 0)
+        return FALSE;
+    return x0 >= 0 && x0 <= x1 && x1 < DisplayState.ScreenWidth && y0 >= 0 && y0 <= y1 &&
+           y1 < DisplayState.ScreenHeight;
+}
+
+void SubdivideQuadrant(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    if (InsideFrame(x0, y0, x1, y1))
+        SubdivideInFrame(x0, y0, x1, y1);
+    else
+        SubdivideGeneral(x0, y0, x1, y1);
+}
+
+void InvalidateInclusive(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    RECT rect;
+
+    rect.left = x0;
+    rect.top = y0;
+    rect.right = (int16_t)(x1 + 1);
+    rect.bottom = (int16_t)(y1 + 1);
+    InvalidateRect(CloudGenerator.window, &rect, FALSE);
+}
+
+static WORD DisplacementShift(WORD count)
+{
+    if (count > 16)
+        return SHIFT_MANY_COLOURS;
+    if (count >= 5)
+        return SHIFT_SIXTEEN_COLOURS;
+    if (count >= 3)
+        return SHIFT_FOUR_COLOURS;
+    return SHIFT_TWO_COLOURS;
+}
+
+void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
+{
+    int16_t mx;
+    int16_t my;
+
+    if (CloudGenerator.needsSeed) {
+        struct _timeb now;
+
+        CloudGenerator.needsSeed = FALSE;
+        _ftime(&now);
+        srand((unsigned)(now.time & 0xFFFF));
+    }
+    CloudGenerator.pumpStep = (int16_t)(CloudGenerator.regionWidth / 8);
+    CloudGenerator.scale = (int16_t)(WORD)(SaverSettings.Granularity * 8u);
+    CloudGenerator.shift = DisplacementShift(DisplayState.UsableCount);
+
+    if (CloudGenerator.progressive) {
+        PutCloudValue(left, top, RandomCornerValue());
+        PutCloudValue(right, top, RandomCornerValue());
+    }
+    PutCloudValue(right, bottom, RandomCornerValue());
+    PutCloudValue(left, bottom, RandomCornerValue());
+
+    mx = (int16_t)(left + right) >> 1;
+    my = (int16_t)(top + bottom) >> 1;
+    /* In continue mode the top row, and so its midpoint, carries over. */
+    if (GetCloudValue(mx, top) == 0)
+        DisplaceMidpoint(left, top, mx, top, right, top);
+    DisplaceMidpoint(right, top, right, my, right, bottom);
+    DisplaceMidpoint(left, bottom, mx, bottom, right, bottom);
+    DisplaceMidpoint(left, top, left, my, left, bottom);
+    PutCloudValue(mx, my, CentreValue(left, top, right, bottom));
+
+    /* FillFrame never looks at StopFlag: after a stop each quadrant still
+     * begins and ends at its own first pump point. */
+    SubdivideQuadrant(left, top, mx, my);
+    if (CloudGenerator.progressive)
+        InvalidateInclusive(left, top, mx, my);
+    SubdivideQuadrant(mx, top, right, my);
+    if (CloudGenerator.progressive)
+        InvalidateInclusive(mx, top, right, my);
+    SubdivideQuadrant(left, my, mx, bottom);
+    if (CloudGenerator.progressive)
+        InvalidateInclusive(left, my, mx, bottom);
+    SubdivideQuadrant(mx, my, right, bottom);
+    if (CloudGenerator.progressive)
+        InvalidateInclusive(mx, my, right, bottom);
+}
+
+/* TRUE when the frame at CurrentFrame lies inside the frame memory, so that
+ * no write can land past it. */
+static BOOL FrameFits(void)
+{
+    DWORD end;
+
+    if (DisplayState.FrameBuffer == 0 || DisplayState.ScreenWidth <= 0 || DisplayState.ScreenHeight <= 0)
+        return FALSE;
+    if (DisplayState.RowBytes < (DWORD)DisplayState.ScreenWidth)
+        return FALSE;
+    if (DisplayState.FrameBufferHandle == 0) /* memory the caller holds itself */
+        return TRUE;
+    end = DisplayState.CurrentFrame + (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes +
+          (DWORD)DisplayState.ScreenWidth;
+    return end >= DisplayState.CurrentFrame && end <= GlobalSize(DisplayState.FrameBufferHandle);
+}
+
+/* Coordinates whose sums fit 16 bits, so that midpoints lie between. */
+static BOOL RegionFits(int16_t low, int16_t high)
+{
+    return -MAX_CLOUD_SIDE <= low && low <= high && high < MAX_CLOUD_SIDE;
+}
+
+void DrawCloudPicture(HWND hWnd, int16_t left, int16_t top, int16_t right, int16_t bottom, BOOL progressive)
+{
+    if (!FrameFits() || !RegionFits(left, right) || !RegionFits(top, bottom))
+        return;
+
+    CloudGenerator.window = hWnd;
+    CloudGenerator.progressive = progressive;
+    CloudGenerator.regionWidth = (int16_t)(right - left + 1);
+    CloudGenerator.regionHeight = (int16_t)(bottom - top + 1);
+    FillFrame(left, top, right, bottom);
+    /* The last quadrant waits for this pump to be painted. */
+    if (progressive)
+        PumpMessages();
+}
+
+/* ------------------------------------------------------------ SkewedRandom */
+
+int16_t SkewedRandom(int16_t lo, int16_t hi, int16_t towards)
+{
+    int k = rand() % 100 + 1;
+    double x = ((1.0 / k) - 0.01) * (double)(hi - lo) * 1.0101010101010102 + lo;
+    int16_t n = (int16_t)x;
+
+    if (towards == hi)
+        return (int16_t)(lo + hi - n);
+    return n;
+}
