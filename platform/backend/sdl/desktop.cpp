@@ -164,23 +164,34 @@ bool CaptureDesktop(Screen& screen, int left, int top, std::string& why) {
     return true;
 }
 
-bool WindowManagerRunning() {
+DesktopFacts ProbeDesktop() {
+    DesktopFacts facts;
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    if (!display) return true;
+    if (!display) return facts;
     Display* d = display.get();
+
     // A window manager after the desktop conventions names its check window
     // on the root window.
+    facts.windowManager = false;
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &items, &after, &data);
-    const bool found = status == Success && type == XA_WINDOW && items == 1;
-    if (data) XFree(data);
-    return found;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int status = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                              &items, &after, &data);
+        facts.windowManager = status == Success && type == XA_WINDOW && items == 1;
+        if (data) XFree(data);
+    }
+
+    // The graphics card is reached through DRI, or through NVIDIA's own GLX.
+    facts.directRendering = false;
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (XQueryExtension(d, extension, &opcode, &event, &error)) facts.directRendering = true;
+    }
+    return facts;
 }
 
 #else
@@ -190,7 +201,7 @@ bool CaptureDesktop(Screen&, int, int, std::string& why) {
     return false;
 }
 
-bool WindowManagerRunning() { return true; }
+DesktopFacts ProbeDesktop() { return DesktopFacts{}; }
 
 #endif
 

@@ -47,9 +47,17 @@ private:
 // whose pixels can be read); the screen is then left as it was.
 bool CaptureDesktop(Screen& screen, int left, int top, std::string& why);
 
-// Whether a window manager runs on the X server. Without one nobody would
-// act on a request for full screen, and SDL waits in vain for the answer;
-// a borderless window over the whole display is then full screen already.
-bool WindowManagerRunning();
+// What the X server offers, learnt before the window is made.
+struct DesktopFacts {
+    // Without a window manager nobody acts on a request for full screen,
+    // and SDL waits in vain for the answer; a borderless window over the
+    // whole display is then full screen already.
+    bool windowManager = true;
+    // Without direct rendering (Xvfb, a remote display) OpenGL would draw
+    // in software too, slower than SDL's own software renderer and much
+    // slower to start.
+    bool directRendering = true;
+};
+DesktopFacts ProbeDesktop();
 
 }  // namespace platform::sdl

@@ -14,16 +14,20 @@ constexpr int bandRows = 16;
 
 }  // namespace
 
-std::unique_ptr<Presenter> Presenter::Create(SDL_Window* window, int width, int height, std::string& error) {
+std::unique_ptr<Presenter> Presenter::Create(SDL_Window* window, int width, int height, bool software,
+                                             std::string& error) {
     // Pixels are shown as they are: no smoothing when the window is scaled.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     std::unique_ptr<Presenter> presenter(new Presenter());
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer && presenter->init(renderer, true, width, height, error)) return presenter;
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!software || (chosen && *chosen)) {
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer && presenter->init(renderer, true, width, height, error)) return presenter;
+    }
     // A texture too large for the graphics card, or no graphics card: the
     // software renderer takes any size.
     presenter.reset(new Presenter());
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
         error = std::string("no renderer for the window: ") + SDL_GetError();
         return nullptr;

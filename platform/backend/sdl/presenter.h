@@ -15,10 +15,12 @@ namespace platform::sdl {
 
 class Presenter {
 public:
-    // A renderer for `window` (accelerated with vsync where there is one,
-    // else SDL's software renderer) and a texture of width x height. Null,
-    // with the reason, when neither can be made.
-    static std::unique_ptr<Presenter> Create(SDL_Window* window, int width, int height, std::string& error);
+    // A renderer for `window` (accelerated with vsync unless `software`
+    // asks for SDL's software renderer, which is also the fallback) and a
+    // texture of width x height. Null, with the reason, when neither can be
+    // made. SDL_RENDER_DRIVER, when set, chooses the renderer.
+    static std::unique_ptr<Presenter> Create(SDL_Window* window, int width, int height, bool software,
+                                             std::string& error);
     // The same over a renderer made elsewhere (benchmarks).
     static std::unique_ptr<Presenter> Create(SDL_Renderer* renderer, int width, int height, std::string& error);
     ~Presenter();

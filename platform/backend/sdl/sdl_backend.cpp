@@ -49,8 +49,7 @@ public:
         // graphics context underneath them only costs time to set up.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = std::string("there is no display to open (") + SDL_GetError() +
-                    "); without a display, run with --headless=WIDTHxHEIGHT";
+            error = std::string("there is no display to open (") + SDL_GetError() + ")";
             return false;
         }
         open_ = true;
@@ -117,6 +116,12 @@ private:
     uint64_t shownVersion_ = 0;
     int cursorX_ = 0, cursorY_ = 0;
 
+    // SELVANE_SDL_REPORT=1: one line on standard error for the renderer,
+    // and one when the first change reaches the display, for measuring the
+    // start.
+    bool report_ = false;
+    bool reportedFirstChange_ = false;
+
     Clock::time_point start_ = Clock::now();
     std::optional<int64_t> startWallMs_;
     std::optional<Clock::time_point> wallOrigin_;
@@ -125,9 +130,18 @@ private:
 };
 
 bool SdlBackend::open(const StartOptions& options, std::string& error) {
+    const char* report = std::getenv("SELVANE_SDL_REPORT");
+    report_ = report && std::string(report) == "1";
     if (!video_.open(error)) return false;
     startWallMs_ = options.startTimeMs;
-    return openWindow(options, error);
+    if (!openWindow(options, error)) return false;
+    if (report_) {
+        std::fprintf(stderr, "sdl: %dx%d %s on %s, renderer %s%s, open after %lld ms\n", screen_->width(),
+                     screen_->height(), DisplayKindName(screen_->kind()), SDL_GetCurrentVideoDriver(),
+                     presenter_->rendererName(), presenter_->vsync() ? " with vsync" : "",
+                     static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
+    }
+    return true;
 }
 
 bool SdlBackend::openWindow(const StartOptions& options, std::string& error) {
@@ -170,12 +184,13 @@ bool SdlBackend::openWindow(const StartOptions& options, std::string& error) {
         sdl::CaptureDesktop(*screen_, bounds.x, bounds.y, why);
     }
 
+    const sdl::DesktopFacts facts = x11 ? sdl::ProbeDesktop() : sdl::DesktopFacts{};
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (windowMode_) {
         flags |= SDL_WINDOW_RESIZABLE;
     } else {
         flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
-        if (!x11 || sdl::WindowManagerRunning()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (facts.windowManager) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     const int x = windowMode_ ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex)) : bounds.x;
     const int y = windowMode_ ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex)) : bounds.y;
@@ -184,7 +199,7 @@ bool SdlBackend::openWindow(const StartOptions& options, std::string& error) {
         error = std::string("the window cannot be opened: ") + SDL_GetError();
         return false;
     }
-    presenter_ = sdl::Presenter::Create(window_.get(), width, height, error);
+    presenter_ = sdl::Presenter::Create(window_.get(), width, height, !facts.directRendering, error);
     if (!presenter_) return false;
 
     // The texture starts as the desktop, which the window shows when it
@@ -327,6 +342,11 @@ void SdlBackend::refresh() {
     show();
     const bool changed = presenter_->upload(*screen_);
     if (changed || exposed_) presenter_->present();
+    if (changed && report_ && !reportedFirstChange_) {
+        reportedFirstChange_ = true;
+        std::fprintf(stderr, "sdl: first change shown %lld ms after the start of the display\n",
+                     static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
+    }
     exposed_ = false;
     shownVersion_ = screen_->version();
     screen_->refreshed();
