@@ -57,12 +57,14 @@ REGIONSTACK RegionStack = { { 0 }, { 0 }, { 0 }, { 0 }, -1 };
 /* A corner value is scaled down by the displacement shift less this. */
 #define CORNER_SHIFT_OFFSET 11
 
-/* The fast form takes a rectangle whose sides are both at most this many
- * pixels apart, with everything below it, in one go (see SmallRectangle). */
-#define SMALL_SIDE 3
-/* Below a small rectangle the left halves are at most this wide, so no pump
- * point lies there when pumpStep is larger. */
-#define SMALL_HALF 1
+/* The fast form works a rectangle whose sides are both at most MEDIUM_SIDE
+ * apart, with everything below it, in one go: its quarters are at most
+ * SMALL_SIDE apart, theirs at most 2, and those are not split again. */
+#define MEDIUM_SIDE 8
+#define SMALL_SIDE 4
+/* Below a medium rectangle the left halves are at most this wide, so no
+ * pump point lies there when pumpStep is larger. */
+#define MEDIUM_HALF 4
 
 /* ------------------------------------------------------------ pixel access */
 
@@ -235,55 +237,64 @@ static void SubdivideGeneral(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
 
 /* ------------------------------------------------------------ the fast form */
 
+/* The fast form's small steps must melt into the loop that calls them, so
+ * that the generator's state and the frame geometry stay in registers
+ * instead of being written back around every frame write. */
+#define FAST_STEP static inline __attribute__((always_inline))
+
 /* What stays fixed while the fast form works one quadrant, held in locals
  * so that the compiler keeps it in registers across the frame writes. */
 typedef struct tagFASTCLOUD {
     BYTE _huge *origin; /* pixel (0, 0): the last row in memory */
     LONG rowBytes;      /* from one row on the screen to the next one down: back in memory */
-    int first;          /* FirstUsable */
-    BYTE unset;         /* the byte of value 0 */
-    LONG highest;       /* count - 1, the largest edge value */
+    BYTE unset;         /* the byte of value 0, FirstUsable */
+    LONG lowest;        /* the bytes of values 1 and count - 1, the range of an edge point */
+    LONG highest;
     int shift;
     LONG scale;
     DWORD seed;         /* the run time's generator, stepped here */
 } FASTCLOUD;
 
 /* The run time's rand(), stepped in place. */
-static inline int NextRandom(FASTCLOUD *fc)
+FAST_STEP int NextRandom(FASTCLOUD *fc)
 {
     fc->seed = fc->seed * 214013u + 2531011u;
     return (int)((fc->seed >> 16) & RAND_MAX16);
 }
 
-static inline BYTE _huge *FastRow(const FASTCLOUD *fc, int y)
+FAST_STEP BYTE _huge *FastRow(const FASTCLOUD *fc, int y)
 {
     return fc->origin - (LONG)y * fc->rowBytes;
 }
 
+/* The fast form works on the bytes themselves: FirstUsable added to every
+ * value of an average leaves the average's floor FirstUsable higher, so the
+ * bytes of the ends give the byte of the midpoint directly. */
+
 /* An edge midpoint's byte from the bytes of its edge's ends. edgeScale is
  * scale * dist, formed once per rectangle side: the low 32 bits of
  * (r - RANDOM_MIDDLE) * scale * dist are the same in either order. */
-static inline BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, DWORD edgeScale)
+FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, DWORD edgeScale)
 {
     LONG displacement = (LONG)((DWORD)(NextRandom(fc) - RANDOM_MIDDLE) * edgeScale) >> fc->shift;
-    LONG v = displacement + ((a - fc->first + b - fc->first + 1) >> 1);
+    LONG v = displacement + ((a + b + 1) >> 1);
 
-    if (v < 1)
-        v = 1;
+    if (v < fc->lowest)
+        v = fc->lowest;
     if (v > fc->highest)
         v = fc->highest;
-    return (BYTE)(v + fc->first);
+    return (BYTE)v;
 }
 
-static inline BYTE FastCentre(const FASTCLOUD *fc, BYTE a, BYTE b, BYTE c, BYTE d)
+FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
 {
-    return (BYTE)(((a + b + c + d - 4 * fc->first + 2) >> 2) + fc->first);
+    return (BYTE)((a + b + c + d + 2) >> 2);
 }
 
 /* The five points of one rectangle, in the general form's order. Every test
  * and every corner is read from the frame at its moment: in a rectangle one
  * pixel across, a midpoint may be a corner that an earlier step just set. */
-static inline void FastPoints(FASTCLOUD *fc, int x0, int mx, int x1, BYTE _huge *top, BYTE _huge *middle,
+FAST_STEP void FastPoints(FASTCLOUD *fc, int x0, int mx, int x1, BYTE _huge *top, BYTE _huge *middle,
                               BYTE _huge *bottom, DWORD acrossScale, DWORD downScale)
 {
     if (top[mx] == fc->unset)
@@ -295,24 +306,51 @@ static inline void FastPoints(FASTCLOUD *fc, int x0, int mx, int x1, BYTE _huge 
     if (middle[x0] == fc->unset)
         middle[x0] = FastMidpoint(fc, top[x0], bottom[x0], downScale);
     if (middle[mx] == fc->unset)
-        middle[mx] = FastCentre(fc, top[x0], top[x1], bottom[x1], bottom[x0]);
+        middle[mx] = FastCentre(top[x0], top[x1], bottom[x1], bottom[x0]);
 }
 
-/* A rectangle at most two pixels apart each way: its quarters are too small
- * to split. */
-static inline void LeafRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1, BYTE _huge *top,
-                                 BYTE _huge *bottom)
+/* The quarters of a rectangle that are worth splitting, in the order the
+ * stack would take them: top left, top right, bottom left, bottom right. */
+#define TOP_LEFT_SPLITS (mx - x0 >= 2 || my - y0 >= 2)
+#define TOP_RIGHT_SPLITS (x1 - mx >= 2 || my - y0 >= 2)
+#define BOTTOM_LEFT_SPLITS (mx - x0 >= 2 || y1 - my >= 2)
+#define BOTTOM_RIGHT_SPLITS (x1 - mx >= 2 || y1 - my >= 2)
+
+/* A rectangle at most two pixels apart each way, given its top and bottom
+ * rows: its quarters are too small to split. */
+FAST_STEP void LeafRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1, BYTE _huge *top,
+                             BYTE _huge *bottom)
 {
     int mx = (x0 + x1) >> 1;
     int my = (y0 + y1) >> 1;
 
-    FastPoints(fc, x0, mx, x1, top, FastRow(fc, my), bottom, (DWORD)((x1 - x0) * fc->scale),
-               (DWORD)((y1 - y0) * fc->scale));
+    /* my is y0 or the row below it */
+    FastPoints(fc, x0, mx, x1, top, my > y0 ? top - fc->rowBytes : top, bottom,
+               (DWORD)((x1 - x0) * fc->scale), (DWORD)((y1 - y0) * fc->scale));
 }
 
-/* A rectangle at most SMALL_SIDE pixels apart each way, with its quarters,
- * in the order the stack would take them. */
-static void SmallRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1)
+/* At most SMALL_SIDE apart each way: the quarters are leaves. */
+FAST_STEP void SmallRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1, BYTE _huge *top,
+                              BYTE _huge *bottom)
+{
+    int mx = (x0 + x1) >> 1;
+    int my = (y0 + y1) >> 1;
+    BYTE _huge *middle = FastRow(fc, my);
+
+    FastPoints(fc, x0, mx, x1, top, middle, bottom, (DWORD)((x1 - x0) * fc->scale),
+               (DWORD)((y1 - y0) * fc->scale));
+    if (TOP_LEFT_SPLITS)
+        LeafRectangle(fc, x0, y0, mx, my, top, middle);
+    if (TOP_RIGHT_SPLITS)
+        LeafRectangle(fc, mx, y0, x1, my, top, middle);
+    if (BOTTOM_LEFT_SPLITS)
+        LeafRectangle(fc, x0, my, mx, y1, middle, bottom);
+    if (BOTTOM_RIGHT_SPLITS)
+        LeafRectangle(fc, mx, my, x1, y1, middle, bottom);
+}
+
+/* At most MEDIUM_SIDE apart each way: the quarters are small ones. */
+FAST_STEP void MediumRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1)
 {
     int mx = (x0 + x1) >> 1;
     int my = (y0 + y1) >> 1;
@@ -322,14 +360,14 @@ static void SmallRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1)
 
     FastPoints(fc, x0, mx, x1, top, middle, bottom, (DWORD)((x1 - x0) * fc->scale),
                (DWORD)((y1 - y0) * fc->scale));
-    if (mx - x0 >= 2 || my - y0 >= 2)
-        LeafRectangle(fc, x0, y0, mx, my, top, middle);
-    if (x1 - mx >= 2 || my - y0 >= 2)
-        LeafRectangle(fc, mx, y0, x1, my, top, middle);
-    if (mx - x0 >= 2 || y1 - my >= 2)
-        LeafRectangle(fc, x0, my, mx, y1, middle, bottom);
-    if (x1 - mx >= 2 || y1 - my >= 2)
-        LeafRectangle(fc, mx, my, x1, y1, middle, bottom);
+    if (TOP_LEFT_SPLITS)
+        SmallRectangle(fc, x0, y0, mx, my, top, middle);
+    if (TOP_RIGHT_SPLITS)
+        SmallRectangle(fc, mx, y0, x1, my, top, middle);
+    if (BOTTOM_LEFT_SPLITS)
+        SmallRectangle(fc, x0, my, mx, y1, middle, bottom);
+    if (BOTTOM_RIGHT_SPLITS)
+        SmallRectangle(fc, mx, my, x1, y1, middle, bottom);
 }
 
 /* SubdivideQuadrant for a rectangle inside a frame of at most MAX_CLOUD_SIDE
@@ -340,15 +378,15 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
     int16_t pumpStep = CloudGenerator.pumpStep;
     /* With pump points this far down, small rectangles must go through the
      * stack like the others. */
-    BOOL takeSmall = pumpStep > SMALL_HALF;
+    BOOL takeMedium = pumpStep > MEDIUM_HALF;
     int top;
 
     fc.rowBytes = (LONG)DisplayState.RowBytes;
     fc.origin = DisplayState.FrameBuffer + DisplayState.CurrentFrame +
                 (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes;
-    fc.first = DisplayState.FirstUsable;
     fc.unset = (BYTE)DisplayState.FirstUsable;
-    fc.highest = (LONG)DisplayState.UsableCount - 1;
+    fc.lowest = (LONG)DisplayState.FirstUsable + 1;
+    fc.highest = (LONG)DisplayState.FirstUsable + DisplayState.UsableCount - 1;
     fc.shift = CloudGenerator.shift;
     fc.scale = CloudGenerator.scale;
     fc.seed = crt_rand_state();
@@ -367,8 +405,8 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
         int my;
 
         top--;
-        if (takeSmall && x1 - x0 <= SMALL_SIDE && y1 - y0 <= SMALL_SIDE) {
-            SmallRectangle(&fc, x0, y0, x1, y1);
+        if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
+            MediumRectangle(&fc, x0, y0, x1, y1);
             continue;
         }
 

@@ -1,0 +1,105 @@
+// The cost of one cloud picture per pixel, in progressive mode (a new
+// picture on a cleared frame) and in continue mode (the moving clouds' next
+// frame, whose top row carries over). There is no window: the pump finds an
+// empty queue and the invalidations go nowhere, so what is measured is the
+// generator. The frame is cleared outside the timing, as the saver clears it
+// before a draw.
+#include <benchmark/benchmark.h>
+
+#include <crt.h>
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "display/clouds.h"
+#include "display/display.h"
+#include "settings/settings.h"
+#include "user/user.h"
+
+namespace {
+
+constexpr int16_t kFirst = 10;    // a 256-entry palette leaves 236 entries from 10 on
+constexpr uint16_t kCount = 236;
+
+// A display with nothing to report, whose waits end at once.
+class IdleDisplay : public platform::Backend {
+public:
+    IdleDisplay() : screen_(platform::DisplayKind::palette256, 16, 16) {}
+    platform::Screen& screen() override { return screen_; }
+    uint32_t tickCount() override { return ++tick_; }
+    int64_t wallClockMs() override { return 1700000000000; }
+    bool nextInput(platform::InputEvent&) override { return false; }
+    bool waitForInput(uint32_t) override { return true; }
+    void waitForRefresh() override { screen_.refreshed(); }
+    void cursorPosition(int& x, int& y) override { x = y = 0; }
+    void setCursorVisible(bool) override {}
+    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    void beep(unsigned) override {}
+
+private:
+    platform::Screen screen_;
+    uint32_t tick_ = 0;
+};
+
+void CloudPicture(benchmark::State& state, BOOL progressive) {
+    const int16_t width = static_cast<int16_t>(state.range(0));
+    const int16_t height = static_cast<int16_t>(state.range(1));
+    platform::InstallBackend(std::make_unique<IdleDisplay>());
+    platform::user::Reset();
+
+    const DWORD rowBytes = (static_cast<DWORD>(width) + 3) & ~3u;
+    std::vector<BYTE> frame(static_cast<size_t>(rowBytes) * height, kFirst);
+    DisplayState.ScreenWidth = width;
+    DisplayState.ScreenHeight = height;
+    DisplayState.RowBytes = rowBytes;
+    DisplayState.FirstUsable = kFirst;
+    DisplayState.UsableCount = kCount;
+    DisplayState.FrameBufferHandle = 0;
+    DisplayState.FrameBuffer = frame.data();
+    DisplayState.CurrentFrame = 0;
+    DisplayState.StopFlag = FALSE;
+    SaverSettings.Granularity = static_cast<WORD>(state.range(2));
+    CloudGenerator.needsSeed = FALSE;
+    srand(1);
+
+    // Continue mode starts from the bottom row of a picture before it.
+    DrawCloudPicture(0, 0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1), TRUE);
+    std::vector<BYTE> carried(frame.begin(), frame.begin() + width);
+    BYTE* topRow = &frame[static_cast<size_t>(height - 1) * rowBytes];
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memset(frame.data(), kFirst, frame.size());
+        if (!progressive)
+            std::memcpy(topRow, carried.data(), carried.size());
+        state.ResumeTiming();
+        DrawCloudPicture(0, 0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1), progressive);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["time_per_pixel"] = benchmark::Counter(static_cast<double>(width) * height,
+                                                          benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+    DisplayState.FrameBuffer = nullptr;
+    platform::InstallBackend(nullptr);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"width", "height", "granularity"});
+    b->Args({640, 480, 10});
+    b->Args({1920, 1080, 10});
+    b->Args({1920, 1080, 100});
+    b->Args({3840, 2160, 10});
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(CloudPicture, progressive, TRUE)->Apply(Sizes);
+BENCHMARK_CAPTURE(CloudPicture, continue, FALSE)->Apply(Sizes);
+
+BENCHMARK_MAIN();
