@@ -1,0 +1,307 @@
+// The real screen's costs: presenting a refresh (index-to-colour conversion
+// and upload into the streaming texture), and the saver itself under Xvfb,
+// from its start to the first change on the display, and the processor time
+// it takes while it holds a picture and while it cycles colours.
+//
+// The saver benchmarks need Xvfb and the built selvane.scr beside this
+// program's folder; they are skipped with a message when either is missing.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend/screen.h"
+#include "backend/sdl/convert.h"
+#include "backend/sdl/presenter.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// ------------------------------------------------------ presenting a refresh
+
+// A screen of noise, so that no run of equal pixels helps the conversion.
+std::unique_ptr<platform::Screen> NoiseScreen(platform::DisplayKind kind, int width, int height) {
+    auto screen = std::make_unique<platform::Screen>(kind, width, height);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y) {
+        if (kind == platform::DisplayKind::truecolor) {
+            for (int x = 0; x < width; ++x) screen->rgbRow(y)[x] = random() & 0xFFFFFFu;
+        } else {
+            for (int x = 0; x < width; ++x) screen->indexRow(y)[x] = static_cast<uint8_t>(random());
+        }
+    }
+    return screen;
+}
+
+// SDL's software renderer on the dummy video driver: the upload is the
+// conversion into the texture's own memory, as it is on the real screen
+// under Xvfb.
+void BM_PresentPaletteChange(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, 0);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    std::string error;
+    auto presenter = renderer ? platform::sdl::Presenter::Create(renderer, width, height, error) : nullptr;
+    if (!presenter) {
+        state.SkipWithError(error.empty() ? SDL_GetError() : error.c_str());
+    } else {
+        auto screen = NoiseScreen(platform::DisplayKind::palette256, width, height);
+        uint8_t level = 0;
+        for (auto _ : state) {
+            // A colour-cycling step: one entry changes, every pixel is
+            // converted again.
+            screen->setSystemEntry(100, platform::Rgb{++level, 0, 0});
+            presenter->upload(*screen);
+            screen->refreshed();
+        }
+        state.SetItemsProcessed(state.iterations() * width * height);
+    }
+    presenter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+BENCHMARK(BM_PresentPaletteChange)->Args({3840, 2160})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// The conversion alone, into plain memory.
+void BM_ConvertRows(benchmark::State& state) {
+    const auto kind = static_cast<platform::DisplayKind>(state.range(0));
+    const int width = 3840, height = 2160;
+    auto screen = NoiseScreen(kind, width, height);
+    platform::sdl::ColourTable table;
+    platform::sdl::MakeColourTable(*screen, table);
+    std::vector<uint32_t> out(static_cast<size_t>(width) * height);
+    for (auto _ : state) {
+        platform::sdl::ConvertRows(*screen, table, 0, height, out.data(), width);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(platform::DisplayKindName(kind));
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_ConvertRows)
+    ->Arg(static_cast<int>(platform::DisplayKind::palette256))
+    ->Arg(static_cast<int>(platform::DisplayKind::truecolor))
+    ->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------ the saver under Xvfb
+
+// A program of the benchmark's own, ended with it.
+class Child {
+public:
+    Child(std::vector<std::string> argv, std::vector<std::string> environment, int outputFd, int passFd = -1) {
+        std::vector<char*> args, env;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        for (char** e = environ; *e; ++e) env.push_back(*e);
+        for (auto& e : environment) env.push_back(e.data());
+        env.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (outputFd >= 0) {
+                dup2(outputFd, STDOUT_FILENO);
+                dup2(outputFd, STDERR_FILENO);
+            }
+            if (passFd >= 0) dup2(passFd, 3);
+            execvpe(args[0], args.data(), env.data());
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 200 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+
+    // Processor time used so far (user and system), in seconds.
+    double cpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) return 0;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int i = 3; fields >> field; ++i) {
+            if (i == 14) utime = std::stoull(field);
+            if (i == 15) {
+                stime = std::stoull(field);
+                break;
+            }
+        }
+        return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// One Xvfb of 1920 x 1080 for all the saver benchmarks.
+struct XvfbScreen {
+    std::unique_ptr<Child> server;
+    std::string display;
+    std::string problem;
+};
+
+XvfbScreen& Screen1080() {
+    static XvfbScreen screen = [] {
+        XvfbScreen s;
+        int fds[2];
+        if (pipe(fds) != 0) {
+            s.problem = "no pipe";
+            return s;
+        }
+        const int quiet = open("/dev/null", O_WRONLY);
+        s.server = std::make_unique<Child>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+            std::vector<std::string>{}, quiet, fds[1]);
+        if (quiet >= 0) close(quiet);
+        close(fds[1]);
+        std::string number;
+        char c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty())
+            s.problem = "Xvfb did not start (Debian package xvfb)";
+        else
+            s.display = ":" + number;
+        return s;
+    }();
+    return screen;
+}
+
+std::string SaverPath() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    for (const fs::path& candidate : {self.parent_path().parent_path() / "selvane.scr", self.parent_path() / "selvane.scr"})
+        if (fs::exists(candidate)) return candidate.string();
+    return "";
+}
+
+// A started saver whose first change has reached the display.
+struct RunningSaver {
+    std::unique_ptr<Child> child;
+    double startMs = 0;  // from the start of the process to the first change shown
+    std::string problem;
+};
+
+// The saver's private Windows directory, gone with the benchmark.
+struct WindowsDirectory {
+    fs::path path = fs::temp_directory_path() / ("selvane-bench-" + std::to_string(getpid()));
+    ~WindowsDirectory() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+RunningSaver StartSaver(const std::string& settings) {
+    static WindowsDirectory directory;
+    RunningSaver run;
+    XvfbScreen& x = Screen1080();
+    const std::string saver = SaverPath();
+    if (!x.problem.empty() || saver.empty()) {
+        run.problem = !x.problem.empty() ? x.problem : "selvane.scr is not built beside the benchmarks";
+        return run;
+    }
+    const fs::path& windir = directory.path;
+    fs::create_directories(windir);
+    std::ofstream(windir / "control.ini") << settings;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        run.problem = "no pipe";
+        return run;
+    }
+    const auto start = Clock::now();
+    run.child = std::make_unique<Child>(std::vector<std::string>{saver, "/s"},
+                                        std::vector<std::string>{"DISPLAY=" + x.display, "WINDIR=" + windir.string(),
+                                                                 "SELVANE_SDL_REPORT=1"},
+                                        fds[1]);
+    close(fds[1]);
+    std::string output;
+    char buffer[256];
+    pollfd p{fds[0], POLLIN, 0};
+    while (output.find("first change shown") == std::string::npos && poll(&p, 1, 10000) > 0) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    run.startMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    close(fds[0]);
+    if (output.find("first change shown") == std::string::npos) run.problem = "the saver showed nothing: " + output;
+    return run;
+}
+
+constexpr const char* holding = "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=0\n";
+constexpr const char* cycling = "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=2\nPsycheDelay=10\n";
+
+// From the start of the process to the first painted part of the first
+// picture, full screen at 1920 x 1080.
+void BM_SaverStartToFirstChange(benchmark::State& state) {
+    for (auto _ : state) {
+        RunningSaver run = StartSaver(holding);
+        if (!run.problem.empty()) {
+            state.SkipWithError(run.problem.c_str());
+            return;
+        }
+        state.SetIterationTime(run.startMs / 1000.0);
+    }
+}
+BENCHMARK(BM_SaverStartToFirstChange)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Processor time in per cent of one core over a few seconds, once the
+// first picture stands.
+void MeasureCpu(benchmark::State& state, const char* settings) {
+    for (auto _ : state) {
+        RunningSaver run = StartSaver(settings);
+        if (!run.problem.empty()) {
+            state.SkipWithError(run.problem.c_str());
+            return;
+        }
+        std::this_thread::sleep_for(3s);  // the picture grows
+        const double before = run.child->cpuSeconds();
+        const auto from = Clock::now();
+        std::this_thread::sleep_for(5s);
+        const double used = run.child->cpuSeconds() - before;
+        const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+        state.counters["cpu_percent"] = 100.0 * used / seconds;
+        state.SetIterationTime(seconds);
+    }
+}
+void BM_SaverCpuHoldingPicture(benchmark::State& state) { MeasureCpu(state, holding); }
+void BM_SaverCpuCyclingColours(benchmark::State& state) { MeasureCpu(state, cycling); }
+BENCHMARK(BM_SaverCpuHoldingPicture)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SaverCpuCyclingColours)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
