@@ -72,7 +72,7 @@ TEST_F(SettingsTest, TimeOnScreen65535CountsAsAFirstRunEveryTime) {
 TEST_F(SettingsTest, NumbersAreMadeValidOnReading) {
     struct Case { const char* text; WORD paletteIndex; BYTE moving, psychedelic; };
     const Case cases[] = {
-        {"0", 1, 0, 0},     {"8", 0, 1, 0},     {"9", 1, 0, 1},       {"65535", 0, 0, 0},
+        {"0", 1, 0, 0},     {"8", 0, 0, 1},     {"9", 1, 0, 0},       {"65535", 0, 0, 0},
         {"65534", 6, 0, 1}, {"3", 2, 0, 0},     {"4", 3, 1, 0},       {"-1", 0, 0, 0},
     };
     for (const Case& c : cases) {
