@@ -60,7 +60,8 @@ B& InstallFresh(std::unique_ptr<B> backend) {
     return installed;
 }
 
-inline platform::HeadlessOptions Options(const Screen& screen, int64_t runForMs) {
+// Without `runForMs` the run goes on until its input ends it.
+inline platform::HeadlessOptions Options(const Screen& screen, std::optional<int64_t> runForMs) {
     platform::HeadlessOptions options;
     options.width = screen.width;
     options.height = screen.height;
