@@ -246,7 +246,7 @@ static void SubdivideGeneral(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
  * so that the compiler keeps it in registers across the frame writes. */
 typedef struct tagFASTCLOUD {
     BYTE _huge *origin; /* pixel (0, 0): the last row in memory */
-    LONG rowBytes;      /* from one row on the screen to the next one down: back in memory */
+    LONG down;          /* from a pixel to the one below it on the screen: a row back in memory */
     BYTE unset;         /* the byte of value 0, FirstUsable */
     LONG lowest;        /* the bytes of values 1 and count - 1, the range of an edge point */
     LONG highest;
@@ -262,9 +262,9 @@ FAST_STEP int NextRandom(FASTCLOUD *fc)
     return (int)((fc->seed >> 16) & RAND_MAX16);
 }
 
-FAST_STEP BYTE _huge *FastRow(const FASTCLOUD *fc, int y)
+FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
 {
-    return fc->origin - (LONG)y * fc->rowBytes;
+    return fc->origin + (LONG)y * fc->down + x;
 }
 
 /* The fast form works on the bytes themselves: FirstUsable added to every
@@ -291,83 +291,101 @@ FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
     return (BYTE)((a + b + c + d + 2) >> 2);
 }
 
-/* The five points of one rectangle, in the general form's order. Every test
- * and every corner is read from the frame at its moment: in a rectangle one
- * pixel across, a midpoint may be a corner that an earlier step just set. */
-FAST_STEP void FastPoints(FASTCLOUD *fc, int x0, int mx, int x1, BYTE _huge *top, BYTE _huge *middle,
-                              BYTE _huge *bottom, DWORD acrossScale, DWORD downScale)
+/* The five points of one rectangle, in the general form's order. The
+ * rectangle is given by the address p of its top left corner and by how far
+ * its other corners lie across (dx) and down (dy); hx and hy are half of
+ * those, rounded down, the offsets of its midpoints. Every test and every
+ * corner is read from the frame at its moment: in a rectangle one pixel
+ * across, a midpoint may be a corner that an earlier step just set. */
+FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, int dy)
 {
-    if (top[mx] == fc->unset)
-        top[mx] = FastMidpoint(fc, top[x0], top[x1], acrossScale);
-    if (middle[x1] == fc->unset)
-        middle[x1] = FastMidpoint(fc, top[x1], bottom[x1], downScale);
-    if (bottom[mx] == fc->unset)
-        bottom[mx] = FastMidpoint(fc, bottom[x0], bottom[x1], acrossScale);
-    if (middle[x0] == fc->unset)
-        middle[x0] = FastMidpoint(fc, top[x0], bottom[x0], downScale);
-    if (middle[mx] == fc->unset)
-        middle[mx] = FastCentre(top[x0], top[x1], bottom[x1], bottom[x0]);
+    BYTE _huge *middle = p + hy * fc->down;
+    BYTE _huge *bottom = p + dy * fc->down;
+    DWORD acrossScale = (DWORD)(dx * fc->scale);
+    DWORD downScale = (DWORD)(dy * fc->scale);
+
+    if (p[hx] == fc->unset)
+        p[hx] = FastMidpoint(fc, p[0], p[dx], acrossScale);
+    if (middle[dx] == fc->unset)
+        middle[dx] = FastMidpoint(fc, p[dx], bottom[dx], downScale);
+    if (bottom[hx] == fc->unset)
+        bottom[hx] = FastMidpoint(fc, bottom[0], bottom[dx], acrossScale);
+    if (middle[0] == fc->unset)
+        middle[0] = FastMidpoint(fc, p[0], bottom[0], downScale);
+    if (middle[hx] == fc->unset)
+        middle[hx] = FastCentre(p[0], p[dx], bottom[dx], bottom[0]);
 }
 
-/* The quarters of a rectangle that are worth splitting, in the order the
- * stack would take them: top left, top right, bottom left, bottom right. */
-#define TOP_LEFT_SPLITS (mx - x0 >= 2 || my - y0 >= 2)
-#define TOP_RIGHT_SPLITS (x1 - mx >= 2 || my - y0 >= 2)
-#define BOTTOM_LEFT_SPLITS (mx - x0 >= 2 || y1 - my >= 2)
-#define BOTTOM_RIGHT_SPLITS (x1 - mx >= 2 || y1 - my >= 2)
+/* A quarter is split while it is at least two pixels across or down. */
+#define SPLITS(dx, dy) ((dx) >= 2 || (dy) >= 2)
 
-/* A rectangle at most two pixels apart each way, given its top and bottom
- * rows: its quarters are too small to split. */
-FAST_STEP void LeafRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1, BYTE _huge *top,
-                             BYTE _huge *bottom)
+/* At most 2 apart each way: the quarters are too small to split. */
+FAST_STEP void LeafRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
 {
-    int mx = (x0 + x1) >> 1;
-    int my = (y0 + y1) >> 1;
-
-    /* my is y0 or the row below it */
-    FastPoints(fc, x0, mx, x1, top, my > y0 ? top - fc->rowBytes : top, bottom,
-               (DWORD)((x1 - x0) * fc->scale), (DWORD)((y1 - y0) * fc->scale));
+    FastPoints(fc, p, dx >> 1, dx, dy >> 1, dy);
 }
 
-/* At most SMALL_SIDE apart each way: the quarters are leaves. */
-FAST_STEP void SmallRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1, BYTE _huge *top,
-                              BYTE _huge *bottom)
+/* At most SMALL_SIDE apart each way: the quarters are leaves, worked top
+ * left, top right, bottom left, bottom right, as the stack would take them. */
+FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
 {
-    int mx = (x0 + x1) >> 1;
-    int my = (y0 + y1) >> 1;
-    BYTE _huge *middle = FastRow(fc, my);
+    int hx = dx >> 1;
+    int hy = dy >> 1;
+    BYTE _huge *middle = p + hy * fc->down;
 
-    FastPoints(fc, x0, mx, x1, top, middle, bottom, (DWORD)((x1 - x0) * fc->scale),
-               (DWORD)((y1 - y0) * fc->scale));
-    if (TOP_LEFT_SPLITS)
-        LeafRectangle(fc, x0, y0, mx, my, top, middle);
-    if (TOP_RIGHT_SPLITS)
-        LeafRectangle(fc, mx, y0, x1, my, top, middle);
-    if (BOTTOM_LEFT_SPLITS)
-        LeafRectangle(fc, x0, my, mx, y1, middle, bottom);
-    if (BOTTOM_RIGHT_SPLITS)
-        LeafRectangle(fc, mx, my, x1, y1, middle, bottom);
+    FastPoints(fc, p, hx, dx, hy, dy);
+    if (SPLITS(hx, hy))
+        LeafRectangle(fc, p, hx, hy);
+    if (SPLITS(dx - hx, hy))
+        LeafRectangle(fc, p + hx, dx - hx, hy);
+    if (SPLITS(hx, dy - hy))
+        LeafRectangle(fc, middle, hx, dy - hy);
+    if (SPLITS(dx - hx, dy - hy))
+        LeafRectangle(fc, middle + hx, dx - hx, dy - hy);
+}
+
+/* A small rectangle, worked by code made for its shape: with dx and dy
+ * constant every offset and every test of splitting folds away. Only a few
+ * shapes occur on any one frame, so only their code is ever hot. */
+#define SMALL_SHAPE(dx, dy) ((dx) * (SMALL_SIDE + 1) + (dy))
+#define SMALL_CASE(dx, dy)                      \
+    case SMALL_SHAPE(dx, dy):                   \
+        SmallRectangle(&fc, p, dx, dy);         \
+        break;
+
+static __attribute__((noinline)) void SmallRectangleByShape(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy)
+{
+    FASTCLOUD fc = *shared;
+
+    switch (SMALL_SHAPE(dx, dy)) {
+    SMALL_CASE(0, 2) SMALL_CASE(0, 3) SMALL_CASE(0, 4)
+    SMALL_CASE(1, 2) SMALL_CASE(1, 3) SMALL_CASE(1, 4)
+    SMALL_CASE(2, 0) SMALL_CASE(2, 1) SMALL_CASE(2, 2) SMALL_CASE(2, 3) SMALL_CASE(2, 4)
+    SMALL_CASE(3, 0) SMALL_CASE(3, 1) SMALL_CASE(3, 2) SMALL_CASE(3, 3) SMALL_CASE(3, 4)
+    SMALL_CASE(4, 0) SMALL_CASE(4, 1) SMALL_CASE(4, 2) SMALL_CASE(4, 3) SMALL_CASE(4, 4)
+    default: /* never: a small rectangle that splits has one of the shapes above */
+        SmallRectangle(&fc, p, dx, dy);
+        break;
+    }
+    shared->seed = fc.seed;
 }
 
 /* At most MEDIUM_SIDE apart each way: the quarters are small ones. */
-FAST_STEP void MediumRectangle(FASTCLOUD *fc, int x0, int y0, int x1, int y1)
+FAST_STEP void MediumRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
 {
-    int mx = (x0 + x1) >> 1;
-    int my = (y0 + y1) >> 1;
-    BYTE _huge *top = FastRow(fc, y0);
-    BYTE _huge *middle = FastRow(fc, my);
-    BYTE _huge *bottom = FastRow(fc, y1);
+    int hx = dx >> 1;
+    int hy = dy >> 1;
+    BYTE _huge *middle = p + hy * fc->down;
 
-    FastPoints(fc, x0, mx, x1, top, middle, bottom, (DWORD)((x1 - x0) * fc->scale),
-               (DWORD)((y1 - y0) * fc->scale));
-    if (TOP_LEFT_SPLITS)
-        SmallRectangle(fc, x0, y0, mx, my, top, middle);
-    if (TOP_RIGHT_SPLITS)
-        SmallRectangle(fc, mx, y0, x1, my, top, middle);
-    if (BOTTOM_LEFT_SPLITS)
-        SmallRectangle(fc, x0, my, mx, y1, middle, bottom);
-    if (BOTTOM_RIGHT_SPLITS)
-        SmallRectangle(fc, mx, my, x1, y1, middle, bottom);
+    FastPoints(fc, p, hx, dx, hy, dy);
+    if (SPLITS(hx, hy))
+        SmallRectangleByShape(fc, p, hx, hy);
+    if (SPLITS(dx - hx, hy))
+        SmallRectangleByShape(fc, p + hx, dx - hx, hy);
+    if (SPLITS(hx, dy - hy))
+        SmallRectangleByShape(fc, middle, hx, dy - hy);
+    if (SPLITS(dx - hx, dy - hy))
+        SmallRectangleByShape(fc, middle + hx, dx - hx, dy - hy);
 }
 
 /* SubdivideQuadrant for a rectangle inside a frame of at most MAX_CLOUD_SIDE
@@ -381,7 +399,7 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
     BOOL takeMedium = pumpStep > MEDIUM_HALF;
     int top;
 
-    fc.rowBytes = (LONG)DisplayState.RowBytes;
+    fc.down = -(LONG)DisplayState.RowBytes;
     fc.origin = DisplayState.FrameBuffer + DisplayState.CurrentFrame +
                 (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes;
     fc.unset = (BYTE)DisplayState.FirstUsable;
@@ -406,14 +424,13 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
 
         top--;
         if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
-            MediumRectangle(&fc, x0, y0, x1, y1);
+            MediumRectangle(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0);
             continue;
         }
 
         mx = (x0 + x1) >> 1;
         my = (y0 + y1) >> 1;
-        FastPoints(&fc, x0, mx, x1, FastRow(&fc, y0), FastRow(&fc, my), FastRow(&fc, y1),
-                   (DWORD)((x1 - x0) * fc.scale), (DWORD)((y1 - y0) * fc.scale));
+        FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0);
 
         /* The quarters, bottom right first (see PushQuarters); inside the
          * frame the stack never grows past a few entries per level. */
