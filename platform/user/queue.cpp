@@ -138,8 +138,10 @@ BOOL WINAPI PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 void WINAPI PostQuitMessage(int nExitCode) {
     // The quit message takes its place behind what was posted before it,
-    // even in a queue that is full.
-    State().queue.push_back(QueuedMessage{MakeMessage(0, WM_QUIT, static_cast<WPARAM>(nExitCode), 0)});
+    // even in a queue that is full of posted messages.
+    auto& queue = State().queue;
+    if (queue.size() < 2 * maxPosted)
+        queue.push_back(QueuedMessage{MakeMessage(0, WM_QUIT, static_cast<WPARAM>(nExitCode), 0)});
 }
 
 BOOL WINAPI PeekMessage(MSG FAR* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
@@ -181,6 +183,7 @@ BOOL WINAPI TranslateMessage(const MSG FAR* lpMsg) {
     if (c == 0) return FALSE;
     UINT message = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     // The character comes next, before anything queued after the key.
+    if (State().queue.size() >= 2 * maxPosted) return FALSE;
     State().queue.push_front(
         QueuedMessage{MakeMessage(lpMsg->hwnd, message, static_cast<WPARAM>(static_cast<BYTE>(c)), lpMsg->lParam)});
     return TRUE;

@@ -167,11 +167,10 @@ void PlaceTopLevel(HWND hwnd, bool topmost) {
 }
 
 void Unlink(Window& w) {
-    if (w.style & WS_CHILD) {
-        if (Window* parent = WindowOf(w.parent)) std::erase(parent->children, w.hwnd);
-    } else {
-        std::erase(State().topLevel, w.hwnd);
-    }
+    // Both lists, whatever the style says now: a program may have changed
+    // WS_CHILD since the window was made.
+    if (Window* parent = WindowOf(w.parent)) std::erase(parent->children, w.hwnd);
+    std::erase(State().topLevel, w.hwnd);
 }
 
 // What a window covered shows again: the windows beneath repaint it.
@@ -413,6 +412,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     bool wasShown = IsShown(*w);
     ScreenRect covered = WindowOnScreen(*w);
     bool topLevel = !(w->style & WS_CHILD);
+    HWND parent = topLevel ? 0 : w->parent;
 
     ForgetWindow(hWnd);  // focus and activation move on first
     if ((w = WindowOf(hWnd)) == nullptr) return TRUE;
@@ -424,6 +424,15 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         FreeWindow(hWnd);
     }
     if (wasShown && topLevel) ExposeBelow(covered, hWnd);
+    // A child's place in its parent shows the parent again.
+    Window* p = WindowOf(parent);
+    if (wasShown && p && !p->destroying) {
+        int px = 0, py = 0;
+        ClientOrigin(*p, px, py);
+        RECT r;
+        ToRECT(ScreenRect{covered.left - px, covered.top - py, covered.right - px, covered.bottom - py}, &r);
+        InvalidateRect(parent, &r, TRUE);
+    }
     return TRUE;
 }
 
