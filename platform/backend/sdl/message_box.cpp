@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <windows.h>
@@ -105,6 +107,21 @@ double ToneFor(unsigned type) {
     }
 }
 
+// Whether there is any sound device to open. Asking SDL when there is none
+// fills standard error with the sound library's complaints, on every
+// machine without a sound card.
+bool SoundDeviceLikely() {
+    if (const char* chosen = std::getenv("SDL_AUDIODRIVER"); chosen && *chosen) return true;
+    std::error_code ec;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        for (const char* server : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(std::filesystem::path(runtime) / server, ec)) return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (entry.path().filename().string().starts_with("pcm")) return true;
+    return false;
+}
+
 }  // namespace
 
 Beeper::~Beeper() {
@@ -115,7 +132,7 @@ void Beeper::beep(unsigned type) {
     if (!tried_) {
         // The sound device opens at the first beep: most runs never beep.
         tried_ = true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (SoundDeviceLikely() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{};
             want.freq = sampleRate;
             want.format = AUDIO_S16SYS;

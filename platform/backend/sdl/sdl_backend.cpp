@@ -35,6 +35,7 @@ constexpr int defaultRefreshHz = 60;
 // How long SDL's events are drained in one go at most, so that a flood of
 // motion cannot hold the program.
 constexpr int eventsPerPump = 256;
+constexpr auto pumpInterval = std::chrono::milliseconds(1);
 
 // SDL's library for the life of the backend.
 class SdlVideo {
@@ -92,8 +93,9 @@ public:
 private:
     bool openWindow(const StartOptions& options, std::string& error);
     void show();
-    // Takes SDL's waiting events into the queue of input events.
-    void pump();
+    // Takes SDL's waiting events into the queue of input events; `fresh`
+    // first asks the display for new ones.
+    void pump(bool fresh);
     void translate(const SDL_Event& event, const SDL_Event* next, bool& tookNext);
     void push(InputEvent event) { queue_.push_back(event); }
     // The screen has something the display does not show yet.
@@ -127,6 +129,7 @@ private:
     std::optional<Clock::time_point> wallOrigin_;
     Clock::duration period_ = milliseconds(1000) / defaultRefreshHz;
     Clock::time_point due_ = Clock::now();
+    Clock::time_point lastPump_ = Clock::now();
 };
 
 bool SdlBackend::open(const StartOptions& options, std::string& error) {
@@ -325,8 +328,11 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
     }
 }
 
-void SdlBackend::pump() {
-    SDL_PumpEvents();
+void SdlBackend::pump(bool fresh) {
+    if (fresh) {
+        SDL_PumpEvents();
+        lastPump_ = Clock::now();
+    }
     SDL_Event events[eventsPerPump];
     const int count = SDL_PeepEvents(events, eventsPerPump, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (int i = 0; i < count; ++i) {
@@ -365,7 +371,9 @@ void SdlBackend::refreshIfDue() {
 }
 
 bool SdlBackend::nextInput(InputEvent& event) {
-    if (queue_.empty()) pump();
+    // A program that polls asks many times a millisecond; the display is
+    // asked at most once in that time, and SDL's own queue read otherwise.
+    if (queue_.empty()) pump(Clock::now() - lastPump_ >= pumpInterval);
     refreshIfDue();
     if (queue_.empty()) return false;
     event = queue_.front();
@@ -380,8 +388,11 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
         show();
         refresh();
     }
+    bool fresh = true;
     for (;;) {
-        pump();
+        // After a wait SDL has fetched what arrived already.
+        pump(fresh);
+        fresh = false;
         if (!queue_.empty()) return true;
         refreshIfDue();
         const auto now = Clock::now();
@@ -395,7 +406,10 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
             SDL_WaitEvent(nullptr);
             continue;
         }
-        if (*until <= now) continue;
+        if (*until <= now) {
+            fresh = true;
+            continue;
+        }
         // Rounded up, so that the wait does not end just short of its time
         // and go round again.
         const auto ms = std::chrono::ceil<milliseconds>(*until - now).count();
