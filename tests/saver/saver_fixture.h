@@ -1,6 +1,7 @@
 // Helpers for the saver's tests: a fresh saver state and a private control.ini.
 #pragma once
 
+#include <scrnsave.h>
 #include <windows.h>
 
 #include <filesystem>

@@ -1,0 +1,226 @@
+// Colour cycling: the pace, the rotation, its end, on every display kind.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "colour/cycle.h"
+#include "colour/palette.h"
+#include "saver_driver.h"
+
+namespace {
+
+using platform::DisplayKind;
+using saver_test::SaverDriver;
+using saver_test::Screen;
+using saver_test::WriteControlIni;
+
+std::string Cycling(int delay, int timeOnScreen = 0, int extra = 0) {
+    return "[ScreenSaver.Selvane]\nTimeOnScreen=" + std::to_string(timeOnScreen) +
+           "\nSpecialEffects=2\nPsycheDelay=" + std::to_string(delay) + "\nPsycheExtra=" + std::to_string(extra) +
+           "\nFixedPalette=1\nPaletteIndex=1\n";
+}
+
+size_t Animations(SaverDriver& saver) { return saver.backend().journal()->animations.size(); }
+
+// Runs until the cycling has begun.
+void StartCycling(SaverDriver& saver) {
+    ASSERT_NE(saver.Create(), 0);
+    ASSERT_TRUE(saver.RunUntil(WM_SAVER_DRAW));
+}
+
+// Lets the cycling loop run until `ms` of virtual time have passed, then
+// ends it with a key.
+void CycleFor(SaverDriver& saver, int64_t ms) {
+    int64_t until = saver.backend().elapsedMs() + ms;
+    // The loop polls the queue: input queued for later would be seen at
+    // once, so let it run through the journal's growth instead.
+    PostMessage(saver.window(), WM_NULL, 0, 0);
+    while (saver.backend().elapsedMs() < until) {
+        MSG msg;
+        if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            continue;
+        if (msg.message == WM_SAVER_CYCLE) {
+            // One pass at a time would never end; run a bounded loop by hand.
+            DWORD last = GetTickCount();
+            while (saver.backend().elapsedMs() < until) {
+                PumpMessages();
+                if (DisplayState.StopFlag)
+                    break;
+                if ((DWORD)(GetTickCount() - last) < SaverSettings.PsycheDelay)
+                    continue;
+                last = GetTickCount();
+                RotateBand(saver.window());
+            }
+            return;
+        }
+        DispatchMessage(&msg);
+    }
+}
+
+TEST(Cycling, ADelayOfASecondStepsOnceASecond) {
+    SaverDriver saver;
+    WriteControlIni(Cycling(1000));
+    StartCycling(saver);
+    size_t before = Animations(saver);
+    CycleFor(saver, 5500);
+    EXPECT_EQ(Animations(saver) - before, 5u);
+}
+
+TEST(Cycling, ADelayOfZeroStepsOnEveryPass) {
+    SaverDriver saver;
+    WriteControlIni(Cycling(0));
+    StartCycling(saver);
+    size_t before = Animations(saver);
+    CycleFor(saver, 100);  // each empty pass of the queue is a millisecond
+    EXPECT_NEAR(static_cast<double>(Animations(saver) - before), 100.0, 2.0);
+}
+
+TEST(Cycling, TheTickCountWrappingBetweenStepsKeepsThePace) {
+    SaverDriver saver;
+    WriteControlIni(Cycling(1000));
+    StartCycling(saver);
+    saver.backend().setTickCount(0xFFFFFFFFu - 1500);
+    size_t before = Animations(saver);
+    CycleFor(saver, 4500);
+    EXPECT_EQ(Animations(saver) - before, 4u);
+}
+
+TEST(Cycling, AfterAFullTurnEveryEntryIsBack) {
+    for (DisplayKind kind : {DisplayKind::palette256, DisplayKind::colors16, DisplayKind::truecolor}) {
+        SaverDriver saver(Screen(32, 24, kind));
+        WriteControlIni(Cycling(0));
+        StartCycling(saver);
+        std::vector<PALETTEENTRY> palette(DisplayState.PaletteBlock->palPalEntry,
+                                          DisplayState.PaletteBlock->palPalEntry + DisplayState.PaletteSize);
+        std::vector<RGBQUAD> table(DisplayState.BitmapInfo->bmiColors,
+                                   DisplayState.BitmapInfo->bmiColors + DisplayState.PaletteSize);
+        for (int step = 0; step < DisplayState.UsableCount; step++) {
+            if (step == 1) {
+                // One step moves every colour down by one entry.
+                if (DisplayState.HardwarePalette)
+                    EXPECT_EQ(DisplayState.PaletteBlock->palPalEntry[DisplayState.FirstUsable].peBlue,
+                              palette[DisplayState.FirstUsable + 1].peBlue);
+                else
+                    EXPECT_EQ(DisplayState.BitmapInfo->bmiColors[DisplayState.FirstUsable].rgbBlue,
+                              table[DisplayState.FirstUsable + 1].rgbBlue);
+            }
+            RotateBand(saver.window());
+        }
+        for (int k = 0; k < DisplayState.PaletteSize; k++) {
+            if (DisplayState.HardwarePalette) {
+                EXPECT_EQ(DisplayState.PaletteBlock->palPalEntry[k].peRed, palette[k].peRed) << k;
+                EXPECT_EQ(DisplayState.PaletteBlock->palPalEntry[k].peBlue, palette[k].peBlue) << k;
+            } else {
+                EXPECT_EQ(DisplayState.BitmapInfo->bmiColors[k].rgbRed, table[k].rgbRed) << k;
+                EXPECT_EQ(DisplayState.BitmapInfo->bmiColors[k].rgbBlue, table[k].rgbBlue) << k;
+            }
+        }
+        EXPECT_EQ(DisplayState.UsableCount, kind == DisplayKind::colors16 ? 16 : 236);
+    }
+}
+
+TEST(Cycling, OneStepShowsEachPixelInItsNeighbourValuesColour) {
+    SaverDriver saver(Screen(64, 48));
+    WriteControlIni(Cycling(0));
+    StartCycling(saver);
+    // The colour each value shows before the step.
+    std::vector<platform::Rgb> colourOf(256);
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 64; x++)
+            colourOf[SaverDriver::FrameByte(x, y)] = saver.ScreenColour(x, y);
+    size_t transfers = saver.backend().journal()->transfers.size();
+    RotateBand(saver.window());
+    EXPECT_EQ(saver.backend().journal()->transfers.size(), transfers);  // no transfer: an animation
+    const int first = DisplayState.FirstUsable, usable = DisplayState.UsableCount;
+    int checked = 0;
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 64; x++) {
+            int v = SaverDriver::FrameByte(x, y);
+            int neighbour = first + (v - first + 1) % usable;
+            if (colourOf[neighbour] == platform::Rgb{0x11, 0x22, 0x33})
+                continue;
+            bool seen = false;
+            for (int yy = 0; yy < 48 && !seen; yy++)
+                for (int xx = 0; xx < 64 && !seen; xx++)
+                    seen = SaverDriver::FrameByte(xx, yy) == neighbour;
+            if (!seen)
+                continue;
+            ASSERT_EQ(saver.ScreenColour(x, y), colourOf[neighbour]) << x << "," << y;
+            checked++;
+        }
+    EXPECT_GT(checked, 100);
+}
+
+TEST(Cycling, TheTimerEndsTheCyclingWithANewUnrotatedPicture) {
+    SaverDriver saver;
+    WriteControlIni(Cycling(10, 5));
+    StartCycling(saver);
+    // The cycling runs inside its message until the picture timer stops it.
+    ASSERT_TRUE(saver.RunUntil(WM_SAVER_CYCLE));
+    EXPECT_NEAR(static_cast<double>(saver.backend().elapsedMs()), 5000.0, 200.0);
+    EXPECT_GT(Animations(saver), 400u);
+    ASSERT_TRUE(saver.RunUntil(WM_TIMER));
+    ASSERT_TRUE(saver.RunUntil(WM_SAVER_DRAW));
+    EXPECT_EQ(saver.Count(WM_SAVER_CLEAR), 1);
+    // Set 2 built afresh: its first entry is BLUE again.
+    const PALETTEENTRY& first = DisplayState.PaletteBlock->palPalEntry[DisplayState.FirstUsable];
+    EXPECT_EQ(first.peRed, 0);
+    EXPECT_EQ(first.peGreen, 0);
+    EXPECT_EQ(first.peBlue, 255);
+}
+
+TEST(Cycling, AKeyWhileCyclingClosesTheSaver) {
+    SaverDriver saver;
+    WriteControlIni(Cycling(10));
+    StartCycling(saver);
+    saver.Key();
+    ASSERT_TRUE(saver.RunUntil(WM_SAVER_CYCLE));
+    EXPECT_TRUE(saver.RunToEnd(10));
+    EXPECT_FALSE(IsWindow(saver.window()));
+}
+
+TEST(Cycling, PepperKeepsOddValuesBlack) {
+    SaverDriver saver;
+    WriteControlIni(Cycling(0, 0, 1));
+    StartCycling(saver);
+    for (int step = 0; step < 3; step++) {
+        RotateBand(saver.window());
+        for (int y = 0; y < 48; y++)
+            for (int x = 0; x < 64; x++) {
+                if (SaverDriver::FrameByte(x, y) % 2) {
+                    ASSERT_EQ(saver.ScreenColour(x, y), (platform::Rgb{0, 0, 0})) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(Cycling, TerribleFlashesEveryPixelAtEachStep) {
+    SaverDriver saver;
+    WriteControlIni(Cycling(0, 0, 3));
+    StartCycling(saver);
+    const platform::Rgb black{0, 0, 0};
+    bool wasBlack = saver.ScreenColour(5, 5) == black;
+    for (int step = 0; step < 4; step++) {
+        RotateBand(saver.window());
+        bool isBlack = saver.ScreenColour(5, 5) == black;
+        EXPECT_NE(isBlack, wasBlack) << step;
+        wasBlack = isBlack;
+    }
+}
+
+TEST(Cycling, WithoutAHardwarePaletteEachStepPaintsAgain) {
+    for (DisplayKind kind : {DisplayKind::colors16, DisplayKind::truecolor}) {
+        SaverDriver saver(Screen(32, 24, kind));
+        WriteControlIni(Cycling(0, 0, 1));  // Pepper does nothing here
+        StartCycling(saver);
+        size_t before = saver.backend().journal()->transfers.size();
+        CycleFor(saver, 500);
+        // A paint per step, and no faster than the display refreshes.
+        size_t paints = saver.backend().journal()->transfers.size() - before;
+        EXPECT_GE(paints, 25u) << platform::DisplayKindName(kind);
+        EXPECT_LE(paints, 31u) << platform::DisplayKindName(kind);
+        EXPECT_EQ(Animations(saver), 0u);
+    }
+}
+
+}  // namespace
