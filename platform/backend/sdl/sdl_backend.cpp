@@ -210,10 +210,12 @@ bool SdlBackend::openWindow(const StartOptions& options, std::string& error) {
     presenter_->uploadAll(*screen_);
     shownVersion_ = screen_->version();
 
-    // Where the pointer is until it first moves.
+    // Where the pointer is until it first moves, on the window's screen.
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window_.get(), &windowX, &windowY);
     SDL_GetGlobalMouseState(&pointerX, &pointerY);
-    cursorX_ = pointerX - (windowMode_ ? 0 : bounds.x);
-    cursorY_ = pointerY - (windowMode_ ? 0 : bounds.y);
+    cursorX_ = pointerX - windowX;
+    cursorY_ = pointerY - windowY;
     return true;
 }
 
