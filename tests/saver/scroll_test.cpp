@@ -1,0 +1,153 @@
+// The moving clouds: the ring of frames, the seamless strip, the scroll
+// steps and their pace, and the end on input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "saver_driver.h"
+
+namespace {
+
+using saver_test::SaverDriver;
+using saver_test::Screen;
+using saver_test::WriteControlIni;
+
+using Rows = std::vector<std::vector<uint8_t>>;
+
+const char* const MovingClouds = "[ScreenSaver.Selvane]\nTimeOnScreen=2\nSpecialEffects=1\n";
+
+// The current frame, row by row from the top of the screen.
+Rows FrameRows() {
+    Rows rows(DisplayState.ScreenHeight);
+    for (int y = 0; y < DisplayState.ScreenHeight; y++)
+        for (int x = 0; x < DisplayState.ScreenWidth; x++)
+            rows[y].push_back(SaverDriver::FrameByte(x, y));
+    return rows;
+}
+
+Rows ScreenRows(SaverDriver& saver) {
+    Rows rows(DisplayState.ScreenHeight);
+    for (int y = 0; y < DisplayState.ScreenHeight; y++)
+        for (int x = 0; x < DisplayState.ScreenWidth; x++)
+            rows[y].push_back(saver.ScreenIndex(x, y));
+    return rows;
+}
+
+// Follows the scroll through `pictures` new pictures, checking every step
+// against the strip that the picture on the screen and the new one make.
+void FollowScroll(SaverDriver& saver, int pictures, std::vector<int>* frameOrder = nullptr,
+                  std::vector<int>* stepsPerScroll = nullptr) {
+    const int height = DisplayState.ScreenHeight;
+    for (int picture = 0; picture < pictures; picture++) {
+        Rows shown = FrameRows();
+        MSG msg;
+        ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
+        ASSERT_EQ(msg.message, WM_SAVER_SCROLLNEXT);
+        ASSERT_TRUE(saver.Step());
+        if (frameOrder)
+            frameOrder->push_back(DisplayState.FrameIndex);
+        Rows next = FrameRows();
+        // The new picture continues the one on the screen without a seam.
+        ASSERT_EQ(next[0], shown[height - 1]) << "picture " << picture;
+
+        // The strip: the picture on the screen, then the new one below its shared row.
+        Rows strip = shown;
+        strip.insert(strip.end(), next.begin() + 1, next.end());
+        int moved = 0, steps = 0;
+        while (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE) && msg.message == WM_SAVER_SCROLLSTEP) {
+            ASSERT_TRUE(saver.Step());
+            steps++;
+            moved = std::min(moved + 8, height - 1);
+            Rows screen = ScreenRows(saver);
+            for (int y = 0; y < height; y++)
+                ASSERT_EQ(screen[y], strip[moved + y])
+                    << "picture " << picture << " step " << steps << " row " << y << " frame "
+                    << DisplayState.FrameIndex;
+        }
+        if (stepsPerScroll)
+            stepsPerScroll->push_back(steps);
+        // At the end the screen is exactly a paint of the new frame.
+        ASSERT_EQ(ScreenRows(saver), next) << "picture " << picture;
+    }
+}
+
+void StartMoving(SaverDriver& saver) {
+    WriteControlIni(MovingClouds);
+    ASSERT_NE(saver.Create(), 0);
+    ASSERT_TRUE(saver.RunUntil(WM_SAVER_DRAW));
+    ASSERT_EQ(DisplayState.FrameIndex, 2);
+}
+
+TEST(MovingClouds, TheRingRunsTwoOneZeroAndTheStripHasNoSeam) {
+    SaverDriver saver(Screen(40, 30));
+    StartMoving(saver);
+    std::vector<int> order;
+    FollowScroll(saver, 6, &order);
+    EXPECT_EQ(order, (std::vector<int>{1, 0, 2, 1, 0, 2}));
+}
+
+TEST(MovingClouds, PaddedRowsScrollExactly) {
+    // 13 pixels across: rows of 16 bytes in memory.
+    SaverDriver saver(Screen(13, 21));
+    StartMoving(saver);
+    EXPECT_EQ(DisplayState.RowBytes, 16u);
+    FollowScroll(saver, 4);
+}
+
+TEST(MovingClouds, AScrollOf480RowsTakesSixtySteps) {
+    SaverDriver saver(Screen(8, 480));
+    StartMoving(saver);
+    std::vector<int> steps;
+    FollowScroll(saver, 3, nullptr, &steps);
+    EXPECT_EQ(steps, (std::vector<int>{60, 60, 60}));
+}
+
+TEST(MovingClouds, OneStepPerRefreshAndNoTimer) {
+    SaverDriver saver(Screen(16, 121));  // 120 rows a scroll: 15 full steps
+    StartMoving(saver);
+    int64_t start = saver.backend().elapsedMs();
+    uint64_t refreshes = saver.backend().refreshes();
+    ASSERT_TRUE(saver.RunUntil(WM_SAVER_SCROLLSTEP, 15 * 4));
+    EXPECT_EQ(platform::user::TimerCount(), 0u);  // TimeOnScreen does nothing here
+    // Each full-screen step waits for the display's next refresh.
+    EXPECT_GE(saver.backend().refreshes() - refreshes, 59u);
+    EXPECT_NEAR(static_cast<double>(saver.backend().elapsedMs() - start), 60 * 1000.0 / 60, 40.0);
+    EXPECT_EQ(saver.Count(WM_TIMER), 0);
+}
+
+TEST(MovingClouds, TheColoursOfTheFirstPictureStay) {
+    SaverDriver saver(Screen(16, 16));
+    StartMoving(saver);
+    std::vector<PALETTEENTRY> first(DisplayState.PaletteBlock->palPalEntry,
+                                    DisplayState.PaletteBlock->palPalEntry + 256);
+    ASSERT_TRUE(saver.RunUntil(WM_SAVER_SCROLLNEXT, 5));
+    EXPECT_EQ(std::memcmp(first.data(), DisplayState.PaletteBlock->palPalEntry, 256 * sizeof(PALETTEENTRY)), 0);
+    EXPECT_EQ(saver.Count(WM_SAVER_MAKEPALETTE), 0);  // sent once, by the first draw
+}
+
+TEST(MovingClouds, InputDuringAStepEndsTheEffectAndTheSaver) {
+    SaverDriver saver(Screen(32, 64));
+    StartMoving(saver);
+    ASSERT_TRUE(saver.RunUntil(WM_SAVER_SCROLLSTEP, 3));
+    size_t transfers = saver.backend().journal()->transfers.size();
+    saver.Key();
+    ASSERT_TRUE(saver.Step());  // the step pumps, finds the key, and stops
+    EXPECT_EQ(saver.dispatched.back(), WM_SAVER_SCROLLSTEP);
+    EXPECT_EQ(saver.backend().journal()->transfers.size(), transfers);
+    EXPECT_TRUE(saver.RunToEnd(10));
+    EXPECT_EQ(saver.Count(WM_SAVER_SCROLLSTEP), 4);
+}
+
+TEST(MovingClouds, InputDuringAGenerationEndsTheEffectAndTheSaver) {
+    SaverDriver saver(Screen(64, 48));
+    StartMoving(saver);
+    saver.Key();
+    ASSERT_TRUE(saver.Step());
+    EXPECT_EQ(saver.dispatched.back(), WM_SAVER_SCROLLNEXT);
+    EXPECT_TRUE(saver.RunToEnd(10));
+    EXPECT_EQ(saver.Count(WM_SAVER_SCROLLSTEP), 0);
+    EXPECT_FALSE(IsWindow(saver.window()));
+}
+
+}  // namespace
