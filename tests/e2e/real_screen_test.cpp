@@ -186,6 +186,33 @@ INSTANTIATE_TEST_SUITE_P(Distances, MouseMove,
                          testing::Values(Move{3, 0, false}, Move{-1, 2, false}, Move{4, 0, true}, Move{-2, -2, true},
                                          Move{0, 25, true}));
 
+// --window: the saver in an ordinary window, which the pointer may cross.
+struct WindowAction {
+    const char* xdotool;
+    bool ends;
+};
+
+class WindowMode : public RealScreen, public testing::WithParamInterface<WindowAction> {};
+
+TEST_P(WindowMode, EndsOnAKeyOrAClickButNotOnAMove) {
+    const WindowAction action = GetParam();
+    // In the middle of the screen, under the pointer.
+    saver_ = StartSaver(windir_, {"--window=640x480"});
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    ASSERT_EQ(RunCommand(std::string("xdotool ") + action.xdotool, Environment(windir_)).code, 0);
+    const auto code = saver_->waitForExit(action.ends ? endLimit : endLimit + 500ms);
+    if (action.ends) {
+        ASSERT_TRUE(code.has_value()) << "xdotool " << action.xdotool << " did not end the saver";
+        EXPECT_EQ(*code, 0);
+    } else {
+        EXPECT_FALSE(code.has_value()) << "xdotool " << action.xdotool << " ended the saver";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, WindowMode,
+                         testing::Values(WindowAction{"mousemove_relative -- 60 40", false},
+                                         WindowAction{"click 1", true}, WindowAction{"key space", true}));
+
 TEST_F(RealScreen, AKeyEndsTheSaver) {
     saver_ = StartSaver(windir_);
     ASSERT_TRUE(WaitForSaverWindow(*saver_));
