@@ -37,6 +37,9 @@ constexpr auto endLimit = 1s;
 class RealScreen : public testing::Test {
 protected:
     void SetUp() override {
+#ifndef SELVANE_HAVE_SDL
+        GTEST_SKIP() << "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found";
+#endif
         const XScreen& x = TestXScreen();
         if (!x.installed) GTEST_SKIP() << x.whyMissing;
         ASSERT_TRUE(x.available) << x.whyMissing;
