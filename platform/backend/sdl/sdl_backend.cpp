@@ -264,12 +264,15 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
     tookNext = false;
     switch (event.type) {
     case SDL_MOUSEMOTION:
-        cursorX_ = event.motion.x;
-        cursorY_ = event.motion.y;
         // In a window the pointer passes over the screen on its way
         // elsewhere; only on the full screen is a move the user's wish to
-        // be back.
-        if (!windowMode_) push(pointerEvent(InputEvent::Kind::mouseMove, cursorX_, cursorY_));
+        // be back. In a window the program sees the pointer stand still, in
+        // its messages and in GetCursorPos alike, so that no other test of
+        // the position (when the window loses the focus, say) finds a move.
+        if (windowMode_) break;
+        cursorX_ = event.motion.x;
+        cursorY_ = event.motion.y;
+        push(pointerEvent(InputEvent::Kind::mouseMove, cursorX_, cursorY_));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
