@@ -18,7 +18,11 @@
 namespace {
 
 std::filesystem::path Setup() {
-    auto dir = std::filesystem::temp_directory_path() / ("selvane-fuzz-settings-" + std::to_string(getpid()));
+    // Every profile write is flushed to the disk: a file system in memory
+    // keeps the run fast.
+    std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    auto dir = base / ("selvane-fuzz-settings-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     setenv("WINDIR", dir.c_str(), 1);
     platform::UseModuleResources(&ProgramResources);

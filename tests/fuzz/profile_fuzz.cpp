@@ -1,0 +1,230 @@
+// The profile service over any file: read, write, read again, through the
+// public calls only. The written key reads back as its value trimmed, every
+// other key keeps its value, and every line that the edit did not touch
+// stays as it was; no read ever writes past the caller's buffer.
+//
+// The input is four lines and then the file:
+//   OP SIZE     OP: w writes the value, k deletes the key, s the section;
+//               SIZE: the reader's buffer, 1 to 1024 bytes (256 if absent)
+//   SECTION
+//   KEY
+//   VALUE
+//   ...         the profile file's bytes, whatever they are
+#include <unistd.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr char fileName[] = "fuzz.ini";
+constexpr size_t bigBuffer = 1 << 16;
+
+std::filesystem::path Setup() {
+    // Every write is flushed to the disk: a file system in memory keeps the
+    // run fast.
+    std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    auto dir = base / ("selvane-fuzz-profile-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("WINDIR", dir.c_str(), 1);
+    return dir / fileName;
+}
+
+std::string_view TakeLine(std::string_view& rest) {
+    size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    return line;
+}
+
+// Names and texts reach the service as C strings.
+std::string CString(std::string_view s) { return std::string(s.substr(0, s.find('\0'))); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string Trimmed(std::string s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::vector<char>& buffer) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < buffer.size() && buffer[i] != '\0';) {
+        std::string name(&buffer[i]);
+        i += name.size() + 1;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::vector<std::string> List(const char* section) {
+    std::vector<char> buffer(bigBuffer);
+    GetPrivateProfileString(section, nullptr, "", buffer.data(), static_cast<int>(buffer.size()), fileName);
+    return SplitList(buffer);
+}
+
+std::string Read(const std::string& section, const std::string& key, const char* fallback = "") {
+    std::vector<char> buffer(bigBuffer);
+    GetPrivateProfileString(section.c_str(), key.c_str(), fallback, buffer.data(), static_cast<int>(buffer.size()),
+                            fileName);
+    return std::string(buffer.data());
+}
+
+// Every section, key and value the calls can reach, in a map keyed by the
+// names as listed.
+using Values = std::map<std::pair<std::string, std::string>, std::string>;
+
+Values Everything() {
+    Values values;
+    for (const std::string& section : List(nullptr))
+        for (const std::string& key : List(section.c_str())) values[{section, key}] = Read(section, key);
+    return values;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        std::string line(TakeLine(rest));
+        // A line that gains a newline because lines were added after it is
+        // still the same line.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A read into a buffer of exactly `size` bytes: the sanitizer sees any byte
+// written past it. The result is the length, terminated inside the buffer.
+void CheckSmallRead(const std::string& section, const std::string& key, int size) {
+    char* buffer = new char[static_cast<size_t>(size)];
+    int n = GetPrivateProfileString(section.c_str(), key.c_str(), "a default", buffer, size, fileName);
+    if (n < 0 || n >= size || buffer[n] != '\0' || std::strlen(buffer) != static_cast<size_t>(n)) abort();
+    n = GetPrivateProfileString(section.c_str(), nullptr, "", buffer, size, fileName);
+    if (n < 0 || n > size - 1) abort();
+    n = GetPrivateProfileString(nullptr, nullptr, "", buffer, size, fileName);
+    if (n < 0 || n > size - 1) abort();
+    delete[] buffer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::filesystem::path path = Setup();
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    const std::string head(TakeLine(rest));
+    const std::string section = CString(TakeLine(rest));
+    const std::string key = CString(TakeLine(rest));
+    const std::string value = CString(TakeLine(rest));
+    const std::string before(rest);
+    const char op = !head.empty() && (head[0] == 's' || head[0] == 'k') ? head[0] : 'w';
+    int bufferSize = head.size() > 2 ? std::atoi(head.c_str() + 2) : 256;
+    if (bufferSize < 1 || bufferSize > 1024) bufferSize = 256;
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(before.data(), static_cast<std::streamsize>(before.size()));
+
+    const Values old = Everything();
+    CheckSmallRead(section, key, bufferSize);
+    const UINT oldNumber = GetPrivateProfileInt(section.c_str(), key.c_str(), 12345, fileName);
+    (void)oldNumber;
+
+    BOOL written;
+    if (op == 's')
+        written = WritePrivateProfileString(section.c_str(), nullptr, nullptr, fileName);
+    else if (op == 'k')
+        written = WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, fileName);
+    else
+        written = WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), fileName);
+
+    const std::string after = Slurp(path);
+    if (!written) {
+        // A refused write leaves the file exactly as it was.
+        if (after != before) abort();
+        return 0;
+    }
+
+    // What the write itself promises. Names are looked up as given, while
+    // the names in the file are read trimmed: a name with blanks around it
+    // can be written but not found again, so the read-back is checked for
+    // names without them (the saver's are fixed texts without).
+    const bool namesTrimmed = Trimmed(section) == section && Trimmed(key) == key;
+    if (!namesTrimmed) {
+    } else if (op == 's') {
+        if (!List(section.c_str()).empty() || Read(section, key, "absent") != "absent") abort();
+    } else if (op == 'k') {
+        if (Read(section, key, "absent") != "absent") abort();
+    } else {
+        if (Read(section, key, "absent") != Trimmed(value)) abort();
+        // A value of digits alone reads back as that number.
+        const std::string number = Trimmed(value);
+        if (!number.empty() && number.size() <= 4 && number.find_first_not_of("0123456789") == std::string::npos &&
+            GetPrivateProfileInt(section.c_str(), key.c_str(), 12345, fileName) != static_cast<UINT>(std::atoi(number.c_str())))
+            abort();
+    }
+    CheckSmallRead(section, key, bufferSize);
+
+    // Every other key keeps its value.
+    const Values now = Everything();
+    for (const auto& [name, text] : old) {
+        const bool touched = SameName(name.first, section) && (op == 's' || SameName(name.second, key));
+        if (touched) continue;
+        auto found = now.find(name);
+        if (found == now.end() || found->second != text) abort();
+    }
+
+    // Every line the edit did not touch is still there, in its order.
+    const std::vector<std::string> a = Lines(before), b = Lines(after);
+    if (op == 'w') {
+        // What differs is one replaced key line, or up to three lines added
+        // in one place (a blank line, the section's header, the key).
+        size_t prefix = 0;
+        while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
+        size_t suffix = 0;
+        while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+               a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+            ++suffix;
+        const size_t removed = a.size() - prefix - suffix, added = b.size() - prefix - suffix;
+        if (removed > 1 || added > 3 || (removed == 1 && added != 1)) abort();
+    } else {
+        // A deletion only takes lines away.
+        size_t i = 0;
+        for (const std::string& line : b) {
+            while (i < a.size() && a[i] != line) ++i;
+            if (i == a.size()) abort();
+            ++i;
+        }
+    }
+    return 0;
+}
