@@ -12,6 +12,7 @@ namespace {
 using platform::DisplayKind;
 using saver_test::SaverDriver;
 using saver_test::Screen;
+using saver_test::WithKeyAt;
 using saver_test::WriteControlIni;
 
 std::string Cycling(int delay, int timeOnScreen = 0, int extra = 0) {
@@ -28,60 +29,39 @@ void StartCycling(SaverDriver& saver) {
     ASSERT_TRUE(saver.RunUntil(WM_SAVER_DRAW));
 }
 
-// Lets the cycling loop run until `ms` of virtual time have passed, then
-// ends it with a key.
-void CycleFor(SaverDriver& saver, int64_t ms) {
-    int64_t until = saver.backend().elapsedMs() + ms;
-    // The loop polls the queue: input queued for later would be seen at
-    // once, so let it run through the journal's growth instead.
-    PostMessage(saver.window(), WM_NULL, 0, 0);
-    while (saver.backend().elapsedMs() < until) {
-        MSG msg;
-        if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-            continue;
-        if (msg.message == WM_SAVER_CYCLE) {
-            // One pass at a time would never end; run a bounded loop by hand.
-            DWORD last = GetTickCount();
-            while (saver.backend().elapsedMs() < until) {
-                PumpMessages();
-                if (DisplayState.StopFlag)
-                    break;
-                if ((DWORD)(GetTickCount() - last) < SaverSettings.PsycheDelay)
-                    continue;
-                last = GetTickCount();
-                RotateBand(saver.window());
-            }
-            return;
-        }
-        DispatchMessage(&msg);
-    }
+// The cycling loop runs in its message until the key at `keyAt` ends it.
+void CycleUntilTheKey(SaverDriver& saver) {
+    ASSERT_TRUE(saver.RunUntil(WM_SAVER_CYCLE));
+    EXPECT_TRUE(saver.RunToEnd(10));
 }
 
 TEST(Cycling, ADelayOfASecondStepsOnceASecond) {
-    SaverDriver saver;
+    SaverDriver saver(WithKeyAt(Screen(64, 48), 5500));
     WriteControlIni(Cycling(1000));
     StartCycling(saver);
     size_t before = Animations(saver);
-    CycleFor(saver, 5500);
+    CycleUntilTheKey(saver);
     EXPECT_EQ(Animations(saver) - before, 5u);
 }
 
 TEST(Cycling, ADelayOfZeroStepsOnEveryPass) {
-    SaverDriver saver;
+    SaverDriver saver(WithKeyAt(Screen(64, 48), 200));
     WriteControlIni(Cycling(0));
     StartCycling(saver);
     size_t before = Animations(saver);
-    CycleFor(saver, 100);  // each empty pass of the queue is a millisecond
-    EXPECT_NEAR(static_cast<double>(Animations(saver) - before), 100.0, 2.0);
+    int64_t start = saver.backend().elapsedMs();
+    CycleUntilTheKey(saver);
+    // Each pass that finds the queue empty is a millisecond.
+    EXPECT_NEAR(static_cast<double>(Animations(saver) - before), static_cast<double>(200 - start), 2.0);
 }
 
 TEST(Cycling, TheTickCountWrappingBetweenStepsKeepsThePace) {
-    SaverDriver saver;
+    SaverDriver saver(WithKeyAt(Screen(64, 48), 4500));
     WriteControlIni(Cycling(1000));
     StartCycling(saver);
     saver.backend().setTickCount(0xFFFFFFFFu - 1500);
     size_t before = Animations(saver);
-    CycleFor(saver, 4500);
+    CycleUntilTheKey(saver);
     EXPECT_EQ(Animations(saver) - before, 4u);
 }
 
@@ -210,11 +190,11 @@ TEST(Cycling, TerribleFlashesEveryPixelAtEachStep) {
 
 TEST(Cycling, WithoutAHardwarePaletteEachStepPaintsAgain) {
     for (DisplayKind kind : {DisplayKind::colors16, DisplayKind::truecolor}) {
-        SaverDriver saver(Screen(32, 24, kind));
+        SaverDriver saver(WithKeyAt(Screen(32, 24, kind), 520));
         WriteControlIni(Cycling(0, 0, 1));  // Pepper does nothing here
         StartCycling(saver);
         size_t before = saver.backend().journal()->transfers.size();
-        CycleFor(saver, 500);
+        CycleUntilTheKey(saver);
         // A paint per step, and no faster than the display refreshes.
         size_t paints = saver.backend().journal()->transfers.size() - before;
         EXPECT_GE(paints, 25u) << platform::DisplayKindName(kind);

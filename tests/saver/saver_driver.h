@@ -27,6 +27,15 @@ inline platform::HeadlessOptions Screen(int width, int height,
     return options;
 }
 
+// The same screen with a key pressed at `ms` of virtual time.
+inline platform::HeadlessOptions WithKeyAt(platform::HeadlessOptions options, int64_t ms) {
+    platform::ScriptedEvent key;
+    key.kind = platform::ScriptedEvent::Kind::key;
+    key.timeMs = ms;
+    options.script.events.push_back(key);
+    return options;
+}
+
 class SaverDriver {
 public:
     explicit SaverDriver(platform::HeadlessOptions options = Screen(64, 48)) {
