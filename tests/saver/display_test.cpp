@@ -4,6 +4,8 @@
 
 #include <scrnsave.h>
 
+#include <set>
+
 #include "colour/palette.h"
 #include "gdi/gdi_testing.h"
 #include "kernel/kernel.h"
@@ -226,6 +228,50 @@ TEST(DisplayCycle, SystemCommandsToStartAndCloseAreSwallowed) {
     EXPECT_EQ(SendMessage(saver.window(), WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
     EXPECT_TRUE(IsWindow(saver.window()));
     EXPECT_EQ(platform::user::PostedMessageCount(), 1u);  // only the first draw
+}
+
+}  // namespace
+
+namespace {
+
+// The nearest of the sixteen standard colours, ties to the lower index.
+platform::Rgb NearestStandard(platform::Rgb c) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < 16; i++) {
+        const platform::Rgb& s = platform::StandardColours[i];
+        int d = (s.red - c.red) * (s.red - c.red) + (s.green - c.green) * (s.green - c.green) +
+                (s.blue - c.blue) * (s.blue - c.blue);
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return platform::StandardColours[best];
+}
+
+TEST(DisplayCycle, TheFirstPictureShowsTheSetsGradientOnEveryDisplayKind) {
+    using platform::DisplayKind;
+    for (DisplayKind kind : {DisplayKind::palette256, DisplayKind::colors16, DisplayKind::truecolor}) {
+        SaverDriver saver(Screen(96, 64, kind));
+        WriteControlIni(Settings("FixedPalette=1\nPaletteIndex=1\n"));  // BLUE, RED, GREEN
+        ASSERT_NE(saver.Create(), 0);
+        ASSERT_TRUE(saver.RunUntil(WM_SAVER_DRAW));
+        const PALETTEENTRY* entries = DisplayState.PaletteBlock->palPalEntry;
+        EXPECT_EQ(DisplayState.PaletteSize, kind == DisplayKind::colors16 ? 16 : 256);
+        std::set<int> values;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 96; x++) {
+                int v = SaverDriver::FrameByte(x, y);
+                values.insert(v);
+                platform::Rgb built{entries[v].peRed, entries[v].peGreen, entries[v].peBlue};
+                platform::Rgb expected = kind == DisplayKind::colors16 ? NearestStandard(built) : built;
+                ASSERT_EQ(saver.ScreenColour(x, y), expected)
+                    << platform::DisplayKindName(kind) << " at " << x << "," << y << " value " << v;
+                ASSERT_GE(v, DisplayState.FirstUsable);
+                ASSERT_LE(v, DisplayState.LastUsable);
+            }
+        EXPECT_GT(values.size(), kind == DisplayKind::colors16 ? 5u : 40u) << platform::DisplayKindName(kind);
+    }
 }
 
 }  // namespace
