@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "backend/headless/events.h"
+#include "backend/headless/headless.h"
 
 namespace {
 
@@ -48,6 +49,27 @@ TEST(EventsFile, GoodLinesBecomeEventsInTimeOrder) {
     EXPECT_EQ(script.answers, (std::vector<int>{IDYES, IDNO}));
 }
 
+TEST(EventsFile, KeysTextAndClicksForDialogs) {
+    HeadlessScript script;
+    std::string error;
+    ASSERT_TRUE(ParseEvents("1 key ESCAPE\n1 key tab\n1 key q\n2 type 12 ab\n3 click 100 40\n3 right-click\n",
+                            "input.txt", script, error))
+        << error;
+    ASSERT_EQ(script.events.size(), 6u);
+    EXPECT_EQ(script.events[0].key, VK_ESCAPE);
+    EXPECT_EQ(script.events[1].key, VK_TAB);
+    EXPECT_EQ(script.events[1].character, '\t');
+    EXPECT_EQ(script.events[2].key, 'Q');
+    EXPECT_EQ(script.events[2].character, 'q');
+    EXPECT_EQ(script.events[3].kind, Kind::type);
+    EXPECT_EQ(script.events[3].text, "12 ab");
+    EXPECT_TRUE(script.events[4].at);
+    EXPECT_EQ(script.events[4].x, 100);
+    EXPECT_EQ(script.events[4].y, 40);
+    EXPECT_EQ(script.events[5].button, 1);
+    EXPECT_FALSE(script.events[5].at);
+}
+
 struct BadLine {
     std::string text;
     int line;
@@ -73,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"99999999999 key", 1, "not a time"}, BadLine{"1", 1, "needs an event"},
                     BadLine{"\n\n1 jump", 3, "unknown event"}, BadLine{"1 move 3", 1, "move"},
                     BadLine{"1 move 3 x", 1, "move"}, BadLine{"1 move 3 4 5", 1, "move"},
-                    BadLine{"1 move 99999999 0", 1, "move"}, BadLine{"1 key now", 1, "key takes nothing"},
-                    BadLine{"1 click 2", 1, "click takes nothing"}, BadLine{"1 snapshot", 1, "snapshot"},
+                    BadLine{"1 move 99999999 0", 1, "move"}, BadLine{"1 key now", 1, "a key is"},
+                    BadLine{"1 click 2", 1, "click is"}, BadLine{"1 type", 1, "needs the text"},
+                    BadLine{"1 click -1 4", 1, "click is"}, BadLine{"1 right-click 1", 1, "right-click is"}, BadLine{"1 snapshot", 1, "snapshot"},
                     BadLine{"1 snapshot a b", 1, "snapshot"}, BadLine{"answer MAYBE", 1, "answer"},
                     BadLine{"answer", 1, "answer"}, BadLine{std::string("1 ke\0y", 6), 1, "unknown event"}));
 
@@ -84,6 +107,38 @@ TEST(EventsFile, AFileThatCannotBeReadIsNamed) {
     EXPECT_FALSE(platform::LoadEventsFile("/nonexistent/events", script, error));
     EXPECT_NE(error.find("/nonexistent/events"), std::string::npos);
     EXPECT_FALSE(platform::LoadEventsFile("/", script, error));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventsFile, TypedTextAndClicksArriveAsInput) {
+    platform::HeadlessOptions options;
+    options.width = 200;
+    options.height = 100;
+    std::string error;
+    ASSERT_TRUE(ParseEvents("0.01 type aZ\n0.02 right-click 150 60\n", "input.txt", options.script, error));
+    platform::HeadlessBackend backend(options);
+    backend.advance(30);
+    std::vector<platform::InputEvent> got;
+    platform::InputEvent e;
+    while (backend.nextInput(e)) got.push_back(e);
+    using K = platform::InputEvent::Kind;
+    ASSERT_EQ(got.size(), 7u);
+    EXPECT_EQ(got[0].kind, K::keyDown);
+    EXPECT_EQ(got[0].key, 'A');
+    EXPECT_EQ(got[0].character, 'a');
+    EXPECT_EQ(got[1].kind, K::keyUp);
+    EXPECT_EQ(got[2].character, 'Z');
+    EXPECT_EQ(got[4].kind, K::mouseMove);
+    EXPECT_EQ(got[4].x, 150);
+    EXPECT_EQ(got[4].y, 60);
+    EXPECT_EQ(got[5].kind, K::buttonDown);
+    EXPECT_EQ(got[5].button, 1);
+    int x, y;
+    backend.cursorPosition(x, y);
+    EXPECT_EQ(x, 150);
 }
 
 }  // namespace

@@ -33,6 +33,21 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+struct KeyNameEntry {
+    const char* name;
+    uint16_t key;
+    char character;
+};
+constexpr KeyNameEntry keyNames[] = {
+    {"ESCAPE", VK_ESCAPE, 0x1B}, {"ESC", VK_ESCAPE, 0x1B},    {"RETURN", VK_RETURN, '\r'}, {"ENTER", VK_RETURN, '\r'},
+    {"TAB", VK_TAB, '\t'},       {"SPACE", VK_SPACE, ' '},    {"BACKSPACE", VK_BACK, '\b'}, {"LEFT", VK_LEFT, 0},
+    {"RIGHT", VK_RIGHT, 0},      {"UP", VK_UP, 0},            {"DOWN", VK_DOWN, 0},         {"HOME", VK_HOME, 0},
+    {"END", VK_END, 0},          {"DELETE", VK_DELETE, 0},    {"F1", VK_F1, 0},             {"F2", VK_F2, 0},
+    {"F3", VK_F3, 0},            {"F4", VK_F4, 0},            {"F5", VK_F5, 0},             {"F6", VK_F6, 0},
+    {"F7", VK_F7, 0},            {"F8", VK_F8, 0},            {"F9", VK_F9, 0},             {"F10", VK_F10, 0},
+    {"F11", VK_F11, 0},          {"F12", VK_F12, 0},
+};
+
 // The line's words; a word that begins with '#' begins a comment.
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
@@ -111,7 +126,7 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         return false;
     }
     if (words.size() < 2) {
-        message = "the time needs an event after it: move DX DY, key, click or snapshot FILE.png";
+        message = "the time needs an event after it: move DX DY, key, type TEXT, click or snapshot FILE.png";
         return false;
     }
     std::string_view kind = words[1];
@@ -121,12 +136,41 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
             return false;
         }
         e.kind = ScriptedEvent::Kind::move;
-    } else if (kind == "key" || kind == "click") {
-        if (words.size() != 2) {
-            message = std::string(kind) + " takes nothing after it";
+    } else if (kind == "key") {
+        if (words.size() > 3 || (words.size() == 3 && !KeyByName(words[2], e.key, e.character))) {
+            message = "a key is 'T key' or 'T key NAME', NAME a character or one of ESCAPE, RETURN, TAB, SPACE, "
+                      "BACKSPACE, LEFT, RIGHT, UP, DOWN, HOME, END, DELETE, F1 to F12";
             return false;
         }
-        e.kind = kind == "key" ? ScriptedEvent::Kind::key : ScriptedEvent::Kind::click;
+        e.kind = ScriptedEvent::Kind::key;
+    } else if (kind == "type") {
+        // The rest of the line as it stands, single spaces and all.
+        size_t at = line.find("type");
+        std::string_view rest = line.substr(at + 4);
+        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+        while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+        if (rest.empty()) {
+            message = "'T type TEXT' needs the text to type";
+            return false;
+        }
+        for (char c : rest) {
+            if (!KeyForCharacter(c)) {
+                message = "'T type' takes printable characters only";
+                return false;
+            }
+        }
+        e.kind = ScriptedEvent::Kind::type;
+        e.text = std::string(rest);
+    } else if (kind == "click" || kind == "right-click") {
+        if (words.size() != 2 && !(words.size() == 4 && ParseDistance(words[2], e.x) &&
+                                   ParseDistance(words[3], e.y) && e.x >= 0 && e.y >= 0)) {
+            message = std::string(kind) + " is 'T " + std::string(kind) + "' or 'T " + std::string(kind) +
+                      " X Y' with a place on the screen";
+            return false;
+        }
+        e.kind = ScriptedEvent::Kind::click;
+        e.at = words.size() == 4;
+        e.button = kind == "click" ? 0 : 1;
     } else if (kind == "snapshot") {
         if (words.size() != 3) {
             message = "a snapshot is 'T snapshot FILE.png' with one file name";
@@ -135,7 +179,7 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         e.kind = ScriptedEvent::Kind::snapshot;
         e.file = std::string(words[2]);
     } else {
-        message = "unknown event " + Quoted(kind) + ": the events are move, key, click and snapshot";
+        message = "unknown event " + Quoted(kind) + ": the events are move, key, type, click, right-click and snapshot";
         return false;
     }
     script.events.push_back(std::move(e));
@@ -143,6 +187,31 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
 }
 
 }  // namespace
+
+uint16_t KeyForCharacter(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<uint16_t>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') return static_cast<uint16_t>(c);
+    // The other printable characters: a key of their own (the original's
+    // keyboard layouts differ; programs read the character, not the key).
+    if (c > ' ' && c < 0x7F) return 0xBA;
+    return 0;
+}
+
+bool KeyByName(std::string_view name, uint16_t& key, char& character) {
+    for (const KeyNameEntry& entry : keyNames) {
+        if (EqualIgnoringCase(name, entry.name)) {
+            key = entry.key;
+            character = entry.character;
+            return true;
+        }
+    }
+    if (name.size() == 1 && KeyForCharacter(name[0])) {
+        key = KeyForCharacter(name[0]);
+        character = name[0];
+        return true;
+    }
+    return false;
+}
 
 int AnswerButton(std::string_view name) {
     for (const ButtonNameEntry& entry : buttonNames)

@@ -3,8 +3,13 @@
 //
 //   # a comment; blank lines are allowed
 //   1.5 move 10 -3        the cursor moves by (10, -3) at 1.5 s
-//   2 key                 a key is pressed and released, typing a character
-//   2.25 click            the left button is pressed and released
+//   2 key                 a key is pressed and released, typing a space
+//   2 key ESCAPE          a named key (ESCAPE, RETURN, TAB, SPACE, BACKSPACE,
+//                         LEFT, RIGHT, UP, DOWN, HOME, END, DELETE, F1..F12)
+//                         or one that types a character: key a, key 7
+//   2.1 type 12 Seconds   each character of the rest of the line typed in turn
+//   2.25 click            the left button is pressed and released where the cursor is
+//   2.5 click 100 40      the cursor moves to (100, 40) first; `right-click` likewise
 //   3 snapshot out.png    the screen as it stands then, written as PNG
 //   answer YES            the next message box is answered YES
 //
@@ -20,13 +25,25 @@
 namespace platform {
 
 struct ScriptedEvent {
-    enum class Kind { move, key, click, snapshot };
+    enum class Kind { move, key, type, click, snapshot };
     Kind kind = Kind::key;
     int64_t timeMs = 0;
-    int dx = 0, dy = 0;  // move
-    std::string file;    // snapshot
-    int line = 0;        // where the script gave it
+    int dx = 0, dy = 0;       // move
+    uint16_t key = 0;         // key: the virtual key (0: the default, a space)
+    char character = 0;       // key: the character it types, 0 for none
+    std::string text;         // type
+    bool at = false;          // click: at (x, y) rather than where the cursor is
+    int x = 0, y = 0;
+    int button = 0;           // click: 0 left, 1 right
+    std::string file;         // snapshot
+    int line = 0;             // where the script gave it
 };
+
+// The virtual key and character of a key name as `key` lines take it;
+// false for a name that is none.
+bool KeyByName(std::string_view name, uint16_t& key, char& character);
+// The virtual key that types a character (0 for none the keyboard has).
+uint16_t KeyForCharacter(char c);
 
 struct HeadlessScript {
     std::vector<ScriptedEvent> events;  // in time order; events at the same time keep the script's order

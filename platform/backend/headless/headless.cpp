@@ -155,22 +155,40 @@ void HeadlessBackend::carryOut(const ScriptedEvent& e) {
         pending_.push_back(input);
         break;
     case ScriptedEvent::Kind::key:
-        input.kind = InputEvent::Kind::keyDown;
-        input.key = scriptedKey;
-        input.character = scriptedCharacter;
-        pending_.push_back(input);
-        input.kind = InputEvent::Kind::keyUp;
-        pending_.push_back(input);
+        pressKey(e.key ? e.key : scriptedKey, e.key ? e.character : scriptedCharacter);
+        break;
+    case ScriptedEvent::Kind::type:
+        for (char c : e.text) pressKey(KeyForCharacter(c), c);
         break;
     case ScriptedEvent::Kind::click:
+        if (e.at) {
+            cursorX_ = std::clamp(e.x, 0, screen_.width() - 1);
+            cursorY_ = std::clamp(e.y, 0, screen_.height() - 1);
+            input.kind = InputEvent::Kind::mouseMove;
+            input.x = cursorX_;
+            input.y = cursorY_;
+            pending_.push_back(input);
+        }
         input.kind = InputEvent::Kind::buttonDown;
-        input.button = 0;
+        input.button = e.button;
         pending_.push_back(input);
         input.kind = InputEvent::Kind::buttonUp;
         pending_.push_back(input);
         break;
     case ScriptedEvent::Kind::snapshot: snapshot(e.file); break;
     }
+}
+
+void HeadlessBackend::pressKey(uint16_t key, char character) {
+    InputEvent input;
+    input.x = cursorX_;
+    input.y = cursorY_;
+    input.kind = InputEvent::Kind::keyDown;
+    input.key = key;
+    input.character = character;
+    pending_.push_back(input);
+    input.kind = InputEvent::Kind::keyUp;
+    pending_.push_back(input);
 }
 
 void HeadlessBackend::endRun() {

@@ -82,6 +82,7 @@ private:
     // event whose time it reaches, and the run's end.
     void advanceTo(int64_t target);
     void carryOut(const ScriptedEvent& event);
+    void pressKey(uint16_t key, char character);
     void endRun();
     void snapshot(const std::string& file);
     // The time of the next scripted input or of the end, -1 when none.
