@@ -28,6 +28,8 @@
 #include <crt.h>
 #include <windows.h>
 
+#include <string.h>
+
 #include "display/clouds.h"
 #include "display/display.h"
 #include "settings/settings.h"
@@ -44,6 +46,13 @@ CLOUDGENERATOR CloudGenerator = {
 };
 
 REGIONSTACK RegionStack = { { 0 }, { 0 }, { 0 }, { 0 }, -1 };
+
+/* TRUE for a picture in which a point once set never holds value 0 again:
+ * every edge point gets a value of at least 1 that its byte holds without
+ * wrapping, and no byte of the frame lies below FirstUsable, so a centre of
+ * set points is set as well. The fast form then knows every corner of a
+ * rectangle to be set once the corners of its quadrant are. */
+static BOOL ZeroStaysBehind;
 
 /* A random number is 0 .. 32767; this one displaces nothing. */
 #define RANDOM_MIDDLE 16383
@@ -245,22 +254,34 @@ static void SubdivideGeneral(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
 /* What stays fixed while the fast form works one quadrant, held in locals
  * so that the compiler keeps it in registers across the frame writes. */
 typedef struct tagFASTCLOUD {
-    BYTE _huge *origin; /* pixel (0, 0): the last row in memory */
-    LONG down;          /* from a pixel to the one below it on the screen: a row back in memory */
-    BYTE unset;         /* the byte of value 0, FirstUsable */
-    LONG lowest;        /* the bytes of values 1 and count - 1, the range of an edge point */
+    BYTE _huge *origin;   /* pixel (0, 0): the last row in memory */
+    LONG down;            /* from a pixel to the one below it on the screen: a row back in memory */
+    BYTE unset;           /* the byte of value 0, FirstUsable */
+    LONG lowest;          /* the bytes of values 1 and count - 1, the range of an edge point */
     LONG highest;
     int shift;
     LONG scale;
-    DWORD seed;         /* the run time's generator, stepped here */
+    int64_t scaleAtTop;   /* scale, shifted up so that every picture shifts down by DISPLACEMENT_SHIFT */
+    int exactLength;      /* the longest edge whose displacement product fits 32 bits */
+    BOOL cornersSet;      /* no corner of a rectangle in the quadrant holds value 0 */
+    DWORD seed;           /* the run time's generator, stepped here */
 } FASTCLOUD;
 
-/* The run time's rand(), stepped in place. */
-FAST_STEP int NextRandom(FASTCLOUD *fc)
-{
-    fc->seed = fc->seed * 214013u + 2531011u;
-    return (int)((fc->seed >> 16) & RAND_MAX16);
-}
+/* The run time's generator: state * 214013 + 2531011, and rand() is bits
+ * 16 to 30 of the state. */
+#define RANDOM_MULTIPLIER 214013u
+#define RANDOM_INCREMENT 2531011u
+#define RANDOM_SHIFT 16
+#define RANDOM_BITS 0x7FFF0000u
+/* Any edge this short has an exact displacement product: 16384 * 32768 * 4
+ * is 2 to the 31st. */
+#define SHORT_EDGE 4
+/* The product stays exact while scale * dist is below this. */
+#define EXACT_PRODUCT 131072L
+/* The largest displacement shift; the fast form scales up by the
+ * difference, and takes the random number down with it. */
+#define WIDEST_SHIFT 25
+#define DISPLACEMENT_SHIFT (WIDEST_SHIFT + RANDOM_SHIFT)
 
 FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
 {
@@ -271,14 +292,29 @@ FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
  * value of an average leaves the average's floor FirstUsable higher, so the
  * bytes of the ends give the byte of the midpoint directly. */
 
-/* An edge midpoint's byte from the bytes of its edge's ends. edgeScale is
- * scale * dist, formed once per rectangle side: the low 32 bits of
- * (r - RANDOM_MIDDLE) * scale * dist are the same in either order. */
-FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, DWORD edgeScale)
+/* An edge midpoint's byte from the bytes of its edge's ends, dist apart.
+ *
+ * While the product (r - RANDOM_MIDDLE) * scale * dist fits 32 bits it is
+ * exact, and then it may be formed in 64 bits from the random number still
+ * in place in the generator's state, with scale raised so that one constant
+ * shift takes both down: the floor of the same quotient. Beyond that the
+ * product keeps its low 32 bits as the general form's does. */
+FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
 {
-    LONG displacement = (LONG)((DWORD)(NextRandom(fc) - RANDOM_MIDDLE) * edgeScale) >> fc->shift;
-    LONG v = displacement + ((a + b + 1) >> 1);
+    LONG displacement;
+    LONG v;
 
+    fc->seed = fc->seed * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    if (dist <= SHORT_EDGE || dist <= fc->exactLength) {
+        int64_t centred = (int64_t)(fc->seed & RANDOM_BITS) - ((int64_t)RANDOM_MIDDLE << RANDOM_SHIFT);
+
+        displacement = (LONG)((centred * (dist * fc->scaleAtTop)) >> DISPLACEMENT_SHIFT);
+    } else {
+        LONG r = (LONG)((fc->seed >> RANDOM_SHIFT) & RAND_MAX16);
+
+        displacement = (LONG)((DWORD)(r - RANDOM_MIDDLE) * (DWORD)(dist * fc->scale)) >> fc->shift;
+    }
+    v = displacement + ((a + b + 1) >> 1);
     if (v < fc->lowest)
         v = fc->lowest;
     if (v > fc->highest)
@@ -296,23 +332,32 @@ FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
  * its other corners lie across (dx) and down (dy); hx and hy are half of
  * those, rounded down, the offsets of its midpoints. Every test and every
  * corner is read from the frame at its moment: in a rectangle one pixel
- * across, a midpoint may be a corner that an earlier step just set. */
-FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, int dy)
+ * across, a midpoint may be a corner that an earlier step just set.
+ *
+ * With cornersSet the caller knows that no corner of the rectangle holds
+ * value 0, and that no point once set can come back to 0 (see
+ * ZeroStaysBehind). A test that falls on a corner, or on a point this
+ * rectangle has just dealt with, then finds the point set and is left out;
+ * in the thin rectangles that make up much of a frame, that is most of them. */
+FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, int dy, BOOL cornersSet)
 {
     BYTE _huge *middle = p + hy * fc->down;
     BYTE _huge *bottom = p + dy * fc->down;
-    DWORD acrossScale = (DWORD)(dx * fc->scale);
-    DWORD downScale = (DWORD)(dy * fc->scale);
 
-    if (p[hx] == fc->unset)
-        p[hx] = FastMidpoint(fc, p[0], p[dx], acrossScale);
-    if (middle[dx] == fc->unset)
-        middle[dx] = FastMidpoint(fc, p[dx], bottom[dx], downScale);
-    if (bottom[hx] == fc->unset)
-        bottom[hx] = FastMidpoint(fc, bottom[0], bottom[dx], acrossScale);
-    if (middle[0] == fc->unset)
-        middle[0] = FastMidpoint(fc, p[0], bottom[0], downScale);
-    if (middle[hx] == fc->unset)
+    /* top: a corner when hx is 0 */
+    if ((!cornersSet || hx != 0) && p[hx] == fc->unset)
+        p[hx] = FastMidpoint(fc, p[0], p[dx], dx);
+    /* right: a corner when hy is 0 */
+    if ((!cornersSet || hy != 0) && middle[dx] == fc->unset)
+        middle[dx] = FastMidpoint(fc, p[dx], bottom[dx], dy);
+    /* bottom: a corner when hx is 0, the top one when dy is 0 */
+    if ((!cornersSet || (hx != 0 && dy != 0)) && bottom[hx] == fc->unset)
+        bottom[hx] = FastMidpoint(fc, bottom[0], bottom[dx], dx);
+    /* left: a corner when hy is 0, the right one when dx is 0 */
+    if ((!cornersSet || (hy != 0 && dx != 0)) && middle[0] == fc->unset)
+        middle[0] = FastMidpoint(fc, p[0], bottom[0], dy);
+    /* centre: the left one when hx is 0, the top one when hy is 0 */
+    if ((!cornersSet || (hx != 0 && hy != 0)) && middle[hx] == fc->unset)
         middle[hx] = FastCentre(p[0], p[dx], bottom[dx], bottom[0]);
 }
 
@@ -320,72 +365,80 @@ FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, 
 #define SPLITS(dx, dy) ((dx) >= 2 || (dy) >= 2)
 
 /* At most 2 apart each way: the quarters are too small to split. */
-FAST_STEP void LeafRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
+FAST_STEP void LeafRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL cornersSet)
 {
-    FastPoints(fc, p, dx >> 1, dx, dy >> 1, dy);
+    FastPoints(fc, p, dx >> 1, dx, dy >> 1, dy, cornersSet);
 }
 
 /* At most SMALL_SIDE apart each way: the quarters are leaves, worked top
- * left, top right, bottom left, bottom right, as the stack would take them. */
-FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
+ * left, top right, bottom left, bottom right, as the stack would take them.
+ * The corners of the quarters are the points of this rectangle. */
+FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL cornersSet)
 {
     int hx = dx >> 1;
     int hy = dy >> 1;
     BYTE _huge *middle = p + hy * fc->down;
 
-    FastPoints(fc, p, hx, dx, hy, dy);
+    FastPoints(fc, p, hx, dx, hy, dy, cornersSet);
     if (SPLITS(hx, hy))
-        LeafRectangle(fc, p, hx, hy);
+        LeafRectangle(fc, p, hx, hy, cornersSet);
     if (SPLITS(dx - hx, hy))
-        LeafRectangle(fc, p + hx, dx - hx, hy);
+        LeafRectangle(fc, p + hx, dx - hx, hy, cornersSet);
     if (SPLITS(hx, dy - hy))
-        LeafRectangle(fc, middle, hx, dy - hy);
+        LeafRectangle(fc, middle, hx, dy - hy, cornersSet);
     if (SPLITS(dx - hx, dy - hy))
-        LeafRectangle(fc, middle + hx, dx - hx, dy - hy);
+        LeafRectangle(fc, middle + hx, dx - hx, dy - hy, cornersSet);
 }
 
-/* A small rectangle, worked by code made for its shape: with dx and dy
- * constant every offset and every test of splitting folds away. Only a few
- * shapes occur on any one frame, so only their code is ever hot. */
+/* At most MEDIUM_SIDE apart each way: the quarters are small ones, each
+ * worked by code made for its shape. With the shape constant, every offset
+ * and every test of splitting folds away; only a few shapes occur on any one
+ * frame, so only their code is ever hot. One call works a whole medium
+ * rectangle, so that the generator's state is loaded and stored once. */
 #define SMALL_SHAPE(dx, dy) ((dx) * (SMALL_SIDE + 1) + (dy))
-#define SMALL_CASE(dx, dy)                      \
-    case SMALL_SHAPE(dx, dy):                   \
-        SmallRectangle(&fc, p, dx, dy);         \
+#define SMALL_CASE(dx, dy)                                 \
+    case SMALL_SHAPE(dx, dy):                              \
+        SmallRectangle(&fc, quarter[k], dx, dy, TRUE);     \
         break;
 
-static __attribute__((noinline)) void SmallRectangleByShape(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy)
+static __attribute__((noinline)) void MediumRectangle(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy)
 {
     FASTCLOUD fc = *shared;
-
-    switch (SMALL_SHAPE(dx, dy)) {
-    SMALL_CASE(0, 2) SMALL_CASE(0, 3) SMALL_CASE(0, 4)
-    SMALL_CASE(1, 2) SMALL_CASE(1, 3) SMALL_CASE(1, 4)
-    SMALL_CASE(2, 0) SMALL_CASE(2, 1) SMALL_CASE(2, 2) SMALL_CASE(2, 3) SMALL_CASE(2, 4)
-    SMALL_CASE(3, 0) SMALL_CASE(3, 1) SMALL_CASE(3, 2) SMALL_CASE(3, 3) SMALL_CASE(3, 4)
-    SMALL_CASE(4, 0) SMALL_CASE(4, 1) SMALL_CASE(4, 2) SMALL_CASE(4, 3) SMALL_CASE(4, 4)
-    default: /* never: a small rectangle that splits has one of the shapes above */
-        SmallRectangle(&fc, p, dx, dy);
-        break;
-    }
-    shared->seed = fc.seed;
-}
-
-/* At most MEDIUM_SIDE apart each way: the quarters are small ones. */
-FAST_STEP void MediumRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
-{
     int hx = dx >> 1;
     int hy = dy >> 1;
-    BYTE _huge *middle = p + hy * fc->down;
+    BYTE _huge *quarter[4];
+    int across[4];
+    int down[4];
+    int k;
 
-    FastPoints(fc, p, hx, dx, hy, dy);
-    if (SPLITS(hx, hy))
-        SmallRectangleByShape(fc, p, hx, hy);
-    if (SPLITS(dx - hx, hy))
-        SmallRectangleByShape(fc, p + hx, dx - hx, hy);
-    if (SPLITS(hx, dy - hy))
-        SmallRectangleByShape(fc, middle, hx, dy - hy);
-    if (SPLITS(dx - hx, dy - hy))
-        SmallRectangleByShape(fc, middle + hx, dx - hx, dy - hy);
+    FastPoints(&fc, p, hx, dx, hy, dy, FALSE);
+
+    /* top left, top right, bottom left, bottom right */
+    quarter[0] = p;
+    quarter[1] = p + hx;
+    quarter[2] = p + hy * fc.down;
+    quarter[3] = quarter[2] + hx;
+    across[0] = across[2] = hx;
+    across[1] = across[3] = dx - hx;
+    down[0] = down[1] = hy;
+    down[2] = down[3] = dy - hy;
+    for (k = 0; k < 4; k++) {
+        if (!fc.cornersSet) {
+            if (SPLITS(across[k], down[k]))
+                SmallRectangle(&fc, quarter[k], across[k], down[k], FALSE);
+            continue;
+        }
+        switch (SMALL_SHAPE(across[k], down[k])) {
+        SMALL_CASE(0, 2) SMALL_CASE(0, 3) SMALL_CASE(0, 4)
+        SMALL_CASE(1, 2) SMALL_CASE(1, 3) SMALL_CASE(1, 4)
+        SMALL_CASE(2, 0) SMALL_CASE(2, 1) SMALL_CASE(2, 2) SMALL_CASE(2, 3) SMALL_CASE(2, 4)
+        SMALL_CASE(3, 0) SMALL_CASE(3, 1) SMALL_CASE(3, 2) SMALL_CASE(3, 3) SMALL_CASE(3, 4)
+        SMALL_CASE(4, 0) SMALL_CASE(4, 1) SMALL_CASE(4, 2) SMALL_CASE(4, 3) SMALL_CASE(4, 4)
+        default: /* too small to split: its points are all there */
+            break;
+        }
+    }
+    shared->seed = fc.seed;
 }
 
 /* SubdivideQuadrant for a rectangle inside a frame of at most MAX_CLOUD_SIDE
@@ -407,6 +460,11 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
     fc.highest = (LONG)DisplayState.FirstUsable + DisplayState.UsableCount - 1;
     fc.shift = CloudGenerator.shift;
     fc.scale = CloudGenerator.scale;
+    fc.scaleAtTop = (int64_t)fc.scale << (WIDEST_SHIFT - fc.shift);
+    fc.exactLength = fc.scale == 0 ? MAX_CLOUD_SIDE : (int)((EXACT_PRODUCT - 1) / (fc.scale < 0 ? -fc.scale : fc.scale));
+    fc.cornersSet = ZeroStaysBehind && FastPixel(&fc, qx0, qy0)[0] != fc.unset &&
+                    FastPixel(&fc, qx1, qy0)[0] != fc.unset && FastPixel(&fc, qx1, qy1)[0] != fc.unset &&
+                    FastPixel(&fc, qx0, qy1)[0] != fc.unset;
     fc.seed = crt_rand_state();
 
     top = 0;
@@ -430,7 +488,7 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
 
         mx = (x0 + x1) >> 1;
         my = (y0 + y1) >> 1;
-        FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0);
+        FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE);
 
         /* The quarters, bottom right first (see PushQuarters); inside the
          * frame the stack never grows past a few entries per level. */
@@ -525,6 +583,54 @@ static WORD DisplacementShift(WORD count)
     return SHIFT_TWO_COLOURS;
 }
 
+/* TRUE when the frame at CurrentFrame lies inside the frame memory, so that
+ * no write can land past it. */
+static BOOL FrameFits(void)
+{
+    DWORD end;
+
+    if (DisplayState.FrameBuffer == 0 || DisplayState.ScreenWidth <= 0 || DisplayState.ScreenHeight <= 0)
+        return FALSE;
+    if (DisplayState.RowBytes < (DWORD)DisplayState.ScreenWidth)
+        return FALSE;
+    if (DisplayState.FrameBufferHandle == 0) /* memory the caller holds itself */
+        return TRUE;
+    end = DisplayState.CurrentFrame + (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes +
+          (DWORD)DisplayState.ScreenWidth;
+    return end >= DisplayState.CurrentFrame && end <= GlobalSize(DisplayState.FrameBufferHandle);
+}
+
+/* TRUE when no byte of the current frame, from its first row in memory to
+ * its last pixel, lies below FirstUsable. Eight bytes at a time: a byte
+ * below n shows in (x - n * 0x01..01) & ~x & 0x80..80. */
+static BOOL NoByteBelowFirst(void)
+{
+    BYTE _huge *scan = DisplayState.FrameBuffer + DisplayState.CurrentFrame;
+    DWORD length = (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes + (DWORD)DisplayState.ScreenWidth;
+    BYTE first = (BYTE)DisplayState.FirstUsable;
+    DWORD i = 0;
+
+    if (first == 0)
+        return TRUE;
+    if (first <= 128) {
+        const uint64_t ones = 0x0101010101010101ull;
+        const uint64_t below = ones * first;
+        const uint64_t highs = ones * 0x80;
+
+        for (; i + 8 <= length; i += 8) {
+            uint64_t eight;
+
+            memcpy(&eight, scan + i, sizeof eight);
+            if (((eight - below) & ~eight & highs) != 0)
+                return FALSE;
+        }
+    }
+    for (; i < length; i++)
+        if (scan[i] < first)
+            return FALSE;
+    return TRUE;
+}
+
 void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
 {
     int16_t mx;
@@ -540,6 +646,9 @@ void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
     CloudGenerator.pumpStep = (int16_t)(CloudGenerator.regionWidth / 8);
     CloudGenerator.scale = (int16_t)(WORD)(SaverSettings.Granularity * 8u);
     CloudGenerator.shift = DisplacementShift(DisplayState.UsableCount);
+    ZeroStaysBehind = !crt_rand_is_fed() && FrameFits() && DisplayState.UsableCount >= 2 &&
+                      DisplayState.FirstUsable >= 0 &&
+                      DisplayState.FirstUsable + DisplayState.UsableCount - 1 <= 255 && NoByteBelowFirst();
 
     if (CloudGenerator.progressive) {
         PutCloudValue(left, top, RandomCornerValue());
@@ -572,23 +681,6 @@ void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
     SubdivideQuadrant(mx, my, right, bottom);
     if (CloudGenerator.progressive)
         InvalidateInclusive(mx, my, right, bottom);
-}
-
-/* TRUE when the frame at CurrentFrame lies inside the frame memory, so that
- * no write can land past it. */
-static BOOL FrameFits(void)
-{
-    DWORD end;
-
-    if (DisplayState.FrameBuffer == 0 || DisplayState.ScreenWidth <= 0 || DisplayState.ScreenHeight <= 0)
-        return FALSE;
-    if (DisplayState.RowBytes < (DWORD)DisplayState.ScreenWidth)
-        return FALSE;
-    if (DisplayState.FrameBufferHandle == 0) /* memory the caller holds itself */
-        return TRUE;
-    end = DisplayState.CurrentFrame + (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes +
-          (DWORD)DisplayState.ScreenWidth;
-    return end >= DisplayState.CurrentFrame && end <= GlobalSize(DisplayState.FrameBufferHandle);
 }
 
 /* Coordinates whose sums fit 16 bits, so that midpoints lie between. */

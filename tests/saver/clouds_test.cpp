@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,7 +86,7 @@ std::string Describe(const Picture& p) {
 int16_t FirstFor(uint16_t count) { return count == 236 ? 10 : 0; }
 
 class CloudTest : public testing::Test {
-protected:
+public:
     void SetUp() override {
         auto backend = std::make_unique<CloudBackend>();
         backend_ = backend.get();
@@ -210,16 +211,24 @@ protected:
         UseFrame(p.width, p.height, p.count, p.granularity);
         if (!p.progressive)
             CarryTopRow(p.seed ^ 0x5A5A, anyTopRow);
+        ExpectSameDrawing(p.progressive, p.seed, {});
+    }
 
+    // The same on the frame as it stands, the first random numbers fed.
+    void ExpectSameDrawing(bool progressive, unsigned seed, const std::vector<int>& firstNumbers) {
         std::vector<BYTE> expected = memory_;
         clouds_reference::Trace trace;
-        srand(p.seed);
-        clouds_reference::DrawCloudPicture(ReferenceFrame(expected), 0, 0, static_cast<int16_t>(p.width - 1),
-                                           static_cast<int16_t>(p.height - 1), p.progressive, trace);
+        srand(seed);
+        platform::crt::FeedRandom(firstNumbers);
+        clouds_reference::DrawCloudPicture(ReferenceFrame(expected), 0, 0,
+                                           static_cast<int16_t>(DisplayState.ScreenWidth - 1),
+                                           static_cast<int16_t>(DisplayState.ScreenHeight - 1), progressive, trace);
         const int nextExpected = rand();
 
-        srand(p.seed);
-        Draw(p.progressive);
+        backend_->record.clear();
+        srand(seed);
+        platform::crt::FeedRandom(firstNumbers);
+        Draw(progressive);
         EXPECT_TRUE(SameFrame(expected));
         EXPECT_EQ(rand(), nextExpected) << "the pictures took different amounts of random numbers";
         EXPECT_EQ(Invalidations(), trace.invalidations);
@@ -598,6 +607,62 @@ TEST_F(CloudTest, SameAsThePlainGeneratorOnManySeeds) {
     for (unsigned seed = 0; seed < 200; ++seed)
         ExpectSameAsReference({160, 120, 236, static_cast<uint16_t>(seed % 101), seed % 2 == 0, seed * 2654435761u},
                               seed % 4 == 1);
+}
+
+// Frames in which a set point can hold value 0, or a byte lies below the
+// first usable entry: every test of a point must then be made.
+TEST_F(CloudTest, SameAsThePlainGeneratorOnUnusualFrames) {
+    constexpr int kFoldsToZero = 30208;  // a corner value of 0 with 236 colours
+    struct Unusual {
+        const char* what;
+        bool progressive;
+        std::vector<int> firstNumbers;
+        std::function<void(CloudTest&)> prepare;
+    };
+    const std::vector<Unusual> cases = {
+        {"the top left corner is 0", true, {kFoldsToZero}, nullptr},
+        {"every corner is 0", true, {kFoldsToZero, kFoldsToZero, kFoldsToZero, kFoldsToZero}, nullptr},
+        {"the bottom corners are 0", false, {kFoldsToZero, kFoldsToZero},
+         [](CloudTest& t) { t.CarryTopRow(3, false); }},
+        {"unset holes in the top row", false, {},
+         [](CloudTest& t) {
+             t.CarryTopRow(4, false);
+             for (int x = 0; x < DisplayState.ScreenWidth; x += 7)
+                 t.Pixel(x, 0) = static_cast<BYTE>(DisplayState.FirstUsable);
+             t.Pixel(DisplayState.ScreenWidth - 1, 0) = static_cast<BYTE>(DisplayState.FirstUsable);
+         }},
+        {"bytes below the first entry amid the cleared frame", true, {},
+         [](CloudTest& t) {
+             for (int y = 5; y < DisplayState.ScreenHeight; y += 11)
+                 for (int x = 3; x < DisplayState.ScreenWidth; x += 13)
+                     t.Pixel(x, y) = static_cast<BYTE>((x * y) % DisplayState.FirstUsable);
+         }},
+        {"bytes above the last entry amid the cleared frame", true, {},
+         [](CloudTest& t) {
+             for (int y = 2; y < DisplayState.ScreenHeight; y += 5)
+                 for (int x = 1; x < DisplayState.ScreenWidth; x += 3)
+                     t.Pixel(x, y) = static_cast<BYTE>(250 + (x + y) % 6);
+         }},
+    };
+    for (const Unusual& c : cases) {
+        for (auto [width, height] : {std::pair<int16_t, int16_t>{161, 97}, {640, 480}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(width) + " x " + std::to_string(height));
+            UseFrame(width, height, 236, 12);
+            if (c.prepare)
+                c.prepare(*this);
+            ExpectSameDrawing(c.progressive, 77, c.firstNumbers);
+        }
+    }
+
+    // Bands of usable entries whose last byte lies at or past 255: with the
+    // second, edge values wrap round to the bytes below the band.
+    for (auto [first, count] : {std::pair<int16_t, uint16_t>{200, 56}, {201, 56}, {250, 200}}) {
+        SCOPED_TRACE("first " + std::to_string(first) + ", count " + std::to_string(count));
+        UseFrame(161, 97, count, 30);
+        DisplayState.FirstUsable = first;
+        std::fill(memory_.begin(), memory_.end(), static_cast<BYTE>(first));
+        ExpectSameDrawing(true, 5, {});
+    }
 }
 
 // The general form, which takes fed numbers, against the reference on the
