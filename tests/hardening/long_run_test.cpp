@@ -108,12 +108,15 @@ struct Effect {
     uint32_t pictures;
 };
 
+// The colours cycle every 50 ms: twenty steps a picture, two hundred
+// thousand in a run. (At the default 10 ms the palette animations alone make
+// a run on palette256 take 6 s, 14 s with the sanitizers.)
 const Effect effects[] = {
     {"None", "SpecialEffects=0\n", false, 10000},
-    {"Psychedelic", "SpecialEffects=2\nPsycheExtra=0\n", false, 10000},
-    {"Pepper", "SpecialEffects=2\nPsycheExtra=1\n", false, 10000},
-    {"Confetti", "SpecialEffects=2\nPsycheExtra=2\n", false, 10000},
-    {"Terrible", "SpecialEffects=2\nPsycheExtra=3\n", false, 10000},
+    {"Psychedelic", "SpecialEffects=2\nPsycheDelay=50\nPsycheExtra=0\n", false, 10000},
+    {"Pepper", "SpecialEffects=2\nPsycheDelay=50\nPsycheExtra=1\n", false, 10000},
+    {"Confetti", "SpecialEffects=2\nPsycheDelay=50\nPsycheExtra=2\n", false, 10000},
+    {"Terrible", "SpecialEffects=2\nPsycheDelay=50\nPsycheExtra=3\n", false, 10000},
     {"MovingClouds", "SpecialEffects=1\n", true, 1000},
 };
 

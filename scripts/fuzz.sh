@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (in build-fuzz) and runs each for a
+# bounded time, starting from its seed corpus in tests/fuzz/corpus:
+#
+#   scripts/fuzz.sh            15 seconds each, about a minute in all (CI)
+#   scripts/fuzz.sh SECONDS    a longer run, SECONDS each
+#
+# What a run learns is kept in build-fuzz/corpus/TARGET for the next run. An
+# input that crashes, hangs (over 10 s), leaks or overruns a buffer is
+# written to build-fuzz/artifacts and fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-15}
+case "$seconds" in
+  ''|*[!0-9]*|0) echo "usage: scripts/fuzz.sh [SECONDS per target]" >&2; exit 2 ;;
+esac
+jobs=$(nproc 2>/dev/null || echo 2)
+build=build-fuzz
+targets=(palette_text settings profile resources)
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVANE_FUZZ=ON \
+  "${launcher[@]}" >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+
+mkdir -p "$build/artifacts" "$build/logs"
+run_target() {
+  local t=$1
+  mkdir -p "$build/corpus/$t"
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+    "$build/corpus/$t" "tests/fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1
+}
+
+# As many targets at once as there are cores.
+declare -A pid_of
+failed=()
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$t" &
+  pid_of[$t]=$!
+  running=$((running + 1))
+done
+for t in "${targets[@]}"; do
+  wait "${pid_of[$t]}" || failed+=("$t")
+done
+
+total=0
+for t in "${targets[@]}"; do
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$t.log" | tail -1)
+  runs=${runs:-0}
+  total=$((total + runs))
+  printf 'fuzz %-13s %10s executions in %s s\n' "$t" "$runs" "$seconds"
+done
+printf 'fuzz %-13s %10s executions\n' "in all" "$total"
+
+if [ ${#failed[@]} -ne 0 ]; then
+  for t in "${failed[@]}"; do
+    echo "---- fuzz_$t failed; its log ends:" >&2
+    tail -n 60 "$build/logs/$t.log" >&2
+  done
+  echo "fuzz: FAILED (${failed[*]}); the inputs are in $build/artifacts" >&2
+  exit 1
+fi
