@@ -123,4 +123,25 @@ TEST(ProfileFaults, AWindowsDirectoryThatCannotBeMadeGivesTheDefaults) {
     EXPECT_EQ(Slurp(plain), "a file, not a directory\n");
 }
 
+TEST(ProfileFaults, OkInTheSettingsDialogWithAReadOnlyControlIni) {
+    PrivateWindows windows("read-only-dialog");
+    const auto ini = windows.file("control.ini");
+    WriteFile(ini, handEdited);
+    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+
+    platform::HeadlessBackend& backend = InstallHeadless(Screen{640, 480}, runForMs);
+    for (auto kind : {platform::InputEvent::Kind::keyDown, platform::InputEvent::Kind::keyUp}) {
+        platform::InputEvent enter;
+        enter.kind = kind;
+        enter.key = VK_RETURN;
+        enter.character = '\r';
+        backend.queueInput(enter);
+    }
+    char commandLine[] = "/c";
+    EXPECT_EQ(WinMain(platform::ProgramInstance, 0, commandLine, SW_SHOW), 0);
+    EXPECT_EQ(Slurp(ini), handEdited);
+    EXPECT_EQ(FilesIn(windows.dir()), 1u);
+    EXPECT_EQ(HeldNow(), Held{});
+}
+
 }  // namespace
