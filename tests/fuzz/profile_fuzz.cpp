@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -106,15 +107,14 @@ Values Everything() {
     return values;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        std::string line(TakeLine(rest));
-        // A line that gains a newline because lines were added after it is
-        // still the same line.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+// The lines of a text, each with its own line ending.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        size_t n = nl == std::string_view::npos ? text.size() : nl + 1;
+        lines.push_back(text.substr(0, n));
+        text.remove_prefix(n);
     }
     return lines;
 }
@@ -204,23 +204,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (found == now.end() || found->second != text) abort();
     }
 
-    // Every line the edit did not touch is still there, in its order.
-    const std::vector<std::string> a = Lines(before), b = Lines(after);
+    // Every line the edit did not touch is still there, byte for byte.
     if (op == 'w') {
-        // What differs is one replaced key line, or up to three lines added
-        // in one place (a blank line, the section's header, the key).
+        // What differs lies inside one line (a value replaced) or is at most
+        // three lines added in one place (a blank line, the section's header,
+        // the key), a newline included for a last line that had none.
         size_t prefix = 0;
-        while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
+        while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
         size_t suffix = 0;
-        while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-               a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+               before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
             ++suffix;
-        const size_t removed = a.size() - prefix - suffix, added = b.size() - prefix - suffix;
-        if (removed > 1 || added > 3 || (removed == 1 && added != 1)) abort();
+        const std::string_view removed = std::string_view(before).substr(prefix, before.size() - prefix - suffix);
+        const std::string_view added = std::string_view(after).substr(prefix, after.size() - prefix - suffix);
+        if (removed.find('\n') != std::string_view::npos) abort();
+        if (std::count(added.begin(), added.end(), '\n') > 3) abort();
     } else {
-        // A deletion only takes lines away.
+        // A deletion only takes whole lines away.
+        const std::vector<std::string_view> a = Lines(before), b = Lines(after);
         size_t i = 0;
-        for (const std::string& line : b) {
+        for (std::string_view line : b) {
             while (i < a.size() && a[i] != line) ++i;
             if (i == a.size()) abort();
             ++i;
