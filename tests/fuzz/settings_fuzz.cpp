@@ -1,5 +1,5 @@
 // The settings store over any control.ini: every field within its range
-// after reading, and the first-run write never corrupts what it read.
+// after reading, and what the store writes reads back as what it held.
 #include <unistd.h>
 
 #include <cstdint>
@@ -48,6 +48,31 @@ void CheckRanges() {
     }
 }
 
+bool SameFields(const SAVERSETTINGS& a, const SAVERSETTINGS& b) {
+    return a.TimeOnScreen == b.TimeOnScreen && a.Granularity == b.Granularity && a.PaletteIndex == b.PaletteIndex &&
+           a.RandomPalette == b.RandomPalette && a.PredefPalette == b.PredefPalette &&
+           a.FixedPalette == b.FixedPalette && a.RandomGranularity == b.RandomGranularity &&
+           a.MovingClouds == b.MovingClouds && a.Psychedelic == b.Psychedelic && a.PsycheDelay == b.PsycheDelay &&
+           a.PsycheExtra == b.PsycheExtra && a.NoBlank == b.NoBlank && a.ExcludeZero == b.ExcludeZero &&
+           a.PWProtected == b.PWProtected;
+}
+
+// A set written and read again: its named colours in their order (the
+// stops that name none close up), or, when it names none at all, the set as
+// it was, since a blank text changes nothing.
+bool ReadBackAsWritten(const PALETTESET& held, const PALETTESET& read) {
+    PALETTESET expected;
+    expected.count = 0;
+    for (int k = 0; k < MAX_STOPS; k++) expected.stops[k] = VacantStop;
+    for (int k = 0; k < held.count; k++)
+        if (held.stops[k] != VacantStop) expected.stops[expected.count++] = held.stops[k];
+    if (expected.count == 0) expected = held;
+    if (read.count != expected.count) return false;
+    for (int k = 0; k < MAX_STOPS; k++)
+        if (read.stops[k] != expected.stops[k]) return false;
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,21 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadSettings();
     CheckRanges();
 
-    // What the store wrote reads back as what it held.
-    SAVERSETTINGS held = SaverSettings;
+    // What the store writes reads back as what it held: every field, and
+    // every set's named colours.
+    const SAVERSETTINGS held = SaverSettings;
     PALETTESET sets[PALETTE_SET_COUNT];
     std::copy(std::begin(PaletteSets), std::end(PaletteSets), sets);
     WriteSettings();
+    ResetSettings();
     ReadSettings();
     CheckRanges();
-    if (SaverSettings.TimeOnScreen != held.TimeOnScreen || SaverSettings.Granularity != held.Granularity ||
-        SaverSettings.PaletteIndex != held.PaletteIndex || SaverSettings.PsycheDelay != held.PsycheDelay ||
-        SaverSettings.MovingClouds != held.MovingClouds || SaverSettings.Psychedelic != held.Psychedelic)
-        abort();
+    if (!SameFields(SaverSettings, held)) abort();
     for (int n = 0; n < PREDEFINED_SET_COUNT; n++)
-        for (int k = 0; k < MAX_STOPS; k++)
-            if (sets[n].stops[k] != VacantStop && PaletteSets[n].count > k &&
-                PaletteSets[n].stops[k] != sets[n].stops[k] && sets[n].count == PaletteSets[n].count)
-                abort();
+        if (!ReadBackAsWritten(sets[n], PaletteSets[n])) abort();
     return 0;
 }
