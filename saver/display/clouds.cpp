@@ -390,20 +390,45 @@ FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL
         LeafRectangle(fc, middle + hx, dx - hx, dy - hy, cornersSet);
 }
 
-/* At most MEDIUM_SIDE apart each way: the quarters are small ones, each
- * worked by code made for its shape. With the shape constant, every offset
- * and every test of splitting folds away; only a few shapes occur on any one
- * frame, so only their code is ever hot. One call works a whole medium
- * rectangle, so that the generator's state is loaded and stored once. */
+/* The medium rectangles, whose quarters are small ones. Code is made for
+ * each shape of small rectangle, and for each shape of medium one that
+ * usual screens give: with the shape constant, every offset and every test
+ * of splitting folds away, and only a few shapes occur on any one frame, so
+ * only their code is ever hot. */
 #define SMALL_SHAPE(dx, dy) ((dx) * (SMALL_SIDE + 1) + (dy))
 #define SMALL_CASE(dx, dy)                                 \
     case SMALL_SHAPE(dx, dy):                              \
-        SmallRectangle(&fc, quarter[k], dx, dy, TRUE);     \
+        SmallRectangle(fc, quarter[k], dx, dy, TRUE);      \
+        break;
+#define MEDIUM_SHAPE(dx, dy) ((dx) * (MEDIUM_SIDE + 1) + (dy))
+#define MEDIUM_CASE(dx, dy)                                \
+    case MEDIUM_SHAPE(dx, dy):                             \
+        KnownMedium(&fc, p, dx, dy);                       \
         break;
 
-static __attribute__((noinline)) void MediumRectangle(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy)
+/* A medium rectangle of a shape known here, with set corners: its points,
+ * then its quarters. */
+FAST_STEP void KnownMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
 {
-    FASTCLOUD fc = *shared;
+    int hx = dx >> 1;
+    int hy = dy >> 1;
+    BYTE _huge *middle = p + hy * fc->down;
+
+    FastPoints(fc, p, hx, dx, hy, dy, TRUE);
+    if (SPLITS(hx, hy))
+        SmallRectangle(fc, p, hx, hy, TRUE);
+    if (SPLITS(dx - hx, hy))
+        SmallRectangle(fc, p + hx, dx - hx, hy, TRUE);
+    if (SPLITS(hx, dy - hy))
+        SmallRectangle(fc, middle, hx, dy - hy, TRUE);
+    if (SPLITS(dx - hx, dy - hy))
+        SmallRectangle(fc, middle + hx, dx - hx, dy - hy, TRUE);
+}
+
+/* A medium rectangle of any shape: its points, then each quarter by the
+ * code made for the quarter's shape when the corners are set. */
+FAST_STEP void AnyMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
+{
     int hx = dx >> 1;
     int hy = dy >> 1;
     BYTE _huge *quarter[4];
@@ -411,21 +436,21 @@ static __attribute__((noinline)) void MediumRectangle(FASTCLOUD *shared, BYTE _h
     int down[4];
     int k;
 
-    FastPoints(&fc, p, hx, dx, hy, dy, FALSE);
+    FastPoints(fc, p, hx, dx, hy, dy, fc->cornersSet);
 
     /* top left, top right, bottom left, bottom right */
     quarter[0] = p;
     quarter[1] = p + hx;
-    quarter[2] = p + hy * fc.down;
+    quarter[2] = p + hy * fc->down;
     quarter[3] = quarter[2] + hx;
     across[0] = across[2] = hx;
     across[1] = across[3] = dx - hx;
     down[0] = down[1] = hy;
     down[2] = down[3] = dy - hy;
     for (k = 0; k < 4; k++) {
-        if (!fc.cornersSet) {
+        if (!fc->cornersSet) {
             if (SPLITS(across[k], down[k]))
-                SmallRectangle(&fc, quarter[k], across[k], down[k], FALSE);
+                SmallRectangle(fc, quarter[k], across[k], down[k], FALSE);
             continue;
         }
         switch (SMALL_SHAPE(across[k], down[k])) {
@@ -435,6 +460,29 @@ static __attribute__((noinline)) void MediumRectangle(FASTCLOUD *shared, BYTE _h
         SMALL_CASE(3, 0) SMALL_CASE(3, 1) SMALL_CASE(3, 2) SMALL_CASE(3, 3) SMALL_CASE(3, 4)
         SMALL_CASE(4, 0) SMALL_CASE(4, 1) SMALL_CASE(4, 2) SMALL_CASE(4, 3) SMALL_CASE(4, 4)
         default: /* too small to split: its points are all there */
+            break;
+        }
+    }
+}
+
+/* A medium rectangle and everything below it. The shapes that usual
+ * screens give have code of their own; the others share code made for
+ * their quarters' shapes. */
+static __attribute__((noinline)) void MediumRectangle(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy)
+{
+    FASTCLOUD fc = *shared;
+
+    if (!fc.cornersSet) {
+        AnyMedium(&fc, p, dx, dy);
+    } else {
+        switch (MEDIUM_SHAPE(dx, dy)) {
+        MEDIUM_CASE(4, 2) MEDIUM_CASE(4, 3) MEDIUM_CASE(4, 4) MEDIUM_CASE(4, 5) MEDIUM_CASE(4, 6)
+        MEDIUM_CASE(5, 2) MEDIUM_CASE(5, 3) MEDIUM_CASE(5, 4) MEDIUM_CASE(5, 5) MEDIUM_CASE(5, 6)
+        MEDIUM_CASE(6, 2) MEDIUM_CASE(6, 3) MEDIUM_CASE(6, 4) MEDIUM_CASE(6, 5) MEDIUM_CASE(6, 6)
+        MEDIUM_CASE(7, 2) MEDIUM_CASE(7, 3) MEDIUM_CASE(7, 4) MEDIUM_CASE(7, 5) MEDIUM_CASE(7, 6)
+        MEDIUM_CASE(8, 2) MEDIUM_CASE(8, 3) MEDIUM_CASE(8, 4) MEDIUM_CASE(8, 5) MEDIUM_CASE(8, 6)
+        default:
+            AnyMedium(&fc, p, dx, dy);
             break;
         }
     }
@@ -600,35 +648,38 @@ static BOOL FrameFits(void)
     return end >= DisplayState.CurrentFrame && end <= GlobalSize(DisplayState.FrameBufferHandle);
 }
 
+/* Sixteen bytes side by side, for the one look at a whole frame. */
+typedef BYTE SIXTEEN_BYTES __attribute__((vector_size(16)));
+
 /* TRUE when no byte of the current frame, from its first row in memory to
- * its last pixel, lies below FirstUsable. Eight bytes at a time: a byte
- * below n shows in (x - n * 0x01..01) & ~x & 0x80..80. */
+ * its last pixel, lies below FirstUsable: the least byte of all, sixteen
+ * columns of them at a time. */
 static BOOL NoByteBelowFirst(void)
 {
     BYTE _huge *scan = DisplayState.FrameBuffer + DisplayState.CurrentFrame;
     DWORD length = (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes + (DWORD)DisplayState.ScreenWidth;
     BYTE first = (BYTE)DisplayState.FirstUsable;
+    SIXTEEN_BYTES least;
+    BYTE lowest = 0xFF;
     DWORD i = 0;
+    int k;
 
     if (first == 0)
         return TRUE;
-    if (first <= 128) {
-        const uint64_t ones = 0x0101010101010101ull;
-        const uint64_t below = ones * first;
-        const uint64_t highs = ones * 0x80;
+    memset(&least, 0xFF, sizeof least);
+    for (; i + sizeof least <= length; i += sizeof least) {
+        SIXTEEN_BYTES sixteen;
 
-        for (; i + 8 <= length; i += 8) {
-            uint64_t eight;
-
-            memcpy(&eight, scan + i, sizeof eight);
-            if (((eight - below) & ~eight & highs) != 0)
-                return FALSE;
-        }
+        memcpy(&sixteen, scan + i, sizeof sixteen);
+        least = sixteen < least ? sixteen : least;
     }
+    for (k = 0; k < (int)sizeof least; k++)
+        if (least[k] < lowest)
+            lowest = least[k];
     for (; i < length; i++)
-        if (scan[i] < first)
-            return FALSE;
-    return TRUE;
+        if (scan[i] < lowest)
+            lowest = scan[i];
+    return lowest >= first;
 }
 
 void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
