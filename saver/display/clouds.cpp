@@ -403,7 +403,7 @@ FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL
 #define MEDIUM_SHAPE(dx, dy) ((dx) * (MEDIUM_SIDE + 1) + (dy))
 #define MEDIUM_CASE(dx, dy)                                \
     case MEDIUM_SHAPE(dx, dy):                             \
-        KnownMedium(&fc, p, dx, dy);                       \
+        KnownMedium(fc, p, dx, dy);                        \
         break;
 
 /* A medium rectangle of a shape known here, with set corners: its points,
@@ -468,24 +468,57 @@ FAST_STEP void AnyMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
 /* A medium rectangle and everything below it. The shapes that usual
  * screens give have code of their own; the others share code made for
  * their quarters' shapes. */
-static __attribute__((noinline)) void MediumRectangle(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy)
+FAST_STEP void WorkMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
+{
+    if (!fc->cornersSet) {
+        AnyMedium(fc, p, dx, dy);
+        return;
+    }
+    switch (MEDIUM_SHAPE(dx, dy)) {
+    MEDIUM_CASE(4, 2) MEDIUM_CASE(4, 3) MEDIUM_CASE(4, 4) MEDIUM_CASE(4, 5) MEDIUM_CASE(4, 6)
+    MEDIUM_CASE(5, 2) MEDIUM_CASE(5, 3) MEDIUM_CASE(5, 4) MEDIUM_CASE(5, 5) MEDIUM_CASE(5, 6)
+    MEDIUM_CASE(6, 2) MEDIUM_CASE(6, 3) MEDIUM_CASE(6, 4) MEDIUM_CASE(6, 5) MEDIUM_CASE(6, 6)
+    MEDIUM_CASE(7, 2) MEDIUM_CASE(7, 3) MEDIUM_CASE(7, 4) MEDIUM_CASE(7, 5) MEDIUM_CASE(7, 6)
+    MEDIUM_CASE(8, 2) MEDIUM_CASE(8, 3) MEDIUM_CASE(8, 4) MEDIUM_CASE(8, 5) MEDIUM_CASE(8, 6)
+    default:
+        AnyMedium(fc, p, dx, dy);
+        break;
+    }
+}
+
+/* The medium rectangle at p, dx across and dy down, or with quarters its
+ * four quarters, which are medium ones: one call for all four, so that the
+ * generator's state is fetched and put back once. */
+static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy,
+                                                       BOOL quarters)
 {
     FASTCLOUD fc = *shared;
+    int hx = dx >> 1;
+    int hy = dy >> 1;
+    BYTE _huge *corner[4];
+    int across[4];
+    int down[4];
+    int count = 4;
+    int k;
 
-    if (!fc.cornersSet) {
-        AnyMedium(&fc, p, dx, dy);
+    if (quarters) {
+        corner[0] = p;
+        corner[1] = p + hx;
+        corner[2] = p + hy * fc.down;
+        corner[3] = corner[2] + hx;
+        across[0] = across[2] = hx;
+        across[1] = across[3] = dx - hx;
+        down[0] = down[1] = hy;
+        down[2] = down[3] = dy - hy;
     } else {
-        switch (MEDIUM_SHAPE(dx, dy)) {
-        MEDIUM_CASE(4, 2) MEDIUM_CASE(4, 3) MEDIUM_CASE(4, 4) MEDIUM_CASE(4, 5) MEDIUM_CASE(4, 6)
-        MEDIUM_CASE(5, 2) MEDIUM_CASE(5, 3) MEDIUM_CASE(5, 4) MEDIUM_CASE(5, 5) MEDIUM_CASE(5, 6)
-        MEDIUM_CASE(6, 2) MEDIUM_CASE(6, 3) MEDIUM_CASE(6, 4) MEDIUM_CASE(6, 5) MEDIUM_CASE(6, 6)
-        MEDIUM_CASE(7, 2) MEDIUM_CASE(7, 3) MEDIUM_CASE(7, 4) MEDIUM_CASE(7, 5) MEDIUM_CASE(7, 6)
-        MEDIUM_CASE(8, 2) MEDIUM_CASE(8, 3) MEDIUM_CASE(8, 4) MEDIUM_CASE(8, 5) MEDIUM_CASE(8, 6)
-        default:
-            AnyMedium(&fc, p, dx, dy);
-            break;
-        }
+        corner[0] = p;
+        across[0] = dx;
+        down[0] = dy;
+        count = 1;
     }
+    for (k = 0; k < count; k++)
+        if (SPLITS(across[k], down[k]))
+            WorkMedium(&fc, corner[k], across[k], down[k]);
     shared->seed = fc.seed;
 }
 
@@ -498,6 +531,7 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
     /* With pump points this far down, small rectangles must go through the
      * stack like the others. */
     BOOL takeMedium = pumpStep > MEDIUM_HALF;
+    BOOL family;
     int top;
 
     fc.down = -(LONG)DisplayState.RowBytes;
@@ -530,7 +564,7 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
 
         top--;
         if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
-            MediumRectangle(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0);
+            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE);
             continue;
         }
 
@@ -538,35 +572,40 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
         my = (y0 + y1) >> 1;
         FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE);
 
-        /* The quarters, bottom right first (see PushQuarters); inside the
-         * frame the stack never grows past a few entries per level. */
-        if (x1 - mx >= 2 || y1 - my >= 2) {
-            ++top;
-            RegionStack.x0[top] = (int16_t)mx;
-            RegionStack.y0[top] = (int16_t)my;
-            RegionStack.x1[top] = (int16_t)x1;
-            RegionStack.y1[top] = (int16_t)y1;
-        }
-        if (mx - x0 >= 2 || y1 - my >= 2) {
-            ++top;
-            RegionStack.x0[top] = (int16_t)x0;
-            RegionStack.y0[top] = (int16_t)my;
-            RegionStack.x1[top] = (int16_t)mx;
-            RegionStack.y1[top] = (int16_t)y1;
-        }
-        if (x1 - mx >= 2 || my - y0 >= 2) {
-            ++top;
-            RegionStack.x0[top] = (int16_t)mx;
-            RegionStack.y0[top] = (int16_t)y0;
-            RegionStack.x1[top] = (int16_t)x1;
-            RegionStack.y1[top] = (int16_t)my;
-        }
-        if (mx - x0 >= 2 || my - y0 >= 2) {
-            ++top;
-            RegionStack.x0[top] = (int16_t)x0;
-            RegionStack.y0[top] = (int16_t)y0;
-            RegionStack.x1[top] = (int16_t)mx;
-            RegionStack.y1[top] = (int16_t)my;
+        /* Quarters that are medium ones are worked as soon as the pump
+         * point is past, which is when the stack would give them; the
+         * others are pushed, bottom right first (see PushQuarters). Inside
+         * the frame the stack never grows past a few entries per level. */
+        family = takeMedium && x1 - x0 <= 2 * MEDIUM_SIDE + 1 && y1 - y0 <= 2 * MEDIUM_SIDE + 1;
+        if (!family) {
+            if (x1 - mx >= 2 || y1 - my >= 2) {
+                ++top;
+                RegionStack.x0[top] = (int16_t)mx;
+                RegionStack.y0[top] = (int16_t)my;
+                RegionStack.x1[top] = (int16_t)x1;
+                RegionStack.y1[top] = (int16_t)y1;
+            }
+            if (mx - x0 >= 2 || y1 - my >= 2) {
+                ++top;
+                RegionStack.x0[top] = (int16_t)x0;
+                RegionStack.y0[top] = (int16_t)my;
+                RegionStack.x1[top] = (int16_t)mx;
+                RegionStack.y1[top] = (int16_t)y1;
+            }
+            if (x1 - mx >= 2 || my - y0 >= 2) {
+                ++top;
+                RegionStack.x0[top] = (int16_t)mx;
+                RegionStack.y0[top] = (int16_t)y0;
+                RegionStack.x1[top] = (int16_t)x1;
+                RegionStack.y1[top] = (int16_t)my;
+            }
+            if (mx - x0 >= 2 || my - y0 >= 2) {
+                ++top;
+                RegionStack.x0[top] = (int16_t)x0;
+                RegionStack.y0[top] = (int16_t)y0;
+                RegionStack.x1[top] = (int16_t)mx;
+                RegionStack.y1[top] = (int16_t)my;
+            }
         }
 
         if (mx - x0 == pumpStep) {
@@ -577,6 +616,8 @@ static void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
                 return;
             fc.seed = crt_rand_state();
         }
+        if (family)
+            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE);
     }
     RegionStack.top = -1;
     crt_set_rand_state(fc.seed);
