@@ -479,28 +479,33 @@ TEST_F(CloudTest, ContinueModeKeepsTheTopRowAndWritesEveryOtherPixelOnce) {
 // A stop raised before the draw is seen at the first pump point; each
 // quadrant then ends at its own first one.
 TEST_F(CloudTest, StopEndsEachQuadrantAtItsFirstPumpPoint) {
-    for (bool progressive : {true, false}) {
-        SCOPED_TRACE(progressive ? "progressive" : "continue");
-        UseFrame(640, 480, 236, 30);
-        if (!progressive)
-            CarryTopRow(8, false);
-        std::vector<BYTE> expected = memory_;
-        clouds_reference::Trace trace;
-        trace.stopAtPumpPoints = true;
-        srand(11);
-        clouds_reference::DrawCloudPicture(ReferenceFrame(expected), 0, 0, 639, 479, progressive, trace);
+    // Narrow frames put the pump points among the smallest rectangles.
+    for (auto [width, height] : {std::pair<int16_t, int16_t>{640, 480}, {64, 48}, {45, 30}, {12, 40}}) {
+        for (bool progressive : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) +
+                         (progressive ? ", progressive" : ", continue"));
+            UseFrame(width, height, 236, 30);
+            if (!progressive)
+                CarryTopRow(8, false);
+            std::vector<BYTE> expected = memory_;
+            clouds_reference::Trace trace;
+            trace.stopAtPumpPoints = true;
+            srand(11);
+            clouds_reference::DrawCloudPicture(ReferenceFrame(expected), 0, 0, static_cast<int16_t>(width - 1),
+                                               static_cast<int16_t>(height - 1), progressive, trace);
 
-        srand(11);
-        DisplayState.StopFlag = TRUE;
-        Draw(progressive);
-        EXPECT_TRUE(SameFrame(expected));
-        EXPECT_EQ(Invalidations(), trace.invalidations);
-        EXPECT_EQ(RegionStack.top, -1);
-        int unset = 0;
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                unset += Value(x, y) == 0;
-        EXPECT_GT(unset, 640 * 480 / 2) << "the picture went on after the stop";
+            srand(11);
+            DisplayState.StopFlag = TRUE;
+            Draw(progressive);
+            EXPECT_TRUE(SameFrame(expected));
+            EXPECT_EQ(Invalidations(), trace.invalidations);
+            EXPECT_EQ(RegionStack.top, -1);
+            int unset = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    unset += Value(x, y) == 0;
+            EXPECT_GT(unset, width * height / 2) << "the picture went on after the stop";
+        }
     }
 }
 
