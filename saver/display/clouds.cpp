@@ -13,17 +13,21 @@
  *  - the general form, a plain rendering of the steps with GetCloudValue and
  *    PutCloudValue, which test every point against the frame and take every
  *    random number from rand(). It serves the few points of FillFrame, any
- *    rectangle that reaches outside the frame, and the times when the saver's
+ *    quadrant that reaches outside the frame, and the times when the saver's
  *    tests feed the run time fixed numbers.
  *
- *  - the fast form for rectangles inside the frame, which are all of them
- *    when the whole frame is drawn. It addresses the frame memory through row
- *    pointers, tests "unset" as a byte compare with FirstUsable, steps the run
- *    time's generator itself in a register (the same numbers rand() would
- *    give), and works the small rectangles at the bottom of the subdivision,
- *    where nearly all the pixels are, without going through the stack. The
- *    order of the random numbers and of every read and write is the general
- *    form's.
+ *  - the fast form for quadrants inside the frame, which are all of them when
+ *    the whole frame is drawn. It works on the bytes of the frame memory
+ *    through pointers, tests "unset" as a byte compare with FirstUsable, and
+ *    steps the run time's generator itself in a register (the same numbers
+ *    rand() would give). Rectangles at most MEDIUM_SIDE apart each way, with
+ *    everything below them, are worked without the stack by code made for
+ *    their shapes (see MediumRectangles); nearly all the pixels are there.
+ *    The order of the random numbers, and what each point is made from, are
+ *    the general form's.
+ *
+ * The fast form leans on a few GCC extensions, named where they are used:
+ * forced inlining, a vector of sixteen bytes.
  */
 #include <crt.h>
 #include <windows.h>
@@ -246,13 +250,14 @@ static void SubdivideGeneral(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
 
 /* ------------------------------------------------------------ the fast form */
 
-/* The fast form's small steps must melt into the loop that calls them, so
- * that the generator's state and the frame geometry stay in registers
- * instead of being written back around every frame write. */
+/* The fast form's steps must melt into the code that calls them, so that
+ * the generator's state and the frame geometry stay in registers instead of
+ * being written back around every frame write, and so that a rectangle of a
+ * shape known to the caller is worked with its offsets as constants. */
 #define FAST_STEP static inline __attribute__((always_inline))
 
-/* What stays fixed while the fast form works one quadrant, held in locals
- * so that the compiler keeps it in registers across the frame writes. */
+/* What the fast form works one quadrant with, held in a local record so
+ * that the compiler keeps it in registers across the frame writes. */
 typedef struct tagFASTCLOUD {
     BYTE _huge *origin;   /* pixel (0, 0): the last row in memory */
     LONG down;            /* from a pixel to the one below it on the screen: a row back in memory */
