@@ -4,6 +4,7 @@
 // empty queue and the invalidations go nowhere, so what is measured is the
 // generator. The frame is cleared outside the timing, as the saver clears it
 // before a draw.
+// The frame memory is a global block, as the saver has it.
 #include <benchmark/benchmark.h>
 
 #include <crt.h>
@@ -17,6 +18,7 @@
 #include "backend/backend.h"
 #include "display/clouds.h"
 #include "display/display.h"
+#include "kernel/kernel.h"
 #include "settings/settings.h"
 #include "user/user.h"
 
@@ -50,16 +52,25 @@ void CloudPicture(benchmark::State& state, BOOL progressive) {
     const int16_t height = static_cast<int16_t>(state.range(1));
     platform::InstallBackend(std::make_unique<IdleDisplay>());
     platform::user::Reset();
+    platform::kernel::Reset();
 
     const DWORD rowBytes = (static_cast<DWORD>(width) + 3) & ~3u;
-    std::vector<BYTE> frame(static_cast<size_t>(rowBytes) * height, kFirst);
+    const size_t frameBytes = static_cast<size_t>(rowBytes) * height;
+    const HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<DWORD>(frameBytes));
+    BYTE* frame = static_cast<BYTE*>(GlobalLock(block));
+    if (frame == nullptr) {
+        state.SkipWithError("no frame memory");
+        return;
+    }
+    std::memset(frame, kFirst, frameBytes);
+
     DisplayState.ScreenWidth = width;
     DisplayState.ScreenHeight = height;
     DisplayState.RowBytes = rowBytes;
     DisplayState.FirstUsable = kFirst;
     DisplayState.UsableCount = kCount;
-    DisplayState.FrameBufferHandle = 0;
-    DisplayState.FrameBuffer = frame.data();
+    DisplayState.FrameBufferHandle = block;
+    DisplayState.FrameBuffer = frame;
     DisplayState.CurrentFrame = 0;
     DisplayState.StopFlag = FALSE;
     SaverSettings.Granularity = static_cast<WORD>(state.range(2));
@@ -68,23 +79,27 @@ void CloudPicture(benchmark::State& state, BOOL progressive) {
 
     // Continue mode starts from the bottom row of a picture before it.
     DrawCloudPicture(0, 0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1), TRUE);
-    std::vector<BYTE> carried(frame.begin(), frame.begin() + width);
-    BYTE* topRow = &frame[static_cast<size_t>(height - 1) * rowBytes];
+    std::vector<BYTE> carried(frame, frame + width);
+    BYTE* topRow = frame + static_cast<size_t>(height - 1) * rowBytes;
 
     for (auto _ : state) {
         state.PauseTiming();
-        std::memset(frame.data(), kFirst, frame.size());
+        std::memset(frame, kFirst, frameBytes);
         if (!progressive)
             std::memcpy(topRow, carried.data(), carried.size());
         state.ResumeTiming();
         DrawCloudPicture(0, 0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1), progressive);
-        benchmark::DoNotOptimize(frame.data());
+        benchmark::DoNotOptimize(frame);
         benchmark::ClobberMemory();
     }
     state.counters["time_per_pixel"] = benchmark::Counter(static_cast<double>(width) * height,
                                                           benchmark::Counter::kIsIterationInvariantRate |
                                                               benchmark::Counter::kInvert);
+
     DisplayState.FrameBuffer = nullptr;
+    DisplayState.FrameBufferHandle = 0;
+    GlobalUnlock(block);
+    GlobalFree(block);
     platform::InstallBackend(nullptr);
 }
 
