@@ -609,9 +609,13 @@ TEST_F(CloudTest, SameAsThePlainGenerator) {
 }
 
 TEST_F(CloudTest, SameAsThePlainGeneratorOnManySeeds) {
-    for (unsigned seed = 0; seed < 200; ++seed)
-        ExpectSameAsReference({160, 120, 236, static_cast<uint16_t>(seed % 101), seed % 2 == 0, seed * 2654435761u},
-                              seed % 4 == 1);
+    // Granularities past 100 too, whose scale reaches the ends of 16 bits:
+    // 4095 and 4096 give 32760 and -32768.
+    const uint16_t large[] = {4095, 4096, 4097, 8191, 12345, 32768, 40000};
+    for (unsigned seed = 0; seed < 200; ++seed) {
+        const uint16_t granularity = seed % 3 == 0 ? large[seed / 3 % 7] : static_cast<uint16_t>(seed % 101);
+        ExpectSameAsReference({160, 120, 236, granularity, seed % 2 == 0, seed * 2654435761u}, seed % 4 == 1);
+    }
 }
 
 // Frames in which a set point can hold value 0, or a byte lies below the
