@@ -33,6 +33,20 @@ TEST(CommandLine, RunningOptionsIgnoreCase) {
     }
 }
 
+TEST(CommandLine, ConfiguringSaysPlainlyWhatItCannotDoYet) {
+    for (const char* option : {"/c", "-C", "c", "", "/x"}) {
+        PrivateWindows windows("configure");
+        std::vector<std::string> args = {"--headless=64x48"};
+        if (*option)
+            args.insert(args.begin(), option);
+        auto run = RunSaver(args, windows.dir());
+        EXPECT_EQ(run.exitCode, 0) << option;
+        EXPECT_NE(run.err.find("message box: ScreenSaver.Selvane: The settings of this screen saver cannot be changed"),
+                  std::string::npos)
+            << option << ": " << run.err;
+    }
+}
+
 TEST(CommandLine, HelpNamesTheOptions) {
     PrivateWindows windows("help");
     auto run = RunSaver({"--help"}, windows.dir());
