@@ -254,7 +254,22 @@ static void SubdivideGeneral(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
  * the generator's state and the frame geometry stay in registers instead of
  * being written back around every frame write, and so that a rectangle of a
  * shape known to the caller is worked with its offsets as constants. */
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CLOUDS_CHECKED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CLOUDS_CHECKED_BUILD 1
+#endif
+#ifdef CLOUDS_CHECKED_BUILD
+/* Checked builds (the sanitizers, the fuzzers) leave the inlining to the
+ * compiler: forced, the instrumented code grows so large that compiling
+ * this file takes minutes. The steps and the picture are the same. */
+#define FAST_STEP static inline
+#else
 #define FAST_STEP static inline __attribute__((always_inline))
+#endif
 
 /* What the fast form works one quadrant with, held in a local record so
  * that the compiler keeps it in registers across the frame writes. */
