@@ -15,6 +15,13 @@
 #include "platform.h"
 #include "settings/settings.h"
 
+// The store is fuzzed without the saver's window and dialog: the screen saver
+// library, linked for its text buffers, names their procedures, which no
+// input here reaches.
+LRESULT CALLBACK SCREENSAVERPROC(HWND, UINT, WPARAM, LPARAM) { abort(); }
+BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND, UINT, WPARAM, LPARAM) { abort(); }
+BOOL WINAPI RegisterSaverDialogClasses(HINSTANCE) { abort(); }
+
 namespace {
 
 std::filesystem::path Setup() {
