@@ -198,7 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every other key keeps its value.
     const Values now = Everything();
     for (const auto& [name, text] : old) {
-        const bool touched = SameName(name.first, section) && (op == 's' || SameName(name.second, key));
+        // A name given with blanks around it lands in the file under its
+        // trimmed form.
+        const bool touched = (SameName(name.first, section) || SameName(name.first, Trimmed(section))) &&
+                             (op == 's' || SameName(name.second, key) || SameName(name.second, Trimmed(key)));
         if (touched) continue;
         auto found = now.find(name);
         if (found == now.end() || found->second != text) abort();
