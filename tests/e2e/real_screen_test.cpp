@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <memory>
 #include <thread>
 
@@ -52,6 +54,13 @@ protected:
 
     void TearDown() override {
         saver_.reset();
+        // What the saver said, to tell a failure's cause.
+        if (HasFailure()) {
+            std::ifstream log(windir_ + "/saver.log");
+            std::stringstream text;
+            text << log.rdbuf();
+            if (!text.str().empty()) std::cerr << "the saver's output:\n" << text.str() << "\n";
+        }
         for (const auto& dir : directories_) {
             std::error_code ec;
             fs::remove_all(dir, ec);
