@@ -3,6 +3,7 @@
 #include "backend/sdl/desktop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <bit>
 #include <memory>
 
@@ -194,7 +195,23 @@ DesktopFacts ProbeDesktop() {
     return facts;
 }
 
+namespace {
+
+int ReportXError(Display* display, XErrorEvent* event) {
+    char text[160];
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error (request %d, resource 0x%lx): %s; going on\n", event->request_code,
+                 static_cast<unsigned long>(event->resourceid), text);
+    return 0;
+}
+
+}  // namespace
+
+void SurviveXErrors() { XSetErrorHandler(ReportXError); }
+
 #else
+
+void SurviveXErrors() {}
 
 bool CaptureDesktop(Screen&, int, int, std::string& why) {
     why = "built without Xlib";

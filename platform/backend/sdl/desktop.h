@@ -60,4 +60,10 @@ struct DesktopFacts {
 };
 DesktopFacts ProbeDesktop();
 
+// From now on an X error that a request meets is written to standard error
+// and the program goes on, where Xlib's own handler would end it: a request
+// that races with the end of a window (the server has destroyed it, a
+// reply comes late) must not turn a clean end into a failure.
+void SurviveXErrors();
+
 }  // namespace platform::sdl

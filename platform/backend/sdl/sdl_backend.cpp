@@ -54,6 +54,7 @@ public:
             return false;
         }
         open_ = true;
+        sdl::SurviveXErrors();
         return true;
     }
     ~SdlVideo() {
