@@ -84,6 +84,15 @@ UINT ParseProfileInt(std::string_view text) {
     return static_cast<UINT>(negative ? static_cast<uint16_t>(0u - value) : value);
 }
 
+// A section or key name as the file holds names: trimmed of blanks, so that
+// "key " and "key" are one name, as they are when the file is read.
+std::string Name(const char* name) {
+    std::string_view n = name;
+    while (!n.empty() && (n.front() == ' ' || n.front() == '\t')) n.remove_prefix(1);
+    while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.remove_suffix(1);
+    return std::string(n);
+}
+
 }  // namespace
 }  // namespace platform::kernel
 
@@ -97,8 +106,9 @@ int WINAPI GetPrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefa
     if (lpReturned == nullptr || nSize <= 0) return 0;
     ProfileText profile = LoadProfile(lpFileName);
     if (lpSection == nullptr) return CopyList(profile.sections(), lpReturned, nSize);
-    if (lpKey == nullptr) return CopyList(profile.keys(lpSection), lpReturned, nSize);
-    std::optional<std::string> value = profile.value(lpSection, lpKey);
+    const std::string section = Name(lpSection);
+    if (lpKey == nullptr) return CopyList(profile.keys(section), lpReturned, nSize);
+    std::optional<std::string> value = profile.value(section, Name(lpKey));
     return CopyString(value ? std::string_view(*value) : DefaultText(lpDefault), lpReturned, nSize);
 }
 
@@ -106,7 +116,7 @@ UINT WINAPI GetPrivateProfileInt(LPCSTR lpSection, LPCSTR lpKey, int nDefault, L
     using namespace platform::kernel;
     const UINT fallback = static_cast<UINT>(static_cast<uint16_t>(nDefault));
     if (lpSection == nullptr || lpKey == nullptr) return fallback;
-    std::optional<std::string> value = LoadProfile(lpFileName).value(lpSection, lpKey);
+    std::optional<std::string> value = LoadProfile(lpFileName).value(Name(lpSection), Name(lpKey));
     return value ? ParseProfileInt(*value) : fallback;
 }
 
@@ -114,8 +124,11 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpS
     using namespace platform::kernel;
     // All three null asks to flush a cache; there is none to flush.
     if (lpSection == nullptr) return (lpKey == nullptr && lpString == nullptr) ? TRUE : FALSE;
-    if (!ProfileText::canWriteSection(lpSection)) return FALSE;
-    if (lpKey != nullptr && !ProfileText::canWriteKey(lpKey)) return FALSE;
+    const std::string section = Name(lpSection);
+    const std::string key = lpKey != nullptr ? Name(lpKey) : std::string();
+    if (!ProfileText::canWriteSection(section)) return FALSE;
+    // A key of blanks alone would write a line that no read can find.
+    if (lpKey != nullptr && (key.empty() || !ProfileText::canWriteKey(key))) return FALSE;
     if (lpKey != nullptr && lpString != nullptr && !ProfileText::canWriteValue(lpString)) return FALSE;
 
     std::optional<std::string> path = ProfileFilePath(lpFileName);
@@ -124,11 +137,11 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpS
         ProfileText profile(std::move(text));
         bool changed;
         if (lpKey == nullptr) {
-            changed = profile.deleteSection(lpSection);
+            changed = profile.deleteSection(section);
         } else if (lpString == nullptr) {
-            changed = profile.deleteKey(lpSection, lpKey);
+            changed = profile.deleteKey(section, key);
         } else {
-            changed = profile.setValue(lpSection, lpKey, lpString);
+            changed = profile.setValue(section, key, lpString);
         }
         text = profile.text();
         return changed;

@@ -134,6 +134,19 @@ TEST_F(ProfileTest, WrittenValueReadsBackTrimmed) {
     EXPECT_STREQ(buffer, "spaced out");
 }
 
+TEST_F(ProfileTest, NamesWithBlanksAroundThemAreTheTrimmedNames) {
+    // The file's names are read trimmed; names given to the calls are too.
+    ASSERT_TRUE(WritePrivateProfileString(" S ", "key ", "v", "control.ini"));
+    char buffer[32];
+    EXPECT_EQ(GetPrivateProfileString("S", "key", "absent", buffer, sizeof buffer, "control.ini"), 1);
+    EXPECT_STREQ(buffer, "v");
+    EXPECT_EQ(GetPrivateProfileString("S ", "  key", "absent", buffer, sizeof buffer, "control.ini"), 1);
+    ASSERT_TRUE(WritePrivateProfileString("S", "  key", "7", "control.ini"));
+    EXPECT_EQ(GetPrivateProfileInt(" S", "key ", 0, "control.ini"), 7u);
+    EXPECT_EQ(readFile("control.ini").value_or(""), "[S]\nkey=7\n");
+    EXPECT_FALSE(WritePrivateProfileString("S", "   ", "x", "control.ini"));
+}
+
 TEST_F(ProfileTest, StringIsCutToTheBufferAndTerminated) {
     writeFile("control.ini", "[S]\nk=abcdef\n");
     char buffer[8];
