@@ -49,6 +49,10 @@ public:
         // SDL's software renderer draws into the window's own pixels; a
         // graphics context underneath them only costs time to set up.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Set before SDL starts as well as after: SDL keeps the handler it
+        // finds and puts it back as it ends, when its last requests (a
+        // wake-up sent to a window already gone) can still meet an error.
+        sdl::SurviveXErrors();
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = std::string("there is no display to open (") + SDL_GetError() + ")";
             return false;
