@@ -4,23 +4,13 @@
 // format and are read past. EXPORTS, IMPORTS and SEGMENTS are followed by
 // lines of entries, which are read past too.
 #include "module_definition.h"
+#include "script_lexer.h"
 
 #include <vector>
 
 namespace rc {
 
 namespace {
-
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 

@@ -44,4 +44,7 @@ private:
     bool lineStart_ = true;
 };
 
+// Two words of a script or a module definition are the same ignoring case.
+bool SameWord(std::string_view a, std::string_view b);
+
 }  // namespace rc
