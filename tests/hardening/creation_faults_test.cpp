@@ -84,15 +84,6 @@ FaultRun RunWithFault(const Screen& screen, bool movingClouds, Fault fault, uint
     });
 }
 
-const char* DisplayName(platform::DisplayKind kind) {
-    switch (kind) {
-    case platform::DisplayKind::palette256: return "palette256";
-    case platform::DisplayKind::colors16: return "colors16";
-    case platform::DisplayKind::truecolor: return "truecolor";
-    }
-    return "?";
-}
-
 // ------------------------------------------------ each allocation in turn
 
 struct CreationCase {
@@ -159,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(platform::DisplayKind::palette256, platform::DisplayKind::colors16,
                         platform::DisplayKind::truecolor)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + DisplayName(std::get<1>(info.param));
+        return std::string(std::get<0>(info.param).name) + "_" + platform::DisplayKindName(std::get<1>(info.param));
     });
 
 // ------------------------------------------------------ the other refusals

@@ -120,15 +120,6 @@ const Effect effects[] = {
     {"MovingClouds", "SpecialEffects=1\n", true, 1000},
 };
 
-const char* DisplayName(platform::DisplayKind kind) {
-    switch (kind) {
-    case platform::DisplayKind::palette256: return "palette256";
-    case platform::DisplayKind::colors16: return "colors16";
-    case platform::DisplayKind::truecolor: return "truecolor";
-    }
-    return "?";
-}
-
 // LeakSanitizer has the last word on leaks there; the resident size of a
 // sanitized process also holds the freed memory it keeps in quarantine.
 #if defined(__SANITIZE_ADDRESS__)
@@ -161,7 +152,7 @@ TEST_P(LongRun, MemoryStaysFlat) {
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("%s on %s: %u %s in %.0f s of virtual time, %.2f s of real time; "
                 "%llu bytes in %u blocks and %u GDI objects held throughout; resident %llu KiB, then %llu KiB\n",
-                effect.name, DisplayName(display), counter.pictures(), effect.movingClouds ? "frames" : "pictures",
+                effect.name, platform::DisplayKindName(display), counter.pictures(), effect.movingClouds ? "frames" : "pictures",
                 counter.elapsedMs() / 1000.0, seconds,
                 static_cast<unsigned long long>(counter.atLast().held.bytes), counter.atLast().held.blocks,
                 counter.atLast().held.gdiObjects,
@@ -191,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, LongRun,
                                                           platform::DisplayKind::truecolor)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
-                                    DisplayName(std::get<1>(info.param));
+                                    platform::DisplayKindName(std::get<1>(info.param));
                          });
 
 }  // namespace
