@@ -13,7 +13,7 @@
 #include "colour/cycle.h"
 #include "display/clouds.h"
 #include "display/display.h"
-#include "platform.h"
+#include "start/start.h"
 #include "settings/settings.h"
 
 namespace {

@@ -30,35 +30,6 @@ struct InputEvent {
     char character = 0;
 };
 
-// A record of what reached the display, for tests (the headless backend keeps one).
-struct TransferRecord {
-    ScreenRect rect;       // the destination, clipped to the screen
-    uint32_t tick;         // GetTickCount at the transfer
-    bool waitedForRefresh; // the transfer had to wait for a refresh
-};
-struct InvalidationRecord {
-    uint16_t window;
-    ScreenRect rect;       // window coordinates, right and bottom exclusive
-};
-struct AnimationRecord {
-    uint16_t palette;
-    int first, count;
-    uint32_t tick;
-};
-struct MessageBoxRecord {
-    std::string caption, text;
-    unsigned style;
-    int answer;
-};
-struct Journal {
-    std::vector<TransferRecord> transfers;
-    std::vector<InvalidationRecord> invalidations;
-    std::vector<AnimationRecord> animations;
-    std::vector<MessageBoxRecord> messageBoxes;
-    std::vector<unsigned> beeps;
-    void clear() { *this = Journal(); }
-};
-
 class Backend {
 public:
     static constexpr uint32_t waitForever = 0xFFFFFFFFu;
@@ -91,10 +62,6 @@ public:
     // A modal message box; returns the button chosen (IDOK, IDCANCEL, ...).
     virtual int messageBox(const std::string& caption, const std::string& text, unsigned style) = 0;
     virtual void beep(unsigned type) = 0;
-
-    // The record of transfers, invalidations, animations and boxes, or null
-    // when this backend keeps none.
-    virtual Journal* journal() { return nullptr; }
 };
 
 // The backend in use; the platform's start-up installs it.

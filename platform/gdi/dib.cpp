@@ -13,6 +13,7 @@
 #include "gdi/colour_match.h"
 #include "gdi/objects.h"
 #include "gdi/screen_writes.h"
+#include "kernel/trace.h"
 
 using namespace platform;
 using namespace platform::gdi;
@@ -128,12 +129,12 @@ int WINAPI SetDIBitsToDevice(HDC hDC, int xDest, int yDest, int nWidth, int nHei
     }
     MarkWritten(*screen, pieces);
 
-    if (Journal* journal = CurrentBackend().journal()) {
+    if (trace::Trace* t = trace::Active()) {
         const ScreenRect destination = OnScreen(
             *screen, DeviceRect{int64_t(xDest) + dc->originX, int64_t(yDest) + dc->originY,
                                 int64_t(xDest) + dc->originX + std::max(nWidth, 0),
                                 int64_t(yDest) + dc->originY + std::max(nHeight, 0)});
-        journal->transfers.push_back(TransferRecord{destination, CurrentBackend().tickCount(), waited});
+        t->transfers.push_back(trace::TransferRecord{destination, CurrentBackend().tickCount(), waited});
     }
     return static_cast<int>(cScanLines);
 }

@@ -5,6 +5,7 @@
 #include "backend/backend.h"
 #include "gdi/colour_match.h"
 #include "gdi/objects.h"
+#include "kernel/trace.h"
 
 using namespace platform;
 using namespace platform::gdi;
@@ -129,11 +130,9 @@ void WINAPI AnimatePalette(HPALETTE hPalette, UINT uStartIndex, UINT uEntries, c
         const uint8_t system = palette->toSystem[uStartIndex + k];
         if (use[system].owner == hPalette && use[system].reserved) screen->setSystemEntry(system, FromEntry(entry));
     }
-    if (HaveBackend()) {
-        if (Journal* journal = CurrentBackend().journal())
-            journal->animations.push_back(AnimationRecord{hPalette, static_cast<int>(uStartIndex),
-                                                          static_cast<int>(count), CurrentBackend().tickCount()});
-    }
+    if (trace::Trace* t = trace::Active(); t && HaveBackend())
+        t->animations.push_back(trace::AnimationRecord{hPalette, static_cast<int>(uStartIndex),
+                                                       static_cast<int>(count), CurrentBackend().tickCount()});
 }
 
 UINT WINAPI SetPaletteEntries(HPALETTE hPalette, UINT uStart, UINT cEntries, const PALETTEENTRY FAR* lppe) {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "kernel/resources.h"
+#include "kernel/trace.h"
 #include "user/state.h"
 
 namespace platform::user {
@@ -117,6 +118,7 @@ int WINAPI GetSystemMetrics(int nIndex) {
 }
 
 void WINAPI MessageBeep(UINT uType) {
+    if (trace::Trace* t = trace::Active()) t->beeps.push_back(uType);
     if (Backend* backend = TheBackend()) backend->beep(uType);
 }
 
@@ -124,7 +126,11 @@ int WINAPI MessageBox(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     Backend* backend = TheBackend();
     if (!backend) return 0;
     // The original captions a box without a caption "Error".
-    return backend->messageBox(lpCaption ? lpCaption : "Error", lpText ? lpText : "", uType);
+    const char* caption = lpCaption ? lpCaption : "Error";
+    const char* text = lpText ? lpText : "";
+    const int answer = backend->messageBox(caption, text, uType);
+    if (trace::Trace* t = trace::Active()) t->messageBoxes.push_back(trace::MessageBoxRecord{caption, text, uType, answer});
+    return answer;
 }
 
 }  // extern "C"

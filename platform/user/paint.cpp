@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "gdi/dc.h"
+#include "kernel/trace.h"
 #include "user/state.h"
 
 namespace platform::user {
@@ -40,8 +41,7 @@ HDC ContextFor(const Window& w, const std::vector<ScreenRect>& region) {
 }
 
 void Record(HWND hwnd, const ScreenRect& r) {
-    if (Backend* backend = TheBackend())
-        if (Journal* journal = backend->journal()) journal->invalidations.push_back(InvalidationRecord{hwnd, r});
+    if (trace::Trace* t = trace::Active()) t->invalidations.push_back(trace::InvalidationRecord{hwnd, r});
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "colour/colours.h"
 #include "kernel/resources.h"
-#include "platform.h"
+#include "start/start.h"
 #include "settings/settings.h"
 
 // The store is fuzzed without the saver's window and dialog: the screen saver

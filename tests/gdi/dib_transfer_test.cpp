@@ -103,8 +103,8 @@ TEST_F(Transfer, TheScanLineAtThePointerLandsInTheBottomRowOfAPartialTransfer) {
     EXPECT_EQ(ValueAt(0, 2), 31);  // the rectangle's bottom row: scan line 3
     EXPECT_EQ(ValueAt(7, 1), 48);  // the row above it: scan line 4
     for (int y : {0, 3, 4, 5}) EXPECT_EQ(ValueAt(0, y), 0) << y;
-    ASSERT_EQ(backend_->record.transfers.size(), 1u);
-    const ScreenRect r = backend_->record.transfers[0].rect;
+    ASSERT_EQ(platform::trace::Active()->transfers.size(), 1u);
+    const ScreenRect r = platform::trace::Active()->transfers[0].rect;
     EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}), (std::array{0, 1, 8, 3}));
 }
 
@@ -144,7 +144,7 @@ TEST_F(Transfer, APartlyOffScreenDestinationDrawsItsVisiblePart) {
     EXPECT_EQ(ValueAt(1, 1), 4);
     EXPECT_EQ(ValueAt(2, 0), 0);
     SetDIBitsToDevice(dc, 30000, 30000, 30000, 30000, 0, 0, 0, 3, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS);
-    const ScreenRect r = backend_->record.transfers.back().rect;
+    const ScreenRect r = platform::trace::Active()->transfers.back().rect;
     EXPECT_TRUE(r.empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(Transfer, RefusesBitmapsOfAnotherKind) {
     EXPECT_EQ(SetDIBitsToDevice(0, 0, 0, 4, 3, 0, 0, 0, 3, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS), 0);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(ValueAt(x, y), 0);
-    EXPECT_TRUE(backend_->record.transfers.empty());
+    EXPECT_TRUE(platform::trace::Active()->transfers.empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A backend for GDI's tests: a screen, a count of refreshes and a journal,
+// A backend for GDI's tests: a screen and a count of refreshes,
 // and nothing else. Every test installs a fresh one and resets GDI.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "backend/backend.h"
 #include "gdi/dc.h"
 #include "gdi/gdi_testing.h"
+#include "kernel/trace.h"
 
 namespace gdi_test {
 
@@ -38,11 +39,9 @@ public:
     void setCursorVisible(bool) override {}
     int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
     void beep(unsigned) override {}
-    platform::Journal* journal() override { return &record; }
 
     int refreshes = 0;
     uint32_t tick = 1000;
-    platform::Journal record;
 
 private:
     platform::Screen screen_;
@@ -55,12 +54,14 @@ protected:
     void TearDown() override {
         platform::gdi::Reset();
         platform::InstallBackend(nullptr);
+        platform::trace::Stop();
     }
 
     FakeBackend& Display(DisplayKind kind, int width = 8, int height = 6) {
         auto backend = std::make_unique<FakeBackend>(kind, width, height);
         backend_ = backend.get();
         platform::InstallBackend(std::move(backend));
+        platform::trace::Start();
         platform::gdi::Reset();
         return *backend_;
     }

@@ -29,7 +29,7 @@ TEST_F(Pacing, ASecondTransferOverTheSamePixelsWaitsForOneRefresh) {
     Transfer(3, 2, 2, 2);  // overlaps both by one pixel
     EXPECT_EQ(backend_->refreshes, 2);
 
-    const auto& transfers = backend_->record.transfers;
+    const auto& transfers = platform::trace::Active()->transfers;
     ASSERT_EQ(transfers.size(), 4u);
     EXPECT_FALSE(transfers[0].waitedForRefresh);
     EXPECT_TRUE(transfers[1].waitedForRefresh);

@@ -122,7 +122,7 @@ protected:
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) dib.at(x, y) = static_cast<uint8_t>(y * 16 + x);
         SetDIBitsToDevice(dc, 0, 0, 16, 16, 0, 0, 0, 16, dib.bits.data(), dib.bmi(), DIB_PAL_COLORS);
-        backend_->record.clear();
+        platform::trace::Active()->clear();
         screen().refreshed();
     }
     // The screen position of a pixel of value v (scan line 0 is the bottom row).
@@ -144,13 +144,13 @@ TEST_F(Animation, ChangesTheColoursOnTheScreenWithoutATransfer) {
     EXPECT_EQ(ShownColour(100), Band(101));
     EXPECT_EQ(ShownColour(245), Band(10));
     EXPECT_EQ(ShownColour(5), StaticColour(5));
-    EXPECT_TRUE(backend_->record.transfers.empty());
+    EXPECT_TRUE(platform::trace::Active()->transfers.empty());
     EXPECT_EQ(backend_->refreshes, 0);  // an animation never waits
     EXPECT_TRUE(screen().anythingChanged());
-    ASSERT_EQ(backend_->record.animations.size(), 1u);
-    EXPECT_EQ(backend_->record.animations[0].palette, palette);
-    EXPECT_EQ(backend_->record.animations[0].first, 10);
-    EXPECT_EQ(backend_->record.animations[0].count, 236);
+    ASSERT_EQ(platform::trace::Active()->animations.size(), 1u);
+    EXPECT_EQ(platform::trace::Active()->animations[0].palette, palette);
+    EXPECT_EQ(platform::trace::Active()->animations[0].first, 10);
+    EXPECT_EQ(platform::trace::Active()->animations[0].count, 236);
     PALETTEENTRY logical;
     GetPaletteEntries(palette, 10, 1, &logical);
     EXPECT_EQ(logical.peRed, Band(11).red);
@@ -171,8 +171,8 @@ TEST_F(Animation, IsCutToThePaletteAndIgnoresBadArguments) {
     AnimatePalette(palette, 10, 1, nullptr);
     AnimatePalette(0, 10, 1, black);
     EXPECT_EQ(ShownColour(255), StaticColour(19));
-    ASSERT_EQ(backend_->record.animations.size(), 1u);
-    EXPECT_EQ(backend_->record.animations[0].count, 2);
+    ASSERT_EQ(platform::trace::Active()->animations.size(), 1u);
+    EXPECT_EQ(platform::trace::Active()->animations[0].count, 2);
 }
 
 TEST_F(Animation, OfAPaletteThatLostItsEntriesChangesOnlyTheLogicalPalette) {

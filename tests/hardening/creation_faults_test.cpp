@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "in_process_saver.h"
+#include "kernel/trace.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ FaultRun RunSaverWith(const Screen& screen, bool movingClouds, Arm arm) {
     run.exitCode = RunSaver();
     run.movingClouds = SaverSettings.MovingClouds;
     run.ranToTheEnd = backend.ended();
-    const platform::Journal& journal = *backend.journal();
+    const platform::trace::Trace& journal = *platform::trace::Active();
     run.transfers = journal.transfers.size();
     if (!journal.transfers.empty()) run.lastTransferTick = journal.transfers.back().tick;
     for (const auto& box : journal.messageBoxes) {

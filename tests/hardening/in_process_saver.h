@@ -28,9 +28,10 @@
 #include "gdi/gdi_testing.h"
 #include "kernel/kernel.h"
 #include "kernel/resources.h"
-#include "platform.h"
+#include "kernel/trace.h"
 #include "scrnsave/password.h"
 #include "settings/settings.h"
+#include "start/start.h"
 #include "user/user.h"
 
 namespace hardening {
@@ -50,6 +51,7 @@ B& InstallFresh(std::unique_ptr<B> backend) {
     B& installed = *backend;
     platform::InstallBackend(std::move(backend));
     platform::ResetPlatform();
+    platform::trace::Start();
     platform::user::RefuseTimers(false);
     platform::UseModuleResources(&ProgramResources);
     platform::scrnsave::Reset();

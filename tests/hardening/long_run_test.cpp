@@ -11,6 +11,7 @@
 #include <string>
 
 #include "in_process_saver.h"
+#include "kernel/trace.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ struct Mark {
 };
 
 // The headless backend that counts the pictures as the saver draws them and
-// ends the run with a key press after the last one. It keeps no journal, so
-// that the test's own record does not grow with the run.
+// ends the run with a key press after the last one. The run keeps no trace,
+// as a real one keeps none, so that nothing grows with it.
 //
 // A still or cycled picture is counted when its timer is armed, at the end
 // of its draw; a frame of the moving clouds when the scroll moves on to the
@@ -48,7 +49,6 @@ public:
     PictureCounter(platform::HeadlessOptions options, bool movingClouds, uint32_t last)
         : HeadlessBackend(std::move(options)), moving_(movingClouds), last_(last) {}
 
-    platform::Journal* journal() override { return nullptr; }
     bool nextInput(platform::InputEvent& event) override {
         look();
         return HeadlessBackend::nextInput(event);
@@ -146,6 +146,7 @@ TEST_P(LongRun, MemoryStaysFlat) {
 
     PictureCounter& counter = InstallFresh(
         std::make_unique<PictureCounter>(Options(screen, std::nullopt), effect.movingClouds, effect.pictures));
+    platform::trace::Stop();  // as in a real run
 
     const auto began = std::chrono::steady_clock::now();
     int exitCode = RunSaver();

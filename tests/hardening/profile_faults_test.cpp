@@ -11,6 +11,7 @@
 #include <string>
 
 #include "in_process_saver.h"
+#include "kernel/trace.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ ProfileRun RunTheSaver() {
     platform::HeadlessBackend& backend = InstallHeadless(Screen{}, runForMs);
     ProfileRun run;
     run.exitCode = RunSaver();
-    run.boxes = backend.journal()->messageBoxes.size();
+    run.boxes = platform::trace::Active()->messageBoxes.size();
     run.ranToTheEnd = backend.ended();
     run.heldAfter = HeldNow();
     return run;

@@ -148,9 +148,6 @@ TEST(HeadlessBoxes, AnswersAreTakenInOrderThenTheDefaultButton) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("message box: Caption: two\\nlines\n"), 0u) << err;
     EXPECT_NE(err.find("the answer YES is not a button"), std::string::npos) << err;
-    ASSERT_EQ(backend.journal()->messageBoxes.size(), 5u);
-    EXPECT_EQ(backend.journal()->messageBoxes[0].text, "two\nlines");
-    EXPECT_EQ(backend.journal()->messageBoxes[0].answer, IDCANCEL);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "backend/backend.h"
-#include "platform.h"
+#include "start/start.h"
 
 namespace {
 

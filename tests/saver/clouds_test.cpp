@@ -19,9 +19,10 @@
 #include "display/display.h"
 #include "gdi/dc.h"
 #include "kernel/kernel.h"
-#include "platform.h"
+#include "kernel/trace.h"
 #include "saver/clouds_reference.h"
 #include "settings/settings.h"
+#include "start/start.h"
 #include "user/user.h"
 
 namespace {
@@ -31,8 +32,7 @@ using clouds_reference::Rectangle;
 constexpr BYTE kPadding = 0xA5;  // the bytes that round a row up to a multiple of 4
 constexpr int64_t kStartOfTime = 1700000000123;  // the wall clock of these tests, in ms
 
-// A display for the generator's tests: a virtual clock, no input, and the
-// record of the invalidations.
+// A display for the generator's tests: a virtual clock and no input.
 class CloudBackend : public platform::Backend {
 public:
     CloudBackend() : screen_(platform::DisplayKind::palette256, 64, 64) {}
@@ -52,11 +52,9 @@ public:
     void setCursorVisible(bool) override {}
     int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
     void beep(unsigned) override {}
-    platform::Journal* journal() override { return &record; }
 
     uint32_t tick = 1000;
     int64_t wallClock = kStartOfTime;
-    platform::Journal record;
 
 private:
     platform::Screen screen_;
@@ -92,6 +90,7 @@ public:
         backend_ = backend.get();
         platform::InstallBackend(std::move(backend));
         ResetPlatformParts();
+        platform::trace::Start();
         ResetDisplayState();
         ResetSettings();
         CloudGenerator.needsSeed = FALSE;
@@ -109,6 +108,7 @@ public:
         ResetDisplayState();
         ResetPlatformParts();
         platform::InstallBackend(nullptr);
+        platform::trace::Stop();
     }
 
     // No windows, classes, blocks or fed numbers left from another test.
@@ -140,7 +140,7 @@ public:
             std::memset(&memory_[Offset(0, y)], first, width);
         DisplayState.FrameBuffer = memory_.data();
         SaverSettings.Granularity = granularity;
-        backend_->record.clear();
+        platform::trace::Active()->clear();
     }
 
     size_t Offset(int x, int y) const {
@@ -183,7 +183,7 @@ public:
     // The invalidations of the generator's window, as inclusive rectangles.
     std::vector<Rectangle> Invalidations() const {
         std::vector<Rectangle> out;
-        for (const platform::InvalidationRecord& r : backend_->record.invalidations)
+        for (const platform::trace::InvalidationRecord& r : platform::trace::Active()->invalidations)
             if (r.window == window_)
                 out.push_back({static_cast<int16_t>(r.rect.left), static_cast<int16_t>(r.rect.top),
                                static_cast<int16_t>(r.rect.right - 1), static_cast<int16_t>(r.rect.bottom - 1)});
@@ -225,7 +225,7 @@ public:
                                            static_cast<int16_t>(DisplayState.ScreenHeight - 1), progressive, trace);
         const int nextExpected = rand();
 
-        backend_->record.clear();
+        platform::trace::Active()->clear();
         srand(seed);
         platform::crt::FeedRandom(firstNumbers);
         Draw(progressive);

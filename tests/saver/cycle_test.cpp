@@ -5,6 +5,7 @@
 
 #include "colour/cycle.h"
 #include "colour/palette.h"
+#include "kernel/trace.h"
 #include "saver_driver.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::string Cycling(int delay, int timeOnScreen = 0, int extra = 0) {
            "\nFixedPalette=1\nPaletteIndex=1\n";
 }
 
-size_t Animations(SaverDriver& saver) { return saver.backend().journal()->animations.size(); }
+size_t Animations(SaverDriver&) { return platform::trace::Active()->animations.size(); }
 
 // Runs until the cycling has begun.
 void StartCycling(SaverDriver& saver) {
@@ -108,9 +109,9 @@ TEST(Cycling, OneStepShowsEachPixelInItsNeighbourValuesColour) {
     for (int y = 0; y < 48; y++)
         for (int x = 0; x < 64; x++)
             colourOf[SaverDriver::FrameByte(x, y)] = saver.ScreenColour(x, y);
-    size_t transfers = saver.backend().journal()->transfers.size();
+    size_t transfers = platform::trace::Active()->transfers.size();
     RotateBand(saver.window());
-    EXPECT_EQ(saver.backend().journal()->transfers.size(), transfers);  // no transfer: an animation
+    EXPECT_EQ(platform::trace::Active()->transfers.size(), transfers);  // no transfer: an animation
     const int first = DisplayState.FirstUsable, usable = DisplayState.UsableCount;
     int checked = 0;
     for (int y = 0; y < 48; y++)
@@ -193,10 +194,10 @@ TEST(Cycling, WithoutAHardwarePaletteEachStepPaintsAgain) {
         SaverDriver saver(WithKeyAt(Screen(32, 24, kind), 520));
         WriteControlIni(Cycling(0, 0, 1));  // Pepper does nothing here
         StartCycling(saver);
-        size_t before = saver.backend().journal()->transfers.size();
+        size_t before = platform::trace::Active()->transfers.size();
         CycleUntilTheKey(saver);
         // A paint per step, and no faster than the display refreshes.
-        size_t paints = saver.backend().journal()->transfers.size() - before;
+        size_t paints = platform::trace::Active()->transfers.size() - before;
         EXPECT_GE(paints, 25u) << platform::DisplayKindName(kind);
         EXPECT_LE(paints, 31u) << platform::DisplayKindName(kind);
         EXPECT_EQ(Animations(saver), 0u);

@@ -9,6 +9,7 @@
 #include "colour/palette.h"
 #include "gdi/gdi_testing.h"
 #include "kernel/kernel.h"
+#include "kernel/trace.h"
 #include "saver_driver.h"
 
 namespace {
@@ -19,8 +20,8 @@ using saver_test::WriteControlIni;
 
 std::string Settings(const std::string& keys) { return "[ScreenSaver.Selvane]\nTimeOnScreen=3\n" + keys; }
 
-bool Shown(SaverDriver& saver, const char* text) {
-    for (const auto& box : saver.backend().journal()->messageBoxes)
+bool Shown(SaverDriver&, const char* text) {
+    for (const auto& box : platform::trace::Active()->messageBoxes)
         if (box.text == text && box.caption == "ScreenSaver.Selvane" && (box.style & MB_ICONEXCLAMATION))
             return true;
     return false;
@@ -32,7 +33,7 @@ TEST(DisplayCycle, ADisplayWithoutAPaletteEndsTheSaver) {
     platform::gdi::OverrideDeviceCaps(NUMCOLORS, 0);
     EXPECT_EQ(saver.Create(), 0);
     EXPECT_TRUE(Shown(saver, "Display device does not\nsupport a palette"));
-    EXPECT_EQ(saver.backend().journal()->beeps.size(), 1u);
+    EXPECT_EQ(platform::trace::Active()->beeps.size(), 1u);
     EXPECT_EQ(platform::kernel::BlocksInUse(), 0u);
 }
 
@@ -73,13 +74,13 @@ TEST(DisplayCycle, TheFirstPaintLeavesTheDesktop) {
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, saver.window(), WM_PAINT, WM_PAINT, PM_REMOVE));
     DispatchMessage(&msg);
-    EXPECT_TRUE(saver.backend().journal()->transfers.empty());
+    EXPECT_TRUE(platform::trace::Active()->transfers.empty());
     EXPECT_EQ(saver.ScreenIndex(10, 10), platform::HeadlessBackend::desktopIndex);
     // Later paints show the frame.
     InvalidateRect(saver.window(), 0, FALSE);
     ASSERT_TRUE(PeekMessage(&msg, saver.window(), WM_PAINT, WM_PAINT, PM_REMOVE));
     DispatchMessage(&msg);
-    EXPECT_EQ(saver.backend().journal()->transfers.size(), 1u);
+    EXPECT_EQ(platform::trace::Active()->transfers.size(), 1u);
 }
 
 TEST(DisplayCycle, APictureGrowsAndStaysUntilTheTimer) {
@@ -92,7 +93,7 @@ TEST(DisplayCycle, APictureGrowsAndStaysUntilTheTimer) {
     for (int y = 0; y < 480; y += 7)
         for (int x = 0; x < 640; x += 5)
             ASSERT_EQ(saver.ScreenIndex(x, y), SaverDriver::FrameByte(x, y)) << x << "," << y;
-    EXPECT_GT(saver.backend().journal()->transfers.size(), 4u);
+    EXPECT_GT(platform::trace::Active()->transfers.size(), 4u);
 
     // Three seconds on: blank, new colours, new picture.
     int64_t drawnAt = saver.backend().elapsedMs();

@@ -12,6 +12,7 @@
 #include "backend/headless/headless.h"
 #include "display/clouds.h"
 #include "display/display.h"
+#include "kernel/trace.h"
 #include "saver_fixture.h"
 #include "user/user.h"
 
@@ -43,6 +44,7 @@ public:
         backend_ = backend.get();
         platform::InstallBackend(std::move(backend));
         platform::ResetPlatform();
+        platform::trace::Start();
         FreshSaverProcess();
         CloudGenerator.needsSeed = TRUE;
     }
@@ -51,6 +53,7 @@ public:
             DestroyWindow(window_);
         platform::ResetPlatform();
         platform::scrnsave::Reset();
+        platform::trace::Stop();
     }
 
     platform::HeadlessBackend& backend() { return *backend_; }

@@ -12,7 +12,7 @@
 #include "colour/colours.h"
 #include "display/display.h"
 #include "kernel/resources.h"
-#include "platform.h"
+#include "start/start.h"
 #include "scrnsave/password.h"
 #include "settings/settings.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/trace.h"
 #include "saver_driver.h"
 
 namespace {
@@ -130,11 +131,11 @@ TEST(MovingClouds, InputDuringAStepEndsTheEffectAndTheSaver) {
     SaverDriver saver(Screen(32, 64));
     StartMoving(saver);
     ASSERT_TRUE(saver.RunUntil(WM_SAVER_SCROLLSTEP, 3));
-    size_t transfers = saver.backend().journal()->transfers.size();
+    size_t transfers = platform::trace::Active()->transfers.size();
     saver.Key();
     ASSERT_TRUE(saver.Step());  // the step pumps, finds the key, and stops
     EXPECT_EQ(saver.dispatched.back(), WM_SAVER_SCROLLSTEP);
-    EXPECT_EQ(saver.backend().journal()->transfers.size(), transfers);
+    EXPECT_EQ(platform::trace::Active()->transfers.size(), transfers);
     EXPECT_TRUE(saver.RunToEnd(10));
     EXPECT_EQ(saver.Count(WM_SAVER_SCROLLSTEP), 4);
 }

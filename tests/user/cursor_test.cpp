@@ -1,4 +1,5 @@
 // The cursor, stock cursors and icons, system metrics, message boxes and beeps.
+#include "kernel/trace.h"
 #include "user_fixture.h"
 
 namespace {
@@ -50,12 +51,12 @@ TEST_F(Services, MetricsIconsBoxesAndBeeps) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("message box: Selvane: Go on?\n"), std::string::npos) << err;
     EXPECT_NE(err.find("message box: Error: Sure?\n"), std::string::npos) << err;
-    const auto& boxes = backend().journal()->messageBoxes;
+    const auto& boxes = platform::trace::Active()->messageBoxes;
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].style, static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION));
 
     MessageBeep(MB_ICONEXCLAMATION);
-    EXPECT_EQ(backend().journal()->beeps, std::vector<unsigned>{MB_ICONEXCLAMATION});
+    EXPECT_EQ(platform::trace::Active()->beeps, std::vector<unsigned>{MB_ICONEXCLAMATION});
     EXPECT_EQ(DialogBox(1, MAKEINTRESOURCE(2003), 0, nullptr), -1);
 }
 

@@ -2,6 +2,7 @@
 // window contexts, and the invalidations the journal keeps.
 #include <set>
 
+#include "kernel/trace.h"
 #include "user/region.h"
 #include "user_fixture.h"
 
@@ -35,7 +36,7 @@ protected:
 
 TEST_F(Paint, TwoSeparateInvalidationsPaintOnlyTheirPixels) {
     HWND hwnd = Popup(0, 0, 64, 48);
-    backend().journal()->clear();
+    platform::trace::Active()->clear();
     PaintWhite();
     RECT first{2, 2, 6, 6}, second{20, 10, 30, 14};
     InvalidateRect(hwnd, &first, FALSE);
@@ -55,8 +56,8 @@ TEST_F(Paint, TwoSeparateInvalidationsPaintOnlyTheirPixels) {
     // Painted and validated: no second paint.
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_NOREMOVE | PM_NOYIELD));
-    ASSERT_EQ(backend().journal()->invalidations.size(), 2u);
-    const auto& record = backend().journal()->invalidations[1];
+    ASSERT_EQ(platform::trace::Active()->invalidations.size(), 2u);
+    const auto& record = platform::trace::Active()->invalidations[1];
     EXPECT_EQ(record.window, hwnd);
     EXPECT_EQ((std::vector<int>{record.rect.left, record.rect.top, record.rect.right, record.rect.bottom}),
               (std::vector<int>{20, 10, 30, 14}));

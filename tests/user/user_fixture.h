@@ -13,7 +13,8 @@
 #include <windows.h>
 
 #include "backend/headless/headless.h"
-#include "platform.h"
+#include "kernel/trace.h"
+#include "start/start.h"
 
 namespace user_test {
 
@@ -59,6 +60,7 @@ protected:
         backend_ = made.get();
         platform::InstallBackend(std::move(made));
         platform::ResetPlatform();
+        platform::trace::Start();
         seen.clear();
         answer = nullptr;
         WNDCLASS wc{};

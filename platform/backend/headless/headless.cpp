@@ -239,7 +239,6 @@ int HeadlessBackend::messageBox(const std::string& caption, const std::string& t
                          ButtonName(scripted), ButtonName(answer));
     }
     std::fflush(stderr);
-    journal_.messageBoxes.push_back(MessageBoxRecord{caption, text, style, answer});
     return answer;
 }
 

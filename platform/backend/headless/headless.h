@@ -46,8 +46,7 @@ public:
     void cursorPosition(int& x, int& y) override;
     void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
     int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
-    void beep(unsigned type) override { journal_.beeps.push_back(type); }
-    Journal* journal() override { return &journal_; }
+    void beep(unsigned) override {}
 
     // ----- for the start-up and for tests
 
@@ -105,7 +104,6 @@ private:
     int cursorX_ = 0, cursorY_ = 0;
     bool cursorVisible_ = true;
     uint64_t refreshes_ = 0;
-    Journal journal_;
     std::string snapshotErrors_;
 };
 

@@ -81,7 +81,7 @@ const char* ProgramName() {
 
 class SdlBackend final : public Backend {
 public:
-    bool open(const StartOptions& options, std::string& error);
+    bool open(const SdlOptions& options, std::string& error);
     ~SdlBackend() override;
 
     Screen& screen() override { return *screen_; }
@@ -96,7 +96,7 @@ public:
     void beep(unsigned type) override;
 
 private:
-    bool openWindow(const StartOptions& options, std::string& error);
+    bool openWindow(const SdlOptions& options, std::string& error);
     void show();
     // Takes SDL's waiting events into the queue of input events; `fresh`
     // first asks the display for new ones.
@@ -137,7 +137,7 @@ private:
     Clock::time_point lastPump_ = Clock::now();
 };
 
-bool SdlBackend::open(const StartOptions& options, std::string& error) {
+bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     const char* report = std::getenv("SELVANE_SDL_REPORT");
     report_ = report && std::string(report) == "1";
     if (!video_.open(error)) return false;
@@ -152,7 +152,7 @@ bool SdlBackend::open(const StartOptions& options, std::string& error) {
     return true;
 }
 
-bool SdlBackend::openWindow(const StartOptions& options, std::string& error) {
+bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
     windowMode_ = options.window;
     // The display the pointer is on is the one the user looks at.
     int displayIndex = 0;
@@ -454,7 +454,7 @@ void SdlBackend::beep(unsigned type) { beeper_.beep(type); }
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend(const StartOptions& options, std::string& error) {
+std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {
     auto backend = std::make_unique<SdlBackend>();
     if (!backend->open(options, error)) return nullptr;
     return backend;

@@ -1,4 +1,5 @@
-// The platform's start-up: options, the backend, the program's entry.
+// The platform's start-up: the options it takes from the command line, the
+// backend it installs, and the program's life from entry to exit code.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@ struct StartOptions {
 bool ParseStartOptions(int argc, char** argv, StartOptions& options, std::string& error);
 
 // The text that --help prints for the platform's options.
-const char* StartOptionsHelp();
+const std::string& StartOptionsHelp();
 
 using WinMainProc = int(PASCAL*)(HINSTANCE, HINSTANCE, LPSTR, int);
 

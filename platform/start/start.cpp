@@ -1,0 +1,104 @@
+// A program's life: the backend the options choose, every subsystem reset,
+// the program's entry, and what is left to do once it has ended.
+#include "start/start.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "crt/crt_testing.h"
+#include "gdi/dc.h"
+#include "kernel/kernel.h"
+#include "start/backends.h"
+#include "user/user.h"
+
+namespace platform {
+
+namespace {
+
+std::string ProgramName(int argc, char** argv) {
+    if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return "program";
+    const char* slash = std::strrchr(argv[0], '/');
+    return slash ? slash + 1 : argv[0];
+}
+
+// Each line of a message for the user, after the program's name.
+void Report(const std::string& program, std::string_view message) {
+    size_t start = 0;
+    for (;;) {
+        size_t end = message.find('\n', start);
+        std::string_view line = message.substr(start, end - start);
+        std::fprintf(stderr, "%s: %.*s\n", program.c_str(), static_cast<int>(line.size()), line.data());
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+}
+
+const BackendDriver* ChooseDriver(const StartOptions& options) {
+    for (const BackendDriver& driver : BackendDrivers())
+        if (driver.headless == options.headless) return &driver;
+    return nullptr;
+}
+
+void PrintHelp(const char* programHelp) {
+    if (programHelp && programHelp[0]) {
+        std::fputs(programHelp, stdout);
+        if (programHelp[std::strlen(programHelp) - 1] != '\n') std::fputc('\n', stdout);
+        std::fputc('\n', stdout);
+    }
+    std::fputs(StartOptionsHelp().c_str(), stdout);
+}
+
+}  // namespace
+
+void ResetPlatform() {
+    user::Reset();
+    gdi::Reset();
+    kernel::Reset();
+    crt::Reset();
+}
+
+int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources,
+               const char* programHelp) {
+    const std::string program = ProgramName(argc, argv);
+    StartOptions options;
+    std::string error;
+    if (!ParseStartOptions(argc, argv, options, error)) {
+        Report(program, error);
+        return 2;
+    }
+    if (options.help) {
+        PrintHelp(programHelp);
+        return 0;
+    }
+
+    const BackendDriver* driver = ChooseDriver(options);
+    if (!driver) {
+        Report(program,
+               "this build has no real-screen backend (SDL2 was not found when it was built);\n"
+               "run on a screen in memory with --headless=WIDTHxHEIGHT");
+        return 1;
+    }
+    OpenedBackend opened = driver->open(options);
+    if (!opened.backend) {
+        Report(program, opened.error);
+        return opened.exitCode;
+    }
+    Backend& backend = *opened.backend;
+    InstallBackend(std::move(opened.backend));
+    ResetPlatform();
+    if (options.memoryLimit) kernel::SetMemoryLimit(*options.memoryLimit);
+    UseModuleResources(resources);
+
+    // The program may write into its command line, as it could on the original.
+    std::vector<char> commandLine(options.commandLine.begin(), options.commandLine.end());
+    commandLine.push_back('\0');
+    int result = entry(ProgramInstance, 0, commandLine.data(), SW_SHOW);
+
+    // Each failure of what is left to do was reported when it failed.
+    if (driver->finish && !driver->finish(backend, error) && result == 0) result = 1;
+    return result;
+}
+
+}  // namespace platform
