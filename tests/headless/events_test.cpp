@@ -1,6 +1,14 @@
 // The events file: good lines and what they mean, bad lines and where.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include "backend/headless/events.h"
@@ -106,7 +114,79 @@ TEST(EventsFile, AFileThatCannotBeReadIsNamed) {
     std::string error;
     EXPECT_FALSE(platform::LoadEventsFile("/nonexistent/events", script, error));
     EXPECT_NE(error.find("/nonexistent/events"), std::string::npos);
-    EXPECT_FALSE(platform::LoadEventsFile("/", script, error));
+}
+
+std::filesystem::path TempFile(const std::string& name) {
+    return std::filesystem::path(getenv("WINDIR")) / name;
+}
+
+// Loads the file on another thread; a load still waiting after a long
+// while is a fault, and a writer then opens the FIFO to end it.
+bool LoadWithoutWaiting(const std::filesystem::path& path, std::string& error) {
+    HeadlessScript script;
+    auto load = std::async(std::launch::async, [&] { return platform::LoadEventsFile(path.string(), script, error); });
+    if (load.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        ADD_FAILURE() << path << ": the load waited for a writer";
+        int fd = open(path.c_str(), O_WRONLY);
+        if (fd >= 0) close(fd);
+    }
+    return load.get();
+}
+
+// Only a regular file is read; the others are refused at once, with the
+// file and why. /dev/zero comes last: a reader that waited for the FIFO or
+// read the directory stops the loop before it reaches it.
+TEST(EventsFile, OnlyARegularFileIsRead) {
+    auto fifo = TempFile("events.fifo");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Refused {
+        std::filesystem::path path;
+        const char* says;
+    };
+    for (const Refused& refused : {Refused{fifo, "a FIFO"}, Refused{"/", "a directory"}, Refused{"/dev/zero", "a device"}}) {
+        std::string error;
+        ASSERT_FALSE(LoadWithoutWaiting(refused.path, error)) << refused.path;
+        EXPECT_EQ(error, refused.path.string() + ": cannot read the events file: it is " + refused.says +
+                             ", not a regular file");
+    }
+    std::filesystem::remove(fifo);
+}
+
+// The limits hold for the file, its lines and each line; a file just within
+// them is read.
+TEST(EventsFile, AFileBeyondItsLimitsIsRefused) {
+    using platform::maxEventsFileBytes;
+    using platform::maxEventsLineBytes;
+    using platform::maxEventsLines;
+    auto path = TempFile("events.txt");
+    struct Case {
+        std::string text;
+        bool read;
+        std::string says;
+    };
+    std::string longLine = "1 snapshot " + std::string(maxEventsLineBytes - 11, 'x');
+    Case cases[] = {
+        {std::string(maxEventsFileBytes + 1, '\n'), false,
+         "cannot read the events file: it is larger than 1 MiB (" + std::to_string(maxEventsFileBytes) + " bytes)"},
+        {std::string(maxEventsLines, '\n'), true, ""},
+        {std::string(maxEventsLines, '\n') + "1 key", false,
+         ":" + std::to_string(maxEventsLines + 1) + ": more than " + std::to_string(maxEventsLines) + " lines"},
+        {"1 key\n" + longLine + "\n", true, ""},
+        {"1 key\n" + longLine + "x\n", false,
+         ":2: the line is longer than " + std::to_string(maxEventsLineBytes) + " bytes"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        HeadlessScript script;
+        std::string error;
+        EXPECT_EQ(platform::LoadEventsFile(path.string(), script, error), c.read) << c.text.size() << ": " << error;
+        if (!c.read) {
+            EXPECT_EQ(error.rfind(path.string(), 0), 0u) << error;
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

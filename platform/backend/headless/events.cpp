@@ -4,11 +4,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
+
+#include "backend/headless/file_kind.h"
 
 namespace platform {
 
@@ -229,12 +232,18 @@ bool ParseEvents(std::string_view text, const std::string& fileName, HeadlessScr
     HeadlessScript parsed;
     int lineNumber = 0;
     size_t start = 0;
-    while (start <= text.size()) {
+    // The empty rest after a last newline is no line.
+    while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         ++lineNumber;
         std::string message;
-        if (!ParseLine(text.substr(start, end - start), lineNumber, parsed, message)) {
+        if (lineNumber > maxEventsLines) {
+            message = "more than " + std::to_string(maxEventsLines) + " lines";
+        } else if (end - start > maxEventsLineBytes) {
+            message = "the line is longer than " + std::to_string(maxEventsLineBytes) + " bytes";
+        }
+        if (!message.empty() || !ParseLine(text.substr(start, end - start), lineNumber, parsed, message)) {
             error = fileName + ":" + std::to_string(lineNumber) + ": " + message;
             return false;
         }
@@ -248,23 +257,44 @@ bool ParseEvents(std::string_view text, const std::string& fileName, HeadlessScr
 }
 
 bool LoadEventsFile(const std::string& path, HeadlessScript& script, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": cannot read the events file: it is a directory";
+    auto fail = [&](const std::string& why) {
+        error = path + ": cannot read the events file: " + why;
         return false;
+    };
+    // Without blocking, so that a FIFO no one writes to is refused at once
+    // rather than waited on.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    std::string text;
+    std::string why;
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        why = std::strerror(errno);
+    } else if (const char* kind = NotRegularFileKind(status.st_mode)) {
+        why = std::string("it is ") + kind + ", not a regular file";
+    } else {
+        // One byte beyond the limit tells a file that is too large, even
+        // one that grows as it is read.
+        text.resize(maxEventsFileBytes + 1);
+        size_t got = 0;
+        while (got < text.size()) {
+            ssize_t n = read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+        if (why.empty() && got > maxEventsFileBytes)
+            why = "it is larger than " + std::to_string(maxEventsFileBytes >> 20) + " MiB (" +
+                  std::to_string(maxEventsFileBytes) + " bytes)";
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the events file: " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read the events file";
-        return false;
-    }
-    return ParseEvents(text.str(), path, script, error);
+    close(fd);
+    if (!why.empty()) return fail(why);
+    return ParseEvents(text, path, script, error);
 }
 
 }  // namespace platform

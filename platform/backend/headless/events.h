@@ -17,6 +17,7 @@
 // decimals (milliseconds).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,10 +51,20 @@ struct HeadlessScript {
     std::vector<int> answers;           // IDOK, IDCANCEL, IDYES, ... in the order the boxes take them
 };
 
+// The most an events file holds: far beyond any script, and small enough
+// that reading one costs nothing. A file beyond them is refused, as is a
+// line longer than a snapshot's file name may be.
+constexpr size_t maxEventsFileBytes = 1 << 20;  // 1 MiB
+constexpr int maxEventsLines = 100000;
+constexpr size_t maxEventsLineBytes = 4096;
+
 // Parses the text of an events file into `script` (added to what it holds).
-// On a malformed line returns false with "FILE:LINE: message" in `error`.
+// On a malformed line, a line longer than maxEventsLineBytes or more lines
+// than maxEventsLines returns false with "FILE:LINE: message" in `error`.
 bool ParseEvents(std::string_view text, const std::string& fileName, HeadlessScript& script, std::string& error);
-// Reads and parses an events file.
+// Reads and parses an events file: a regular file of at most
+// maxEventsFileBytes. Anything else (a FIFO, a device, a directory) is
+// refused at once with "FILE: cannot read the events file: why" in `error`.
 bool LoadEventsFile(const std::string& path, HeadlessScript& script, std::string& error);
 
 // The button named by an answer ("OK", "cancel", ...), 0 for no button.

@@ -2,11 +2,20 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <ctime>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "backend/headless/file_kind.h"
 
 namespace platform {
 
@@ -14,10 +23,12 @@ namespace {
 
 struct PngFailure {
     char message[200];
+    int errorNumber;  // errno when libpng gave up: why a write failed
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
     auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    failure->errorNumber = errno;
     std::snprintf(failure->message, sizeof failure->message, "%s", message ? message : "libpng failed");
     png_longjmp(png, 1);
 }
@@ -80,35 +91,93 @@ bool WriteRows(FILE* file, const Screen& screen, png_bytep row, PngFailure& fail
     return true;
 }
 
+// A descriptor closed when it goes.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// Six letters or digits that no one can guess beforehand.
+std::string RandomSuffix() {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> counter{0};
+    unsigned char bytes[6];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        // Without the kernel's randomness: still unique within the process,
+        // and the exclusive create keeps it safe whatever it is.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        uint64_t mix = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u ^ ++counter ^
+                       (static_cast<uint64_t>(getpid()) << 32);
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(mix);
+            mix >>= 8;
+        }
+    }
+    std::string out;
+    for (unsigned char b : bytes) out += letters[b % (sizeof letters - 1)];
+    return out;
+}
+
 }  // namespace
 
 bool WriteScreenPng(const Screen& screen, const std::string& path, std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = path + ": cannot write the snapshot: " + why;
+        return false;
+    };
     if (path.empty()) {
         error = "no file name for the snapshot";
         return false;
     }
-    std::string temporary = path + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = path + ": cannot write the snapshot: " + std::strerror(errno);
-        return false;
+    size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    Descriptor dir{open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return fail(std::strerror(errno));
+    if (name.empty()) return fail("it is a directory, not a regular file");
+
+    // Only a regular file, a link (the link itself) or nothing is replaced.
+    struct stat standing {};
+    if (fstatat(dir.fd, name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0) {
+        const char* kind = NotRegularFileKind(standing.st_mode);
+        if (kind && !S_ISLNK(standing.st_mode)) return fail(std::string("it is ") + kind + ", not a regular file");
+    } else if (errno != ENOENT) {
+        return fail(std::strerror(errno));
     }
+
+    // The temporary file is new, beside the target, never a link followed,
+    // and has the mode any new file gets (0666 less the umask). Its name
+    // keeps within the longest name a directory takes.
+    std::string temporary;
+    Descriptor file;
+    for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
+        temporary = "." + name.substr(0, 200) + "." + RandomSuffix();
+        file.fd = openat(dir.fd, temporary.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666);
+        if (file.fd < 0 && errno != EEXIST) break;
+    }
+    if (file.fd < 0) return fail(std::strerror(errno));
+    auto discard = [&](const std::string& why) {
+        unlinkat(dir.fd, temporary.c_str(), 0);
+        return fail(why);
+    };
+    FILE* stream = fdopen(file.fd, "wb");
+    if (!stream) return discard(std::strerror(errno));
+    file.fd = -1;  // the stream owns it now
+
     std::vector<png_byte> row(static_cast<size_t>(screen.width()) * 3);
     PngFailure failure{};
-    bool written = WriteRows(file, screen, row.data(), failure);
-    bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ec);
-        error = path + ": cannot write the snapshot: " + (written ? std::strerror(errno) : failure.message);
-        return false;
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        error = path + ": cannot write the snapshot: " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
+    bool written = WriteRows(stream, screen, row.data(), failure);
+    int writeError = std::ferror(stream) ? failure.errorNumber : 0;
+    bool flushed = written && std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+    int flushError = errno;
+    bool closed = std::fclose(stream) == 0;
+    if (!written) return discard(writeError ? std::strerror(writeError) : failure.message);
+    if (!flushed) return discard(std::strerror(flushError));
+    if (!closed) return discard(std::strerror(errno));
+    if (renameat(dir.fd, temporary.c_str(), dir.fd, name.c_str()) != 0) return discard(std::strerror(errno));
     return true;
 }
 
