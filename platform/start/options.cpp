@@ -129,7 +129,9 @@ constexpr Option options[] = {
      "  answer BUTTON    the next message box's answer:\n"
      "                   OK, CANCEL, YES or NO\n"
      "T is seconds of virtual time (such as 1.5); blank lines\n"
-     "and lines starting with # are ignored",
+     "and lines starting with # are ignored; the file is a\n"
+     "regular file of at most 1 MiB, 100000 lines and 4096\n"
+     "bytes a line",
      [](StartOptions& o, std::string_view v, bool) -> const char* {
          if (v.empty()) return "the events option needs a file name (such as --events=input.txt)";
          o.events = std::string(v);
