@@ -6,9 +6,11 @@ scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DSELVANE_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-# The real-screen tests time the saver against an X server: on a loaded
-# machine a failing test program gets one more try (its assertions stay).
-ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
+# Every test runs once, except the real-screen tests: they time the saver
+# against an X server, and on a loaded machine their program gets one more
+# try (its assertions stay).
+ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude real_screen
+ctest --test-dir build --output-on-failure -j "$jobs" --label-regex real_screen --repeat until-pass:2
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, then each fuzz target for a bounded time.
 scripts/sanitize.sh

@@ -20,6 +20,7 @@
 #include "display/display.h"
 #include "kernel/kernel.h"
 #include "settings/settings.h"
+#include "support/fake_backend.h"
 #include "user/user.h"
 
 namespace {
@@ -28,29 +29,15 @@ constexpr int16_t kFirst = 10;    // a 256-entry palette leaves 236 entries from
 constexpr uint16_t kCount = 236;
 
 // A display with nothing to report, whose waits end at once.
-class IdleDisplay : public platform::Backend {
-public:
-    IdleDisplay() : screen_(platform::DisplayKind::palette256, 16, 16) {}
-    platform::Screen& screen() override { return screen_; }
-    uint32_t tickCount() override { return ++tick_; }
-    int64_t wallClockMs() override { return 1700000000000; }
-    bool nextInput(platform::InputEvent&) override { return false; }
-    bool waitForInput(uint32_t) override { return true; }
-    void waitForRefresh() override { screen_.refreshed(); }
-    void cursorPosition(int& x, int& y) override { x = y = 0; }
-    void setCursorVisible(bool) override {}
-    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    void beep(unsigned) override {}
-
-private:
-    platform::Screen screen_;
-    uint32_t tick_ = 0;
-};
+std::unique_ptr<platform::Backend> IdleDisplay() {
+    return std::make_unique<test_support::FakeBackend>(
+        test_support::FakeDisplay{.width = 16, .height = 16, .wallClock = 1700000000000});
+}
 
 void CloudPicture(benchmark::State& state, BOOL progressive) {
     const int16_t width = static_cast<int16_t>(state.range(0));
     const int16_t height = static_cast<int16_t>(state.range(1));
-    platform::InstallBackend(std::make_unique<IdleDisplay>());
+    platform::InstallBackend(IdleDisplay());
     platform::user::Reset();
     platform::kernel::Reset();
 

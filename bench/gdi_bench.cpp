@@ -12,32 +12,19 @@
 
 #include "backend/backend.h"
 #include "gdi/dc.h"
+#include "support/fake_backend.h"
 
 namespace {
 
 // A display that refreshes at once, so that only the transfer is measured.
-class InstantDisplay : public platform::Backend {
-public:
-    InstantDisplay(int width, int height) : screen_(platform::DisplayKind::palette256, width, height) {}
-    platform::Screen& screen() override { return screen_; }
-    uint32_t tickCount() override { return 0; }
-    int64_t wallClockMs() override { return 0; }
-    bool nextInput(platform::InputEvent&) override { return false; }
-    bool waitForInput(uint32_t) override { return false; }
-    void waitForRefresh() override { screen_.refreshed(); }
-    void cursorPosition(int& x, int& y) override { x = y = 0; }
-    void setCursorVisible(bool) override {}
-    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    void beep(unsigned) override {}
-
-private:
-    platform::Screen screen_;
-};
+std::unique_ptr<platform::Backend> InstantDisplay(int width, int height) {
+    return std::make_unique<test_support::FakeBackend>(test_support::FakeDisplay{.width = width, .height = height});
+}
 
 void FullScreenTransfer(benchmark::State& state, bool identity) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    platform::InstallBackend(std::make_unique<InstantDisplay>(width, height));
+    platform::InstallBackend(InstantDisplay(width, height));
     platform::gdi::Reset();
     const HDC dc = platform::gdi::CreateDeviceContext({});
 

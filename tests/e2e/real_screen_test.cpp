@@ -13,15 +13,18 @@
 #include <memory>
 #include <thread>
 
-#include "e2e/child_process.h"
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
+#include "support/child_process.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test_support::ChildProcess;
+using test_support::HaveProgram;
+using test_support::RunResult;
 
 const std::string saverPath = std::string(SELVANE_BUILD_DIR) + "/selvane.scr";
 constexpr const char* startTime = "1700000000.123";
@@ -33,6 +36,7 @@ constexpr const char* holdingSettings =
 // A generous limit for the picture to grow on a busy machine.
 constexpr auto pictureLimit = 60s;
 constexpr auto windowLimit = 20s;
+constexpr auto toolLimit = 30s;
 // The saver ends within a second of input that ends it.
 constexpr auto endLimit = 1s;
 
@@ -79,8 +83,23 @@ protected:
         return dir.string();
     }
 
-    std::map<std::string, std::string> Environment(const std::string& windir) const {
+    test_support::EnvironmentChanges Environment(const std::string& windir) const {
         return {{"DISPLAY", display_}, {"WINDIR", windir}};
+    }
+
+    // A tool of the X screen (xdotool, xwd) with these arguments, separated
+    // by spaces, run to its end.
+    RunResult Tool(const std::string& program, const std::string& arguments) const {
+        std::vector<std::string> argv{program};
+        std::istringstream words(arguments);
+        for (std::string word; words >> word;) argv.push_back(word);
+        return test_support::RunProgram(argv, {.environment = Environment(windir_), .timeout = toolLimit});
+    }
+    RunResult Xdotool(const std::string& arguments) const { return Tool("xdotool", arguments); }
+
+    static ::testing::AssertionResult Succeeded(const RunResult& r) {
+        if (r.succeeded()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << r.describe() << ": " << r.err;
     }
 
     std::unique_ptr<ChildProcess> StartSaver(const std::string& windir, const std::vector<std::string>& options = {}) {
@@ -96,9 +115,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + windowLimit;
         while (std::chrono::steady_clock::now() < deadline) {
             if (!saver.running()) return ::testing::AssertionFailure() << "the saver ended before its window showed";
-            CommandResult r = RunCommand("xdotool search --onlyvisible --name '^selvane\\.scr$' 2>/dev/null",
-                                         Environment(windir_));
-            if (r.code == 0 && !r.output.empty()) {
+            const RunResult r = Xdotool("search --onlyvisible --name ^selvane\\.scr$");
+            if (r.succeeded() && !r.out.empty()) {
                 // The window is mapped; give the saver a moment to take the
                 // pointer's first position from it.
                 std::this_thread::sleep_for(300ms);
@@ -111,9 +129,9 @@ protected:
     }
 
     ::testing::AssertionResult Screenshot(Picture& picture) {
-        CommandResult r = RunCommand("xwd -root -silent", Environment(windir_));
-        std::string error;
-        if (r.code != 0 || !ParseXwd(r.output, picture, error))
+        const RunResult r = Tool("xwd", "-root -silent");
+        std::string error = r.describe() + ": " + r.err;
+        if (!r.succeeded() || !ParseXwd(r.out, picture, error))
             return ::testing::AssertionFailure() << "no screenshot of " << display_ << ": " << error;
         return ::testing::AssertionSuccess();
     }
@@ -181,10 +199,8 @@ TEST_P(MouseMove, EndsTheSaverFromFourPixelsOn) {
     const Move move = GetParam();
     saver_ = StartSaver(windir_);
     ASSERT_TRUE(WaitForSaverWindow(*saver_));
-    ASSERT_EQ(RunCommand("xdotool mousemove_relative -- " + std::to_string(move.dx) + " " + std::to_string(move.dy),
-                         Environment(windir_))
-                  .code,
-              0);
+    ASSERT_TRUE(
+        Succeeded(Xdotool("mousemove_relative -- " + std::to_string(move.dx) + " " + std::to_string(move.dy))));
     const auto code = saver_->waitForExit(move.ends ? endLimit : endLimit + 500ms);
     if (move.ends) {
         ASSERT_TRUE(code.has_value()) << "a move of " << move.dx << ", " << move.dy << " did not end the saver";
@@ -211,7 +227,7 @@ TEST_P(WindowMode, EndsOnAKeyOrAClickButNotOnAMove) {
     // In the middle of the screen, under the pointer.
     saver_ = StartSaver(windir_, {"--window=640x480"});
     ASSERT_TRUE(WaitForSaverWindow(*saver_));
-    ASSERT_EQ(RunCommand(std::string("xdotool ") + action.xdotool, Environment(windir_)).code, 0);
+    ASSERT_TRUE(Succeeded(Xdotool(action.xdotool)));
     const auto code = saver_->waitForExit(action.ends ? endLimit : endLimit + 500ms);
     if (action.ends) {
         ASSERT_TRUE(code.has_value()) << "xdotool " << action.xdotool << " did not end the saver";
@@ -228,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, WindowMode,
 TEST_F(RealScreen, AKeyEndsTheSaver) {
     saver_ = StartSaver(windir_);
     ASSERT_TRUE(WaitForSaverWindow(*saver_));
-    ASSERT_EQ(RunCommand("xdotool key a", Environment(windir_)).code, 0);
+    ASSERT_TRUE(Succeeded(Xdotool("key a")));
     const auto code = saver_->waitForExit(endLimit);
     ASSERT_TRUE(code.has_value()) << "a key did not end the saver";
     EXPECT_EQ(*code, 0);

@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "e2e/child_process.h"
+#include "support/child_process.h"
 
 namespace e2e {
 
 namespace {
+
+using test_support::ChildProcess;
+using test_support::HaveProgram;
 
 constexpr const char* xvfbScreen = "1024x768x24";
 constexpr int startLimitMs = 10000;
@@ -40,7 +43,7 @@ XScreen StartXvfb() {
     Server() = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ChildProcess::passedFd), "-screen", "0",
                                  xvfbScreen, "-nolisten", "tcp", "-noreset"},
-        std::map<std::string, std::string>{}, "/dev/null", fds[1]);
+        test_support::EnvironmentChanges{}, "/dev/null", fds[1]);
     close(fds[1]);
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(startLimitMs);

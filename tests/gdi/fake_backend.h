@@ -14,6 +14,7 @@
 #include "gdi/dc.h"
 #include "gdi/gdi_testing.h"
 #include "kernel/trace.h"
+#include "support/fake_backend.h"
 
 namespace gdi_test {
 
@@ -21,31 +22,7 @@ using platform::DisplayKind;
 using platform::Rgb;
 using platform::ScreenRect;
 
-class FakeBackend : public platform::Backend {
-public:
-    FakeBackend(DisplayKind kind, int width, int height) : screen_(kind, width, height) {}
-
-    platform::Screen& screen() override { return screen_; }
-    uint32_t tickCount() override { return tick; }
-    int64_t wallClockMs() override { return 0; }
-    bool nextInput(platform::InputEvent&) override { return false; }
-    bool waitForInput(uint32_t) override { return false; }
-    void waitForRefresh() override {
-        ++refreshes;
-        tick += 16;
-        screen_.refreshed();
-    }
-    void cursorPosition(int& x, int& y) override { x = y = 0; }
-    void setCursorVisible(bool) override {}
-    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    void beep(unsigned) override {}
-
-    int refreshes = 0;
-    uint32_t tick = 1000;
-
-private:
-    platform::Screen screen_;
-};
+using test_support::FakeBackend;
 
 // Installs a fake backend of the given kind and size for each test, and
 // leaves GDI as a program finds it at start.
@@ -58,7 +35,8 @@ protected:
     }
 
     FakeBackend& Display(DisplayKind kind, int width = 8, int height = 6) {
-        auto backend = std::make_unique<FakeBackend>(kind, width, height);
+        auto backend = std::make_unique<FakeBackend>(
+            test_support::FakeDisplay{.kind = kind, .width = width, .height = height, .refreshMs = 16});
         backend_ = backend.get();
         platform::InstallBackend(std::move(backend));
         platform::trace::Start();

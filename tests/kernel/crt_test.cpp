@@ -9,6 +9,7 @@
 
 #include "backend/backend.h"
 #include "crt/crt_testing.h"
+#include "support/fake_backend.h"
 
 namespace {
 
@@ -68,33 +69,18 @@ TEST_F(CrtTest, FedNumbersComeFirstAndLeaveTheStateAlone) {
 }
 
 // A backend that only keeps a wall clock.
-class ClockBackend : public platform::Backend {
-public:
-    explicit ClockBackend(int64_t ms) : ms_(ms) {}
-    platform::Screen& screen() override { return screen_; }
-    uint32_t tickCount() override { return 0; }
-    int64_t wallClockMs() override { return ms_; }
-    bool nextInput(platform::InputEvent&) override { return false; }
-    bool waitForInput(uint32_t) override { return false; }
-    void waitForRefresh() override {}
-    void cursorPosition(int& x, int& y) override { x = y = 0; }
-    void setCursorVisible(bool) override {}
-    int messageBox(const std::string&, const std::string&, unsigned) override { return 1; }
-    void beep(unsigned) override {}
-
-private:
-    int64_t ms_;
-    platform::Screen screen_{platform::DisplayKind::truecolor, 1, 1};
-};
+std::unique_ptr<platform::Backend> ClockBackend(int64_t ms) {
+    return std::make_unique<test_support::FakeBackend>(test_support::FakeDisplay{.wallClock = ms});
+}
 
 TEST_F(CrtTest, TimeComesFromTheBackendsClock) {
-    platform::InstallBackend(std::make_unique<ClockBackend>(1700000000123));
+    platform::InstallBackend(ClockBackend(1700000000123));
     crt_timeb t{};
     _ftime(&t);
     EXPECT_EQ(t.time, 1700000000);
     EXPECT_EQ(t.millitm, 123);
 
-    platform::InstallBackend(std::make_unique<ClockBackend>(-1));  // a millisecond before 1970
+    platform::InstallBackend(ClockBackend(-1));  // a millisecond before 1970
     _ftime(&t);
     EXPECT_EQ(t.time, -1);
     EXPECT_EQ(t.millitm, 999);

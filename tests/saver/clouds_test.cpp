@@ -23,6 +23,7 @@
 #include "saver/clouds_reference.h"
 #include "settings/settings.h"
 #include "start/start.h"
+#include "support/fake_backend.h"
 #include "user/user.h"
 
 namespace {
@@ -33,32 +34,7 @@ constexpr BYTE kPadding = 0xA5;  // the bytes that round a row up to a multiple 
 constexpr int64_t kStartOfTime = 1700000000123;  // the wall clock of these tests, in ms
 
 // A display for the generator's tests: a virtual clock and no input.
-class CloudBackend : public platform::Backend {
-public:
-    CloudBackend() : screen_(platform::DisplayKind::palette256, 64, 64) {}
-    platform::Screen& screen() override { return screen_; }
-    uint32_t tickCount() override { return tick; }
-    int64_t wallClockMs() override { return wallClock; }
-    bool nextInput(platform::InputEvent&) override { return false; }
-    bool waitForInput(uint32_t timeoutMs) override {
-        tick += timeoutMs == waitForever ? 1 : timeoutMs;
-        return true;
-    }
-    void waitForRefresh() override {
-        tick += 16;
-        screen_.refreshed();
-    }
-    void cursorPosition(int& x, int& y) override { x = y = 0; }
-    void setCursorVisible(bool) override {}
-    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    void beep(unsigned) override {}
-
-    uint32_t tick = 1000;
-    int64_t wallClock = kStartOfTime;
-
-private:
-    platform::Screen screen_;
-};
+using CloudBackend = test_support::FakeBackend;
 
 LRESULT CALLBACK PlainWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hWnd, message, wParam, lParam);
@@ -86,7 +62,12 @@ int16_t FirstFor(uint16_t count) { return count == 236 ? 10 : 0; }
 class CloudTest : public testing::Test {
 public:
     void SetUp() override {
-        auto backend = std::make_unique<CloudBackend>();
+        auto backend = std::make_unique<CloudBackend>(test_support::FakeDisplay{.kind = platform::DisplayKind::palette256,
+                                                                                .width = 64,
+                                                                                .height = 64,
+                                                                                .wallClock = kStartOfTime,
+                                                                                .waitsPassTime = true,
+                                                                                .refreshMs = 16});
         backend_ = backend.get();
         platform::InstallBackend(std::move(backend));
         ResetPlatformParts();

@@ -1,16 +1,16 @@
 // Runs the built saver as its own process, as a user or Windows would.
 #pragma once
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace saver_test {
 
@@ -49,39 +49,21 @@ private:
 
 inline std::string SaverPath() { return std::string(SELVANE_BUILD_DIR) + "/selvane.scr"; }
 
-inline std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs selvane.scr with these arguments and WINDIR set to `windows`.
+// Runs selvane.scr with these arguments and WINDIR set to `windows`, on no
+// screen but the headless one. A saver that does not end is killed after
+// two minutes: its exit code is then 128 + SIGKILL, and its standard error
+// says so.
 inline SaverRun RunSaver(const std::vector<std::string>& args, const std::filesystem::path& windows) {
-    std::filesystem::path out = windows / ".stdout", err = windows / ".stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("WINDIR", windows.c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
-            _exit(127);
-        std::vector<char*> argv;
-        std::string program = SaverPath();
-        argv.push_back(program.data());
-        std::vector<std::string> copies(args);
-        for (auto& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    std::vector<std::string> argv{SaverPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const test_support::RunResult r = test_support::RunProgram(
+        argv, {.environment = {{"WINDIR", windows.string()}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+               .timeout = std::chrono::minutes(2)});
     SaverRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = Slurp(out);
-    run.err = Slurp(err);
+    run.exitCode = r.exitCode ? *r.exitCode : 128 + r.signal;
+    run.out = r.out;
+    run.err = r.err;
+    if (r.timedOut) run.err += "\n(" + r.describe() + ")";
     return run;
 }
 
