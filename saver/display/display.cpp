@@ -10,9 +10,10 @@
 #include "display/display.h"
 
 #include <crt.h>
-#include <scrnsave.h>
 #include <string.h>
 #include <windows.h>
+/* after windows.h, which it builds on */
+#include <scrnsave.h>
 
 #include "display/clouds.h"
 #include "resources/resource.h"

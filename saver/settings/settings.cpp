@@ -8,9 +8,10 @@
  */
 #include "settings/settings.h"
 
-#include <scrnsave.h>
 #include <stdio.h>
 #include <windows.h>
+/* after windows.h, which it builds on */
+#include <scrnsave.h>
 
 #include "resources/resource.h"
 #include "selvane.h"
