@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <vector>
 
+// Nonzero while fed numbers are waiting: rand() returns them, not the
+// generator's.
+extern "C" int crt_rand_is_fed(void) noexcept;
+
 namespace platform::crt {
 
 // From now on rand() returns these numbers in order (each taken modulo

@@ -39,7 +39,12 @@ int crt_rand(void) noexcept {
 
 void crt_srand(unsigned int seed) noexcept { State().state = seed; }
 
-unsigned int crt_rand_state(void) noexcept { return State().state; }
+int crt_get_rand_state(unsigned int* state) noexcept {
+    const RandState& s = State();
+    if (state == nullptr || s.nextFed < s.fed.size()) return 0;
+    *state = s.state;
+    return 1;
+}
 
 void crt_set_rand_state(unsigned int state) noexcept { State().state = state; }
 

@@ -33,12 +33,18 @@ int crt_rand(void) SELVANE_CRT_NOEXCEPT;
 /* sets the state to seed */
 void crt_srand(unsigned int seed) SELVANE_CRT_NOEXCEPT;
 
-/* The generator's state, for code that draws many numbers in a tight loop
- * and steps the generator itself; crt_rand_is_fed() is nonzero while a test
- * feeds fixed numbers, which only crt_rand returns. */
-unsigned int crt_rand_state(void) SELVANE_CRT_NOEXCEPT;
+/* The platform's extension for code that steps the generator itself, to
+ * draw many numbers in a tight loop (the same numbers rand() would give):
+ *
+ * crt_get_rand_state stores the generator's state in *state and returns
+ * nonzero when the next rand() numbers come from that state. It returns 0
+ * and leaves *state alone when they do not (a test is feeding fixed
+ * numbers): the caller must then draw through rand().
+ *
+ * crt_set_rand_state gives the generator the state that the caller has
+ * stepped to, so that rand() goes on from there. */
+int crt_get_rand_state(unsigned int *state) SELVANE_CRT_NOEXCEPT;
 void crt_set_rand_state(unsigned int state) SELVANE_CRT_NOEXCEPT;
-int crt_rand_is_fed(void) SELVANE_CRT_NOEXCEPT;
 
 struct crt_timeb {
     int64_t time;            /* seconds since 1970 */

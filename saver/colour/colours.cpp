@@ -5,6 +5,9 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
+
+#include "selvane.h"
 
 #define BLUE 0x00010000UL
 #define YELLOW 0x00000101UL

@@ -8,9 +8,9 @@
 #include "colour/cycle.h"
 
 #include <string.h>
+#include <windows.h>
 
-#include "display/display.h"
-#include "settings/settings.h"
+#include "selvane.h"
 
 void RotateBand(HWND hWnd)
 {

@@ -11,12 +11,18 @@
 #include "colour/palette.h"
 
 #include <crt.h>
+#include <windows.h>
 
 #include "colour/colours.h"
-#include "display/clouds.h"
-#include "display/display.h"
-#include "settings/settings.h"
+#include "random/skewed_random.h"
+#include "selvane.h"
 
+/* The choices of a picture, each decided by one random number. */
+#define ZERO_GRANULARITY_ODDS 3  /* one random granularity in 3 may be 0: it runs from 0, not from 1 */
+#define PREDEFINED_SET_ODDS 4    /* with both kinds of set allowed, one picture in 4 takes a predefined one */
+#define MAX_GRANULARITY 100      /* a random granularity runs up to this, clustered near its low end */
+#define MIN_GENERATED_STOPS 2    /* a generated set has 2 to MAX_STOPS stops */
+#define LEAST_INTENSITY 10       /* a generated set's intensities: 10 to 255, clustered near 255 */
 
 int16_t QueryPaletteSize(HWND hWnd)
 {
@@ -66,8 +72,8 @@ void PickColours(void)
     int k;
 
     if (SaverSettings.RandomGranularity) {
-        int16_t lo = (rand() % 3 != 0) ? 1 : 0;
-        SaverSettings.Granularity = (WORD)SkewedRandom(lo, 100, lo);
+        int16_t lo = (rand() % ZERO_GRANULARITY_ODDS != 0) ? 1 : 0;
+        SaverSettings.Granularity = (WORD)SkewedRandom(lo, MAX_GRANULARITY, lo);
     }
     if ((DisplayState.PaletteSize < FULL_PALETTE || SaverSettings.ExcludeZero) && SaverSettings.Granularity == 0)
         SaverSettings.Granularity = 1;
@@ -80,7 +86,7 @@ void PickColours(void)
         return;
 
     if (SaverSettings.RandomPalette && SaverSettings.PredefPalette)
-        useGenerated = (rand() % 4) != 0;
+        useGenerated = (rand() % PREDEFINED_SET_ODDS) != 0;
     else
         useGenerated = SaverSettings.RandomPalette != 0;
 
@@ -94,12 +100,12 @@ void PickColours(void)
 
     SaverSettings.PaletteIndex = GENERATED_SET_INDEX;
     generated = &PaletteSets[GENERATED_SET_INDEX];
-    generated->count = (int16_t)(rand() % 7 + 2);
+    generated->count = (int16_t)(rand() % (MAX_STOPS - MIN_GENERATED_STOPS + 1) + MIN_GENERATED_STOPS);
     for (k = 0; k < generated->count; k++)
         generated->stops[k] = ColourNames[rand() % COLOUR_NAME_COUNT].value;
-    DisplayState.Intensities[0] = (BYTE)SkewedRandom(10, 255, 255);
-    DisplayState.Intensities[1] = (BYTE)SkewedRandom(10, 255, 255);
-    DisplayState.Intensities[2] = (BYTE)SkewedRandom(10, 255, 255);
+    DisplayState.Intensities[0] = (BYTE)SkewedRandom(LEAST_INTENSITY, FULL_INTENSITY, FULL_INTENSITY);
+    DisplayState.Intensities[1] = (BYTE)SkewedRandom(LEAST_INTENSITY, FULL_INTENSITY, FULL_INTENSITY);
+    DisplayState.Intensities[2] = (BYTE)SkewedRandom(LEAST_INTENSITY, FULL_INTENSITY, FULL_INTENSITY);
 }
 
 BOOL MakePalette(void)

@@ -15,6 +15,7 @@
 #ifndef SELVANE_CLOUDS_H
 #define SELVANE_CLOUDS_H
 
+#include <stdint.h>
 #include <windows.h>
 
 /* The deepest subdivision of a frame within MAX_CLOUD_SIDE pixels holds
@@ -57,10 +58,6 @@ extern REGIONSTACK RegionStack;
  * the pump points and end early when StopFlag is raised. */
 void DrawCloudPicture(HWND hWnd, int16_t left, int16_t top, int16_t right, int16_t bottom,
                       BOOL progressive);
-
-/* A random integer in lo .. hi, clustered near lo, or near hi when towards
- * equals hi: the granularity and the colour intensities of a picture. */
-int16_t SkewedRandom(int16_t lo, int16_t hi, int16_t towards);
 
 /* The generator's own steps, open to the saver's tests. */
 int16_t GetCloudValue(int16_t x, int16_t y);          /* 0 outside the frame */

@@ -10,13 +10,14 @@
 #include "display/display.h"
 
 #include <crt.h>
-#include <scrnsave.h>
 #include <string.h>
+#include <windows.h>
+/* after windows.h, which it builds on */
+#include <scrnsave.h>
 
-#include "colour/cycle.h"
-#include "colour/palette.h"
 #include "display/clouds.h"
-#include "settings/settings.h"
+#include "resources/resource.h"
+#include "selvane.h"
 
 #define BITMAP_HEADER_SIZE 40
 #define MAX_TIMER_SECONDS 65 /* the timer's interval is 16-bit milliseconds */

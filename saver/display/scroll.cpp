@@ -10,9 +10,11 @@
  * passes from frame 0 to frame 2 the screen is put together from two pieces.
  */
 #include <string.h>
+#include <windows.h>
 
 #include "display/clouds.h"
 #include "display/display.h"
+#include "selvane.h"
 
 #define SCROLL_ROWS 8
 #define LAST_FRAME 2

@@ -4,6 +4,8 @@
  * The dialog's controls are not wired yet: until they are, the screen saver
  * library tells the user that the settings cannot be changed here.
  */
+#include <windows.h>
+/* after windows.h, which it builds on */
 #include <scrnsave.h>
 
 BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -8,49 +8,101 @@
  */
 #include "settings/settings.h"
 
-#include <scrnsave.h>
 #include <stdio.h>
+#include <windows.h>
+/* after windows.h, which it builds on */
+#include <scrnsave.h>
 
-#include "colour/colours.h"
+#include "resources/resource.h"
+#include "selvane.h"
 
 #define PALETTE_TEXT_SIZE 500
 #define NUMBER_TEXT_SIZE 8
 #define PALETTE_KEY_SIZE 16
-#define FIRST_RUN_MARK 65535 /* "TimeOnScreen" read with this default is absent */
+#define TIME_ON_SCREEN_KEY "TimeOnScreen"
+#define FIRST_RUN_MARK 65535 /* TIME_ON_SCREEN_KEY read with this default is absent */
 #define EFFECT_COUNT 3       /* "SpecialEffects": 0 none, 1 moving clouds, 2 psychedelic */
 #define EFFECT_MOVING_CLOUDS 1
 #define EFFECT_PSYCHEDELIC 2
 
-static const SAVERSETTINGS DefaultSettings = {
-    3,  /* TimeOnScreen */
-    1,  /* Granularity */
-    0,  /* PaletteIndex: set 1 */
-    1,  /* RandomPalette */
-    1,  /* PredefPalette */
-    0,  /* FixedPalette */
-    1,  /* RandomGranularity */
-    0,  /* MovingClouds */
-    0,  /* Psychedelic */
-    10, /* PsycheDelay */
-    0,  /* PsycheExtra */
-    0,  /* NoBlank */
-    0,  /* ExcludeZero */
-    0,  /* PWProtected */
+const SETTINGKEY SettingKeys[SETTING_KEY_COUNT] = {
+    {TIME_ON_SCREEN_KEY, &SaverSettings.TimeOnScreen, 3, SETTING_NUMBER},
+    {"Granularity", &SaverSettings.Granularity, 1, SETTING_NUMBER},
+    {"RandomGranularity", &SaverSettings.RandomGranularity, 1, SETTING_FLAG},
+    {"PaletteIndex", &SaverSettings.PaletteIndex, 1, SETTING_PALETTE_INDEX},
+    {"RandomPalette", &SaverSettings.RandomPalette, 1, SETTING_FLAG},
+    {"PredefPalette", &SaverSettings.PredefPalette, 1, SETTING_FLAG},
+    {"FixedPalette", &SaverSettings.FixedPalette, 0, SETTING_FLAG},
+    {"SpecialEffects", 0, 0, SETTING_SPECIAL_EFFECTS},
+    {"PsycheDelay", &SaverSettings.PsycheDelay, 10, SETTING_NUMBER},
+    {"PsycheExtra", &SaverSettings.PsycheExtra, 0, SETTING_NUMBER},
+    /* The key the library reads too, by the name it holds. */
+    {PasswordFlagKey, &SaverSettings.PWProtected, 0, SETTING_FLAG},
+    {"NoBlank", &SaverSettings.NoBlank, 0, SETTING_NUMBER},
+    {"ExcludeZero", &SaverSettings.ExcludeZero, 0, SETTING_NUMBER},
 };
 
-SAVERSETTINGS SaverSettings = DefaultSettings;
+SAVERSETTINGS SaverSettings;
+
+/* The field of one key from the number read for it. */
+static void SetField(const SETTINGKEY *entry, WORD v)
+{
+    WORD effects;
+
+    switch (entry->rule) {
+    case SETTING_NUMBER:
+        *(WORD *)entry->field = v;
+        break;
+    case SETTING_FLAG:
+        *(BYTE *)entry->field = (BYTE)v;
+        break;
+    case SETTING_PALETTE_INDEX:
+        *(WORD *)entry->field = (WORD)((WORD)(v - 1) % PREDEFINED_SET_COUNT);
+        break;
+    case SETTING_SPECIAL_EFFECTS:
+        effects = (WORD)(v % EFFECT_COUNT);
+        SaverSettings.MovingClouds = effects == EFFECT_MOVING_CLOUDS;
+        SaverSettings.Psychedelic = effects == EFFECT_PSYCHEDELIC;
+        break;
+    }
+}
+
+/* The number written for one key. */
+static WORD FieldNumber(const SETTINGKEY *entry)
+{
+    switch (entry->rule) {
+    case SETTING_NUMBER:
+        return *(const WORD *)entry->field;
+    case SETTING_FLAG:
+        return *(const BYTE *)entry->field;
+    case SETTING_PALETTE_INDEX:
+        return (WORD)(*(const WORD *)entry->field + 1);
+    case SETTING_SPECIAL_EFFECTS:
+        return SaverSettings.MovingClouds ? EFFECT_MOVING_CLOUDS : SaverSettings.Psychedelic ? EFFECT_PSYCHEDELIC : 0;
+    }
+    return 0;
+}
 
 void ResetSettings(void)
 {
-    SaverSettings = DefaultSettings;
+    int k;
+
+    for (k = 0; k < SETTING_KEY_COUNT; k++)
+        SetField(&SettingKeys[k], SettingKeys[k].defaultValue);
 }
 
-static UINT ReadNumber(LPCSTR key, int defaultValue)
+/* The defaults are set when the program starts. */
+static struct SettingsAtStart {
+    SettingsAtStart() { ResetSettings(); }
+} settingsAtStart;
+
+/* The profile read gives an unsigned 16-bit number. */
+static WORD ReadNumber(LPCSTR key, WORD defaultValue)
 {
-    return GetPrivateProfileInt(SectionName, key, defaultValue, IniFileName);
+    return (WORD)GetPrivateProfileInt(SectionName, key, defaultValue, IniFileName);
 }
 
-static void WriteNumber(LPCSTR key, UINT value)
+static void WriteNumber(LPCSTR key, WORD value)
 {
     char text[NUMBER_TEXT_SIZE];
 
@@ -67,25 +119,11 @@ void ReadSettings(void)
 {
     char key[PALETTE_KEY_SIZE];
     char text[PALETTE_TEXT_SIZE];
-    UINT effects;
+    int k;
     int n;
 
-    SaverSettings.TimeOnScreen = ReadNumber("TimeOnScreen", 3);
-    SaverSettings.Granularity = ReadNumber("Granularity", 1);
-    /* The file counts the sets from 1; any number lands on one of the seven. */
-    SaverSettings.PaletteIndex = (WORD)(ReadNumber("PaletteIndex", 1) - 1) % PREDEFINED_SET_COUNT;
-    SaverSettings.RandomPalette = (BYTE)ReadNumber("RandomPalette", 1);
-    SaverSettings.PredefPalette = (BYTE)ReadNumber("PredefPalette", 1);
-    SaverSettings.FixedPalette = (BYTE)ReadNumber("FixedPalette", 0);
-    SaverSettings.RandomGranularity = (BYTE)ReadNumber("RandomGranularity", 1);
-    effects = ReadNumber("SpecialEffects", 0) % EFFECT_COUNT;
-    SaverSettings.MovingClouds = effects == EFFECT_MOVING_CLOUDS;
-    SaverSettings.Psychedelic = effects == EFFECT_PSYCHEDELIC;
-    SaverSettings.PsycheDelay = ReadNumber("PsycheDelay", 10);
-    SaverSettings.PsycheExtra = (int16_t)ReadNumber("PsycheExtra", 0);
-    SaverSettings.PWProtected = (BYTE)ReadNumber(PasswordFlagKey, 0);
-    SaverSettings.NoBlank = (int16_t)ReadNumber("NoBlank", 0);
-    SaverSettings.ExcludeZero = (int16_t)ReadNumber("ExcludeZero", 0);
+    for (k = 0; k < SETTING_KEY_COUNT; k++)
+        SetField(&SettingKeys[k], ReadNumber(SettingKeys[k].key, SettingKeys[k].defaultValue));
 
     for (n = 1; n <= PREDEFINED_SET_COUNT; n++) {
         PaletteKey(key, n);
@@ -98,25 +136,11 @@ void WriteSettings(void)
 {
     char key[PALETTE_KEY_SIZE];
     char text[PALETTE_TEXT_SIZE];
-    UINT effects;
+    int k;
     int n;
 
-    effects = SaverSettings.MovingClouds ? EFFECT_MOVING_CLOUDS
-              : SaverSettings.Psychedelic ? EFFECT_PSYCHEDELIC
-                                          : 0;
-    WriteNumber("TimeOnScreen", SaverSettings.TimeOnScreen);
-    WriteNumber("Granularity", SaverSettings.Granularity);
-    WriteNumber("RandomGranularity", SaverSettings.RandomGranularity);
-    WriteNumber("PaletteIndex", (WORD)(SaverSettings.PaletteIndex + 1));
-    WriteNumber("RandomPalette", SaverSettings.RandomPalette);
-    WriteNumber("PredefPalette", SaverSettings.PredefPalette);
-    WriteNumber("FixedPalette", SaverSettings.FixedPalette);
-    WriteNumber("SpecialEffects", effects);
-    WriteNumber("PsycheDelay", SaverSettings.PsycheDelay);
-    WriteNumber("PsycheExtra", (WORD)SaverSettings.PsycheExtra);
-    WriteNumber(PasswordFlagKey, SaverSettings.PWProtected);
-    WriteNumber("NoBlank", (WORD)SaverSettings.NoBlank);
-    WriteNumber("ExcludeZero", (WORD)SaverSettings.ExcludeZero);
+    for (k = 0; k < SETTING_KEY_COUNT; k++)
+        WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k]));
 
     for (n = 1; n <= PREDEFINED_SET_COUNT; n++) {
         PaletteKey(key, n);
@@ -142,6 +166,6 @@ void LoadSettings(void)
 
     /* Read first, test after: the first-run write stores the defaults of
      * absent keys together with the made-valid values of present ones. */
-    if (ReadNumber("TimeOnScreen", FIRST_RUN_MARK) == FIRST_RUN_MARK)
+    if (ReadNumber(TIME_ON_SCREEN_KEY, FIRST_RUN_MARK) == FIRST_RUN_MARK)
         WriteSettings();
 }

@@ -1,38 +1,40 @@
 /*
- * settings.h -- every option of the saver, in memory and in control.ini.
+ * settings.h -- the settings store: every option of the saver
+ * (SaverSettings, selvane.h) in memory and in control.ini.
  */
 #ifndef SELVANE_SETTINGS_H
 #define SELVANE_SETTINGS_H
 
 #include <windows.h>
 
-typedef struct tagSAVERSETTINGS {
-    WORD TimeOnScreen;      /* seconds a picture stays; 0 for ever */
-    WORD Granularity;       /* of the picture being drawn */
-    WORD PaletteIndex;      /* element of PaletteSets in use, 0 to 7 */
-    BYTE RandomPalette;
-    BYTE PredefPalette;
-    BYTE FixedPalette;
-    BYTE RandomGranularity;
-    BYTE MovingClouds;
-    BYTE Psychedelic;
-    WORD PsycheDelay;       /* least milliseconds between two cycling steps */
-    int16_t PsycheExtra;    /* 0 none, 1 Pepper, 2 Confetti, 3 Terrible */
-    int16_t NoBlank;
-    int16_t ExcludeZero;
-    BYTE PWProtected;
-} SAVERSETTINGS;
+#include "selvane.h"
 
-extern SAVERSETTINGS SaverSettings;
+/* How the number of a key becomes its field when it is read, and what is
+ * written for the field. */
+typedef enum tagSETTINGRULE {
+    SETTING_NUMBER,          /* a 16-bit field: the number itself */
+    SETTING_FLAG,            /* an 8-bit field: the low 8 bits of the number */
+    SETTING_PALETTE_INDEX,   /* PaletteIndex: the file counts the sets from 1, and any
+                                number lands on one of the seven */
+    SETTING_SPECIAL_EFFECTS  /* MovingClouds and Psychedelic, one number for both:
+                                0 (or any multiple of 3) none, 1 moving clouds, 2 psychedelic */
+} SETTINGRULE;
 
-#define PSYCHE_EXTRA_NONE 0
-#define PSYCHE_EXTRA_PEPPER 1
-#define PSYCHE_EXTRA_CONFETTI 2
-#define PSYCHE_EXTRA_TERRIBLE 3
+/* A number of the section "ScreenSaver.Selvane". */
+typedef struct tagSETTINGKEY {
+    LPCSTR key;
+    void *field;        /* in SaverSettings; 0 for SETTING_SPECIAL_EFFECTS, which sets two */
+    WORD defaultValue;  /* read in place of an absent key, and the field's value at process start */
+    SETTINGRULE rule;
+} SETTINGKEY;
 
-/* Fills the library's text buffers from the string table, reads the
- * settings, and writes the whole section on the first run. */
-void LoadSettings(void);
+#define SETTING_KEY_COUNT 13
+
+/* The numbers of the section in the order they are written: a section that
+ * does not exist yet holds them in this order, followed by Palette1 to
+ * Palette7. */
+extern const SETTINGKEY SettingKeys[SETTING_KEY_COUNT];
+
 void ReadSettings(void);
 void WriteSettings(void);
 

@@ -2,12 +2,15 @@
 // script it refuses gets a message that names the file and a line of it.
 //
 // The input is the resource script; after a NUL byte comes the module
-// definition (the saver's own when there is none), and after a second NUL
-// the bytes of every icon file that the script names.
+// definition (the saver's own when there is none), after a second NUL the
+// text of every header that the script includes in quotes (none can be read
+// when there is none), and after a third the bytes of every icon file that
+// the script names.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -39,10 +42,10 @@ std::string_view TakePart(std::string_view& rest, bool& found) {
     return part;
 }
 
-// "FILE:LINE: message" with one of the two files and a line from 1 on.
-bool NamesFileAndLine(const std::string& error, const rc::CompileInput& input) {
-    for (const std::string* file : {&input.scriptPath, &input.definitionPath}) {
-        const std::string prefix = *file + ":";
+// "FILE:LINE: message" with one of the files read and a line from 1 on.
+bool NamesFileAndLine(const std::string& error, const std::set<std::string>& files) {
+    for (const std::string& file : files) {
+        const std::string prefix = file + ":";
         if (error.compare(0, prefix.size(), prefix) != 0) continue;
         size_t at = prefix.size(), digits = 0;
         long line = 0;
@@ -59,24 +62,35 @@ bool NamesFileAndLine(const std::string& error, const rc::CompileInput& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view rest(reinterpret_cast<const char*>(data), size);
-    bool haveDefinition = false, haveIcon = false;
+    bool haveDefinition = false, haveHeader = false, haveIcon = false;
     rc::CompileInput input;
     input.scriptPath = "fuzz/selvane.rc";
     input.scriptText = std::string(TakePart(rest, haveDefinition));
     input.definitionPath = "fuzz/selvane.def";
-    input.definitionText = haveDefinition ? std::string(TakePart(rest, haveIcon)) : std::string(savedDefinition);
+    input.definitionText = haveDefinition ? std::string(TakePart(rest, haveHeader)) : std::string(savedDefinition);
+    std::optional<std::string> header;
+    if (haveHeader) header = std::string(TakePart(rest, haveIcon));
     const std::string icon = haveIcon ? std::string(rest) : SmallIcon();
 
-    // Icons are read relative to the script; any other file cannot be read.
+    // Icons and headers are read relative to the file that names them; any
+    // other file cannot be read. A message may name any file that was read.
+    std::set<std::string> files = {input.scriptPath, input.definitionPath};
     auto load = [&](const std::string& path) -> std::optional<std::string> {
-        if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".ico") == 0) return icon;
-        return std::nullopt;
+        auto endsWith = [&](const char* end) {
+            const std::string_view e(end);
+            return path.size() >= e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
+        };
+        std::optional<std::string> text;
+        if (endsWith(".ico")) text = icon;
+        if (endsWith(".h")) text = header;
+        if (text) files.insert(path);
+        return text;
     };
 
     rc::CompileResult result = rc::CompileResources(input, load);
     if (result.ok) {
         if (result.source.empty() || !result.error.empty()) abort();
-    } else if (!NamesFileAndLine(result.error, input)) {
+    } else if (!NamesFileAndLine(result.error, files)) {
         // An error at line 0 is a failure the compiler did not foresee.
         std::fprintf(stderr, "unexpected message: %s\n", result.error.c_str());
         abort();

@@ -31,7 +31,9 @@ TEST_F(CrtTest, GeneratorStartsAsTheOriginalDoes) {
     EXPECT_EQ(Draw(10), fromOne);
     srand(1);
     EXPECT_EQ(Draw(10), fromOne);
-    EXPECT_EQ(crt_rand_state(), 3750785579u);
+    unsigned state = 0;
+    EXPECT_NE(crt_get_rand_state(&state), 0);
+    EXPECT_EQ(state, 3750785579u);
 }
 
 TEST_F(CrtTest, KnownSeeds) {
@@ -44,7 +46,8 @@ TEST_F(CrtTest, KnownSeeds) {
 TEST_F(CrtTest, StateCanBeTakenAndGivenBack) {
     srand(777);
     rand();
-    const unsigned state = crt_rand_state();
+    unsigned state = 0;
+    ASSERT_NE(crt_get_rand_state(&state), 0);
     const std::vector<int> next = Draw(4);
     crt_set_rand_state(state);
     EXPECT_EQ(Draw(4), next);
@@ -57,8 +60,15 @@ TEST_F(CrtTest, FedNumbersComeFirstAndLeaveTheStateAlone) {
     platform::crt::FeedRandom({5, 40000, -1});
     EXPECT_TRUE(crt_rand_is_fed());
     EXPECT_EQ(platform::crt::FedRandomLeft(), 3u);
+    // While numbers are fed the state is not handed out: code that steps
+    // the generator itself would miss them.
+    unsigned state = 12345;
+    EXPECT_EQ(crt_get_rand_state(&state), 0);
+    EXPECT_EQ(state, 12345u);
     EXPECT_EQ(Draw(3), (std::vector<int>{5, 40000 % 32768, 32767}));
     EXPECT_FALSE(crt_rand_is_fed());
+    EXPECT_NE(crt_get_rand_state(&state), 0);
+    EXPECT_EQ(state, 5u) << "the fed numbers left the state alone";
     EXPECT_EQ(platform::crt::FedRandomLeft(), 0u);
     EXPECT_EQ(Draw(3), unfed);
 

@@ -20,6 +20,7 @@
 #include "gdi/dc.h"
 #include "kernel/kernel.h"
 #include "kernel/trace.h"
+#include "random/skewed_random.h"
 #include "saver/clouds_reference.h"
 #include "settings/settings.h"
 #include "start/start.h"
@@ -319,6 +320,7 @@ TEST_F(CloudTest, CentreIsNeitherDisplacedNorClamped) {
         PutCloudValue(0, 2, 1);
         for (auto [x, y] : {std::pair{1, 0}, {2, 1}, {1, 2}, {0, 1}})
             PutCloudValue(static_cast<int16_t>(x), static_cast<int16_t>(y), 50);
+        platform::crt::Reset();  // no fed number left from the round before
         srand(77);
         if (fed)
             platform::crt::FeedRandom({32767});
@@ -328,7 +330,9 @@ TEST_F(CloudTest, CentreIsNeitherDisplacedNorClamped) {
         if (fed) {
             EXPECT_EQ(platform::crt::FedRandomLeft(), 1u) << "no number is drawn for a centre";
         } else {
-            EXPECT_EQ(crt_rand_state(), 77u) << "no number is drawn for a centre";
+            unsigned state = 0;
+            ASSERT_NE(crt_get_rand_state(&state), 0);
+            EXPECT_EQ(state, 77u) << "no number is drawn for a centre";
         }
     }
 }

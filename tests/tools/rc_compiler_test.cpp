@@ -1,5 +1,6 @@
 // The resource compiler on small scripts: strings, every control statement,
-// expressions, the module definition, and its messages for mistakes.
+// expressions, headers of names, the module definition, and its messages
+// for mistakes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,49 @@ TEST(ResourceCompiler, NamedResourcesAndIcons) {
               std::string::npos);
 }
 
+TEST(ResourceCompiler, HeadersGiveTheirNamesToTheScript) {
+    const std::map<std::string, std::string> files = {
+        {"dir/ids.h",
+         "/* the program's numbers */\r\n"
+         "#ifndef IDS_H\r\n"
+         "#define IDS_H\r\n"
+         "#include \"sub/controls.h\"\r\n"
+         "#define IDS_FIRST 100\r\n"
+         "#define IDS_SECOND (IDS_FIRST + 1) // after the first\r\n"
+         "#ifdef NEVER_DEFINED\r\n"
+         "#define IDS_FIRST 5\r\n"
+         "what the compiler leaves out need not be a preprocessor line\r\n"
+         "#else\r\n"
+         "#define DLG_MAIN 0x7\r\n"
+         "#endif\r\n"
+         "#endif\r\n"},
+        // Found relative to the header that includes it.
+        {"dir/sub/controls.h", "#define IDC_LABEL (-1)\n#define IDC_GONE 3\n#undef IDC_GONE\n#define IDC_EDIT IDOK + 10"},
+    };
+    rc::CompileResult r = Compile(
+        "#include <windows.h>\n"
+        "#include \"ids.h\"\n"
+        "#include \"ids.h\" /* its guard keeps a second reading harmless */\n"
+        "#ifdef IDC_GONE\n"
+        "STRINGTABLE { 1 \"left out\" }\n"
+        "#endif\n"
+        "STRINGTABLE { IDS_FIRST \"a\" IDS_SECOND, \"b\" }\n"
+        "DLG_MAIN DIALOG 0, 0, 10, 10\nBEGIN\n"
+        "    LTEXT \"x\", IDC_LABEL, 0, 0, 1, 1\n"
+        "    EDITTEXT IDC_EDIT, 0, 0, 1, 1\n"
+        "END\n",
+        kDefinition, files);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.script.strings.size(), 2u);
+    EXPECT_EQ(r.script.strings[0].id, 100);
+    EXPECT_EQ(r.script.strings[1].id, 101);
+    ASSERT_EQ(r.script.dialogs.size(), 1u);
+    EXPECT_EQ(r.script.dialogs[0].id.number, 7);
+    ASSERT_EQ(r.script.dialogs[0].controls.size(), 2u);
+    EXPECT_EQ(r.script.dialogs[0].controls[0].id, -1);
+    EXPECT_EQ(r.script.dialogs[0].controls[1].id, 11);
+}
+
 TEST(ResourceCompiler, ModuleDefinitionReadsPastTheExecutablesDetails) {
     rc::CompileResult r = Compile("", "; comment\nNAME  SELVANE WINDOWAPI\nDESCRIPTION \"SCRNSAVE :Selvane\"\n"
                                       "STUB 'WINSTUB.EXE'\nCODE MOVEABLE\nHEAPSIZE 1024\nEXPORTS\n"
@@ -183,7 +227,29 @@ const ErrorCase kErrors[] = {
     {"DuplicateString", "STRINGTABLE {\n 1 \"a\"\n 1 \"b\"\n}", nullptr, "dir/test.rc:3: string 1 is defined twice"},
     {"UnclosedTable", "STRINGTABLE {\n 1 \"a\"\n", nullptr, "dir/test.rc:3: string table is not closed"},
     {"UnclosedComment", "\n/* forever\n\n", nullptr, "dir/test.rc:2: comment is not closed"},
-    {"UnsupportedDirective", "#ifdef X\n", nullptr, "dir/test.rc:1: unsupported directive '#ifdef'"},
+    {"UnsupportedDirective", "#if X\n", nullptr, "dir/test.rc:1: unsupported directive '#if'"},
+    {"HeaderMissing", "\n#include \"gone.h\"\n", nullptr, "dir/test.rc:2: cannot read header file 'dir/gone.h'"},
+    {"IncludeWithoutQuotes", "#include resource.h\n", nullptr,
+     "dir/test.rc:1: #include needs a file name in quotes or angle brackets"},
+    {"IncludeNotClosed", "#include \"ids.h\n", nullptr, "dir/test.rc:1: #include file name is not closed"},
+    {"IncludeEmpty", "#include \"\"\n", nullptr, "dir/test.rc:1: #include file name is empty"},
+    {"IncludeWithMore", "#include \"ids.h\" 2\n", nullptr,
+     "dir/test.rc:1: unexpected text after the #include file name"},
+    {"HeaderWithStatements", "#include \"statements.h\"\n", nullptr,
+     "dir/statements.h:2: a header holds only preprocessor lines, but found 'STRINGTABLE'"},
+    {"HeaderDefineWithoutName", "\n\n#include \"noname.h\"\n", nullptr, "dir/noname.h:1: #define needs a name"},
+    {"HeaderDefineOfText", "#include \"text.h\"\n", nullptr, "dir/text.h:2: expected a value but found a string"},
+    {"HeaderUnknownName", "#include \"unknown.h\"\n", nullptr, "dir/unknown.h:1: unknown name 'IDS_BASE'"},
+    {"HeaderIncludesItself", "#include \"loop.h\"\n", nullptr, "dir/loop.h:1: #include \"loop.h\" is nested too deeply"},
+    {"HeaderGuardNotClosed", "#include \"open.h\"\nSTRINGTABLE { 1 \"a\" }\n", nullptr,
+     "dir/open.h:1: #ifdef or #ifndef is not closed with #endif"},
+    {"DefineWithParameters", "#define ID(n) (100 + n)\n", nullptr, "dir/test.rc:1: #define ID takes no parameters here"},
+    {"NameWithoutValueUsed", "#define GUARD\nSTRINGTABLE { GUARD \"x\" }\n", nullptr,
+     "dir/test.rc:2: 'GUARD' is defined without a value"},
+    {"EndifAlone", "\n#endif\n", nullptr, "dir/test.rc:2: #endif without #ifdef or #ifndef"},
+    {"SecondElse", "#ifdef A\n#else\n#else\n#endif\n", nullptr,
+     "dir/test.rc:3: a second #else for the #ifdef or #ifndef of line 1"},
+    {"IfdefWithMore", "#ifndef A B\n#endif\n", nullptr, "dir/test.rc:1: unexpected 'B' after #ifndef A"},
     {"UnsupportedResource", "\n1 MENU\n", nullptr, "dir/test.rc:2: unsupported resource type 'MENU'"},
     {"MissingComma", "1 DIALOG 0, 0, 10 10\nBEGIN\nEND\n", nullptr, "dir/test.rc:1: expected ','"},
     {"CoordinateOutOfRange", "1 DIALOG 0, 0, 40000, 10\n", nullptr, "dir/test.rc:1: coordinate 40000 is out of range"},
@@ -209,7 +275,13 @@ class ResourceCompilerErrors : public testing::TestWithParam<ErrorCase> {};
 TEST_P(ResourceCompilerErrors, NameTheFileAndLine) {
     const ErrorCase& c = GetParam();
     rc::CompileResult r = Compile(c.script, c.definition != nullptr ? c.definition : kDefinition,
-                                  {{"dir/bad.ico", "not an icon"}});
+                                  {{"dir/bad.ico", "not an icon"},
+                                   {"dir/statements.h", "#define A 1\nSTRINGTABLE { A \"a\" }\n"},
+                                   {"dir/noname.h", "#define\n"},
+                                   {"dir/text.h", "#define A 1\n#define TITLE \"Selvane\"\n"},
+                                   {"dir/unknown.h", "#define IDS_FIRST IDS_BASE + 1\n"},
+                                   {"dir/loop.h", "#include \"loop.h\"\n"},
+                                   {"dir/open.h", "#ifndef OPEN_H\n#define OPEN_H\n"}});
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.source.empty());
     EXPECT_EQ(r.error.substr(0, std::string(c.expected).size()), c.expected) << r.error;

@@ -84,20 +84,49 @@ Token ScriptLexer::directive() {
     const size_t start = pos_;
     while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
     t.text = std::string(text_.substr(start, pos_ - start));
-    if (t.text == "include" || t.text == "pragma") {
-        // The platform's headers need no reading: the names they give a
-        // script are built in.
+    if (t.text == "pragma") {
         skipRestOfLine();
-    } else if (t.text == "define" || t.text == "undef") {
+    } else if (t.text == "include") {
+        includeName(t);
+    } else if (t.text == "define" || t.text == "undef" || t.text == "ifdef" || t.text == "ifndef" ||
+               t.text == "else" || t.text == "endif") {
         for (;;) {
             Token arg = lex(true);
             if (arg.kind == TokenKind::end) break;
             t.args.push_back(std::move(arg));
+            if (t.text == "define" && t.args.size() == 1 && t.args[0].kind == TokenKind::name && at(0, '(')) {
+                fail("#define " + t.args[0].text + " takes no parameters here");
+            }
         }
     } else {
         fail("unsupported directive '#" + t.text + "'");
     }
     return t;
+}
+
+// #include "file" gives the file's name as the directive's one argument.
+// #include <file> gives none: the platform's headers need no reading, the
+// names they give a script are built in.
+void ScriptLexer::includeName(Token& t) {
+    skipSpace(true);
+    if (at(0, '<')) {
+        skipRestOfLine();
+        return;
+    }
+    if (!at(0, '"')) fail("#include needs a file name in quotes or angle brackets");
+    const size_t start = ++pos_;
+    while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n') ++pos_;
+    if (!at(0, '"')) fail("#include file name is not closed");
+    Token name;
+    name.kind = TokenKind::string;
+    name.line = line_;
+    name.text = std::string(text_.substr(start, pos_ - start));
+    ++pos_;
+    if (name.text.empty()) fail("#include file name is empty");
+    if (name.text.find('\0') != std::string::npos) fail("#include file name holds a NUL character");
+    t.args.push_back(std::move(name));
+    skipSpace(true);
+    if (pos_ < text_.size() && text_[pos_] != '\n') fail("unexpected text after the #include file name");
 }
 
 Token ScriptLexer::lex(bool inDirective) {

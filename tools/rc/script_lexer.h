@@ -1,6 +1,7 @@
 // The tokens of a resource script: names, numbers, strings and punctuation,
-// with the script's preprocessor lines (#include, #define) handed on as
-// directive tokens so that the parser can keep its table of names.
+// with the script's preprocessor lines (#include, #define, #undef, #ifdef,
+// #ifndef, #else, #endif) handed on as directive tokens so that the parser
+// can read headers and keep its table of names.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ struct Token {
     int line = 0;
     std::string text;    // name, string (decoded), directive name, or the punctuation character
     int64_t value = 0;   // number
-    std::vector<Token> args;  // directive: the tokens of the rest of its line
+    std::vector<Token> args;  // directive: the tokens of the rest of its line; for
+                              // #include "file" one string, the file's name
 };
 
 class ScriptLexer {
@@ -31,6 +33,7 @@ public:
 private:
     Token lex(bool inDirective);
     Token directive();
+    void includeName(Token& t);
     // Skips blanks and comments; in a directive stops before a line break.
     void skipSpace(bool inDirective);
     void skipRestOfLine();

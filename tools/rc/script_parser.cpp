@@ -1,5 +1,11 @@
 // The grammar of resource scripts, as far as the programs use it.
 //
+// Of the preprocessor it knows what headers of resource numbers use:
+// #define NAME VALUE, #undef, #ifdef, #ifndef, #else, #endif, and
+// #include "file", read relative to the file that includes it. Such a
+// header holds preprocessor lines only. #include <file> is passed over: the
+// names of the platform's headers are built in.
+//
 // Every control statement implies a class and a default style, and always
 // WS_CHILD | WS_VISIBLE. A style given after the coordinates is added to the
 // default; NOT name takes a style away, the default's included. The parser
@@ -10,6 +16,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "script_lexer.h"
@@ -20,6 +27,9 @@ namespace rc {
 namespace {
 
 constexpr int kMaxParenthesisDepth = 32;
+// Headers including headers: deep enough for any real use, and an end to a
+// header that includes itself.
+constexpr size_t kMaxIncludeDepth = 16;
 
 std::string Upper(std::string s) {
     for (char& c : s) {
@@ -65,12 +75,39 @@ constexpr uint32_t kChildStyle = WS_CHILD | WS_VISIBLE;
 // A dialog without a STYLE statement.
 constexpr uint32_t kDefaultDialogStyle = WS_POPUP | WS_BORDER | WS_SYSMENU;
 
+std::string DirectoryOf(const std::string& file) {
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? "" : file.substr(0, slash + 1);
+}
+
+// A #ifdef or #ifndef and its lines up to the #endif.
+struct Conditional {
+    int line = 0;                // of the #ifdef or #ifndef
+    bool enclosingTaken = true;  // the lines around it are read
+    bool condition = false;
+    bool inElse = false;
+    bool taken() const { return enclosingTaken && (inElse ? !condition : condition); }
+};
+
+// A file being read: the script, or a header that it includes.
+struct Source {
+    Source(std::string_view content, const std::string& name, bool isHeader)
+        : text(content), lexer(text, name), file(name), directory(DirectoryOf(name)), header(isHeader) {}
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    std::string text;
+    ScriptLexer lexer;  // reads `text`
+    std::string file;
+    std::string directory;
+    bool header;
+    std::vector<Conditional> conditionals;  // open ones, innermost last
+};
+
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& file, const FileLoader& load)
-        : lexer_(text, file), file_(file), load_(load) {
-        size_t slash = file.rfind('/');
-        directory_ = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+    Parser(std::string_view text, const std::string& file, const FileLoader& load) : load_(load) {
+        sources_.push_back(std::make_unique<Source>(text, file, false));
         advance();
     }
 
@@ -104,17 +141,45 @@ public:
 private:
     // ------------------------------------------------------------ tokens
 
+    // The next token of the script. Directives are dealt with on the way,
+    // headers read through, and lines that a conditional leaves out passed
+    // over; so when it returns, the script is the file being read.
     void advance() {
-        tok_ = lexer_.next();
-        while (tok_.kind == TokenKind::directive) {
-            handleDirective(tok_);
-            tok_ = lexer_.next();
+        for (;;) {
+            Source& source = *sources_.back();
+            Token t = source.lexer.next();
+            if (t.kind == TokenKind::directive) {
+                handleDirective(t);
+                continue;
+            }
+            if (t.kind == TokenKind::end) {
+                if (!source.conditionals.empty()) {
+                    failAt(source.conditionals.back().line, "#ifdef or #ifndef is not closed with #endif");
+                }
+                if (source.header) {
+                    sources_.pop_back();
+                    continue;
+                }
+            } else if (skipping()) {
+                continue;
+            } else if (source.header) {
+                failAt(t.line, "a header holds only preprocessor lines, but found " + Describe(t));
+            }
+            tok_ = std::move(t);
+            return;
         }
     }
 
-    [[noreturn]] void fail(const std::string& message) const { throw CompileError{file_, tok_.line, message}; }
+    bool skipping() const {
+        const std::vector<Conditional>& open = sources_.back()->conditionals;
+        return !open.empty() && !open.back().taken();
+    }
+
+    // Mistakes are told in the file being read: inside a directive, the
+    // header that holds it; anywhere else, the script.
+    [[noreturn]] void fail(const std::string& message) const { failAt(tok_.line, message); }
     [[noreturn]] void failAt(int line, const std::string& message) const {
-        throw CompileError{file_, line, message};
+        throw CompileError{sources_.back()->file, line, message};
     }
 
     bool isWord(const char* word) const { return tok_.kind == TokenKind::name && SameWord(tok_.text, word); }
@@ -122,14 +187,15 @@ private:
     bool isBegin() const { return isWord("BEGIN") || isPunct('{'); }
     bool isEnd() const { return isWord("END") || isPunct('}'); }
 
-    std::string describe() const {
-        switch (tok_.kind) {
+    static std::string Describe(const Token& t) {
+        switch (t.kind) {
             case TokenKind::end: return "the end of the file";
             case TokenKind::string: return "a string";
-            case TokenKind::number: return "the number " + std::to_string(tok_.value);
-            default: return "'" + tok_.text + "'";
+            case TokenKind::number: return "the number " + std::to_string(t.value);
+            default: return "'" + t.text + "'";
         }
     }
+    std::string describe() const { return Describe(tok_); }
 
     void expectPunct(char c) {
         if (!isPunct(c)) fail(std::string("expected '") + c + "' but found " + describe());
@@ -160,20 +226,77 @@ private:
     // ------------------------------------------------------- directives
 
     void handleDirective(const Token& d) {
-        if (d.text != "define" && d.text != "undef") return;
-        if (d.args.empty() || d.args[0].kind != TokenKind::name) {
-            failAt(d.line, "#" + d.text + " needs a name");
-        }
-        const std::string& name = d.args[0].text;
-        if (d.text == "undef") {
-            defines_.erase(name);
+        if (d.text == "ifdef" || d.text == "ifndef" || d.text == "else" || d.text == "endif") {
+            conditional(d);
             return;
         }
-        if (d.args.size() == 1) failAt(d.line, "#define " + name + " needs a number");
+        if (skipping()) return;
+        if (d.text == "include") {
+            include(d);
+            return;
+        }
+        if (d.text != "define" && d.text != "undef") return;
+        const std::string& name = directiveName(d);
+        if (d.text == "undef") {
+            if (d.args.size() > 1) failAt(d.line, "unexpected " + Describe(d.args[1]) + " after #undef " + name);
+            defines_.erase(name);
+            namesWithoutValue_.erase(name);
+            return;
+        }
+        // A name defined without a value (an include guard) can be tested,
+        // not used.
+        if (d.args.size() == 1) {
+            defines_.erase(name);
+            namesWithoutValue_.insert(name);
+            return;
+        }
         // Evaluate the value now, with the names known so far.
         ExpressionReader reader(*this, d.args, 1, d.line);
         int64_t value = reader.read();
+        namesWithoutValue_.erase(name);
         defines_[name] = value;
+    }
+
+    const std::string& directiveName(const Token& d) const {
+        if (d.args.empty() || d.args[0].kind != TokenKind::name) failAt(d.line, "#" + d.text + " needs a name");
+        return d.args[0].text;
+    }
+
+    void conditional(const Token& d) {
+        std::vector<Conditional>& open = sources_.back()->conditionals;
+        if (d.text == "ifdef" || d.text == "ifndef") {
+            const std::string& name = directiveName(d);
+            if (d.args.size() > 1) failAt(d.line, "unexpected " + Describe(d.args[1]) + " after #" + d.text + " " + name);
+            Conditional c;
+            c.line = d.line;
+            c.enclosingTaken = !skipping();
+            c.condition = isDefined(name) == (d.text == "ifdef");
+            open.push_back(c);
+            return;
+        }
+        if (open.empty()) failAt(d.line, "#" + d.text + " without #ifdef or #ifndef");
+        if (!d.args.empty()) failAt(d.line, "unexpected " + Describe(d.args[0]) + " after #" + d.text);
+        if (d.text == "endif") {
+            open.pop_back();
+            return;
+        }
+        if (open.back().inElse) failAt(d.line, "a second #else for the #ifdef or #ifndef of line " +
+                                                   std::to_string(open.back().line));
+        open.back().inElse = true;
+    }
+
+    bool isDefined(const std::string& name) const {
+        return defines_.count(name) != 0 || namesWithoutValue_.count(name) != 0 || LookUpStyleName(name);
+    }
+
+    void include(const Token& d) {
+        if (d.args.empty()) return;  // #include <file>
+        const std::string& name = d.args[0].text;
+        if (sources_.size() > kMaxIncludeDepth) failAt(d.line, "#include \"" + name + "\" is nested too deeply");
+        const std::string path = name[0] == '/' ? name : sources_.back()->directory + name;
+        std::optional<std::string> text = load_ ? load_(path) : std::nullopt;
+        if (!text) failAt(d.line, "cannot read header file '" + path + "'");
+        sources_.push_back(std::make_unique<Source>(*text, path, true));
     }
 
     // ------------------------------------------------------ expressions
@@ -260,6 +383,9 @@ private:
             }
             if (t.kind == TokenKind::name) {
                 std::optional<int64_t> v = parser_.lookUp(t.text);
+                if (!v && parser_.namesWithoutValue_.count(t.text) != 0) {
+                    fail("'" + t.text + "' is defined without a value");
+                }
                 if (!v) fail("unknown name '" + t.text + "'");
                 next();
                 return *v;
@@ -312,7 +438,8 @@ private:
 
     ResourceId resourceId() {
         ResourceId id;
-        if (tok_.kind == TokenKind::number || (tok_.kind == TokenKind::name && defines_.count(tok_.text) != 0)) {
+        if (tok_.kind == TokenKind::number ||
+            (tok_.kind == TokenKind::name && (defines_.count(tok_.text) != 0 || namesWithoutValue_.count(tok_.text) != 0))) {
             int64_t v = ranged(1, 65535, "resource number");
             id.number = static_cast<uint16_t>(v);
             return id;
@@ -358,7 +485,8 @@ private:
         }
         const int fileLine = tok_.line;
         advance();
-        const std::string path = (!entry.file.empty() && entry.file[0] == '/') ? entry.file : directory_ + entry.file;
+        const std::string& directory = sources_.front()->directory;
+        const std::string path = (!entry.file.empty() && entry.file[0] == '/') ? entry.file : directory + entry.file;
         std::optional<std::string> data = load_ ? load_(path) : std::nullopt;
         if (!data) failAt(fileLine, "cannot read icon file '" + path + "'");
         checkIcon(*data, path, fileLine);
@@ -541,12 +669,11 @@ private:
         return c;
     }
 
-    ScriptLexer lexer_;
-    std::string file_;
-    std::string directory_;
+    std::vector<std::unique_ptr<Source>> sources_;  // the script first, the header being read last
     const FileLoader& load_;
     Token tok_;
     std::map<std::string, int64_t> defines_;
+    std::set<std::string> namesWithoutValue_;
     std::set<uint16_t> stringIds_;
     std::set<std::string> iconIds_, dialogIds_;
     ResourceScript script_;

@@ -1,0 +1,507 @@
+/*
+ * clouds_fast.cpp -- the fast form of the cloud generator.
+ *
+ * It works the quadrants inside the frame, which are all of them when the
+ * whole frame is drawn, and gives the picture of the general form
+ * (clouds.cpp) to the last pixel. It works on the bytes of the frame memory
+ * through pointers, tests "unset" as a byte compare with FirstUsable, and
+ * steps the run time's generator itself in a register (the same numbers
+ * rand() would give). Rectangles at most MEDIUM_SIDE apart each way, with
+ * everything below them, are worked without the stack by code made for
+ * their shapes (see MediumRectangles); nearly all the pixels are there. The
+ * order of the random numbers, and what each point is made from, are the
+ * general form's.
+ *
+ * It leans on a few GCC extensions, named where they are used: forced
+ * inlining, a vector of sixteen bytes.
+ */
+#include "display/clouds_fast.h"
+
+#include <crt.h>
+#include <stdint.h>
+#include <string.h>
+#include <windows.h>
+
+#include "display/clouds.h"
+#include "selvane.h"
+
+/* The fast form works a rectangle whose sides are both at most MEDIUM_SIDE
+ * apart, with everything below it, in one go: its quarters are at most
+ * SMALL_SIDE apart, theirs at most 2, and those are not split again. */
+#define MEDIUM_SIDE 8
+#define SMALL_SIDE 4
+/* Below a medium rectangle the left halves are at most this wide, so no
+ * pump point lies there when pumpStep is larger. */
+#define MEDIUM_HALF 4
+
+/* TRUE for a picture in which a point once set never holds value 0 again:
+ * every edge point gets a value of at least 1 that its byte holds without
+ * wrapping, and no byte of the frame lies below FirstUsable, so a centre of
+ * set points is set as well. The fast form then knows every corner of a
+ * rectangle to be set once the corners of its quadrant are. */
+static BOOL ZeroStaysBehind;
+
+/* TRUE when the run time's next numbers come from its generator, which the
+ * fast form may then step itself; FALSE while a test feeds it numbers. */
+static BOOL GeneratorLeftToUs(void)
+{
+    unsigned int state;
+
+    return crt_get_rand_state(&state) != 0;
+}
+
+/* The fast form's steps must melt into the code that calls them, so that
+ * the generator's state and the frame geometry stay in registers instead of
+ * being written back around every frame write, and so that a rectangle of a
+ * shape known to the caller is worked with its offsets as constants. */
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CLOUDS_CHECKED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CLOUDS_CHECKED_BUILD 1
+#endif
+#ifdef CLOUDS_CHECKED_BUILD
+/* Checked builds (the sanitizers, the fuzzers) leave the inlining to the
+ * compiler: forced, the instrumented code grows so large that compiling
+ * this file takes minutes. The steps and the picture are the same. */
+#define FAST_STEP static inline
+#else
+#define FAST_STEP static inline __attribute__((always_inline))
+#endif
+
+/* What the fast form works one quadrant with, held in a local record so
+ * that the compiler keeps it in registers across the frame writes. */
+typedef struct tagFASTCLOUD {
+    BYTE _huge *origin;   /* pixel (0, 0): the last row in memory */
+    LONG down;            /* from a pixel to the one below it on the screen: a row back in memory */
+    BYTE unset;           /* the byte of value 0, FirstUsable */
+    LONG lowest;          /* the bytes of values 1 and count - 1, the range of an edge point */
+    LONG highest;
+    int shift;
+    LONG scale;
+    int64_t scaleAtTop;   /* scale, shifted up so that every picture shifts down by DISPLACEMENT_SHIFT */
+    int exactLength;      /* the longest edge whose displacement product fits 32 bits */
+    BOOL cornersSet;      /* no corner of a rectangle in the quadrant holds value 0 */
+    DWORD seed;           /* the run time's generator, stepped here */
+} FASTCLOUD;
+
+/* The run time's generator: state * 214013 + 2531011, and rand() is bits
+ * 16 to 30 of the state. */
+#define RANDOM_MULTIPLIER 214013u
+#define RANDOM_INCREMENT 2531011u
+#define RANDOM_SHIFT 16
+#define RANDOM_BITS 0x7FFF0000u
+/* Any edge this short has an exact displacement product: 16384 * 32768 * 4
+ * is 2 to the 31st. */
+#define SHORT_EDGE 4
+/* The product stays exact while scale * dist is below this. */
+#define EXACT_PRODUCT 131072L
+/* The largest displacement shift; the fast form scales up by the
+ * difference, and takes the random number down with it. */
+#define WIDEST_SHIFT 25
+#define DISPLACEMENT_SHIFT (WIDEST_SHIFT + RANDOM_SHIFT)
+
+FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
+{
+    return fc->origin + (LONG)y * fc->down + x;
+}
+
+/* The fast form works on the bytes themselves: FirstUsable added to every
+ * value of an average leaves the average's floor FirstUsable higher, so the
+ * bytes of the ends give the byte of the midpoint directly. */
+
+/* An edge midpoint's byte from the bytes of its edge's ends, dist apart.
+ *
+ * While the product (r - RANDOM_MIDDLE) * scale * dist fits 32 bits it is
+ * exact, and then it may be formed in 64 bits from the random number still
+ * in place in the generator's state, with scale raised so that one constant
+ * shift takes both down: the floor of the same quotient. Beyond that the
+ * product keeps its low 32 bits as the general form's does. */
+FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
+{
+    LONG displacement;
+    LONG v;
+
+    fc->seed = fc->seed * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    if (dist <= SHORT_EDGE || dist <= fc->exactLength) {
+        int64_t centred = (int64_t)(fc->seed & RANDOM_BITS) - ((int64_t)RANDOM_MIDDLE << RANDOM_SHIFT);
+
+        displacement = (LONG)((centred * (dist * fc->scaleAtTop)) >> DISPLACEMENT_SHIFT);
+    } else {
+        LONG r = (LONG)((fc->seed >> RANDOM_SHIFT) & RAND_MAX16);
+
+        displacement = (LONG)((DWORD)(r - RANDOM_MIDDLE) * (DWORD)(dist * fc->scale)) >> fc->shift;
+    }
+    v = displacement + ((a + b + 1) >> 1);
+    if (v < fc->lowest)
+        v = fc->lowest;
+    if (v > fc->highest)
+        v = fc->highest;
+    return (BYTE)v;
+}
+
+FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
+{
+    return (BYTE)((a + b + c + d + 2) >> 2);
+}
+
+/* The five points of one rectangle, in the general form's order. The
+ * rectangle is given by the address p of its top left corner and by how far
+ * its other corners lie across (dx) and down (dy); hx and hy are half of
+ * those, rounded down, the offsets of its midpoints. Every test and every
+ * corner is read from the frame at its moment: in a rectangle one pixel
+ * across, a midpoint may be a corner that an earlier step just set.
+ *
+ * With cornersSet the caller knows that no corner of the rectangle holds
+ * value 0, and that no point once set can come back to 0 (see
+ * ZeroStaysBehind). A test that falls on a corner, or on a point this
+ * rectangle has just dealt with, then finds the point set and is left out;
+ * in the thin rectangles that make up much of a frame, that is most of them. */
+FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, int dy, BOOL cornersSet)
+{
+    BYTE _huge *middle = p + hy * fc->down;
+    BYTE _huge *bottom = p + dy * fc->down;
+
+    /* top: a corner when hx is 0 */
+    if ((!cornersSet || hx != 0) && p[hx] == fc->unset)
+        p[hx] = FastMidpoint(fc, p[0], p[dx], dx);
+    /* right: a corner when hy is 0 */
+    if ((!cornersSet || hy != 0) && middle[dx] == fc->unset)
+        middle[dx] = FastMidpoint(fc, p[dx], bottom[dx], dy);
+    /* bottom: a corner when hx is 0, the top one when dy is 0 */
+    if ((!cornersSet || (hx != 0 && dy != 0)) && bottom[hx] == fc->unset)
+        bottom[hx] = FastMidpoint(fc, bottom[0], bottom[dx], dx);
+    /* left: a corner when hy is 0, the right one when dx is 0 */
+    if ((!cornersSet || (hy != 0 && dx != 0)) && middle[0] == fc->unset)
+        middle[0] = FastMidpoint(fc, p[0], bottom[0], dy);
+    /* centre: the left one when hx is 0, the top one when hy is 0 */
+    if ((!cornersSet || (hx != 0 && hy != 0)) && middle[hx] == fc->unset)
+        middle[hx] = FastCentre(p[0], p[dx], bottom[dx], bottom[0]);
+}
+
+/* A quarter is split while it is at least two pixels across or down. */
+#define SPLITS(dx, dy) ((dx) >= 2 || (dy) >= 2)
+
+/* At most 2 apart each way: the quarters are too small to split. */
+FAST_STEP void LeafRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL cornersSet)
+{
+    FastPoints(fc, p, dx >> 1, dx, dy >> 1, dy, cornersSet);
+}
+
+/* At most SMALL_SIDE apart each way: the quarters are leaves, worked top
+ * left, top right, bottom left, bottom right, as the stack would take them.
+ * The corners of the quarters are the points of this rectangle. */
+FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL cornersSet)
+{
+    int hx = dx >> 1;
+    int hy = dy >> 1;
+    BYTE _huge *middle = p + hy * fc->down;
+
+    FastPoints(fc, p, hx, dx, hy, dy, cornersSet);
+    if (SPLITS(hx, hy))
+        LeafRectangle(fc, p, hx, hy, cornersSet);
+    if (SPLITS(dx - hx, hy))
+        LeafRectangle(fc, p + hx, dx - hx, hy, cornersSet);
+    if (SPLITS(hx, dy - hy))
+        LeafRectangle(fc, middle, hx, dy - hy, cornersSet);
+    if (SPLITS(dx - hx, dy - hy))
+        LeafRectangle(fc, middle + hx, dx - hx, dy - hy, cornersSet);
+}
+
+/* The medium rectangles, whose quarters are small ones. Code is made for
+ * each shape of small rectangle, and for each shape of medium one that
+ * usual screens give: with the shape constant, every offset and every test
+ * of splitting folds away, and only a few shapes occur on any one frame, so
+ * only their code is ever hot. */
+#define SMALL_SHAPE(dx, dy) ((dx) * (SMALL_SIDE + 1) + (dy))
+#define SMALL_CASE(dx, dy)                                 \
+    case SMALL_SHAPE(dx, dy):                              \
+        SmallRectangle(fc, quarter[k], dx, dy, TRUE);      \
+        break;
+#define MEDIUM_SHAPE(dx, dy) ((dx) * (MEDIUM_SIDE + 1) + (dy))
+#define MEDIUM_CASE(dx, dy)                                \
+    case MEDIUM_SHAPE(dx, dy):                             \
+        KnownMedium(fc, p, dx, dy);                        \
+        break;
+
+/* A medium rectangle of a shape known here, with set corners: its points,
+ * then its quarters. */
+FAST_STEP void KnownMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
+{
+    int hx = dx >> 1;
+    int hy = dy >> 1;
+    BYTE _huge *middle = p + hy * fc->down;
+
+    FastPoints(fc, p, hx, dx, hy, dy, TRUE);
+    if (SPLITS(hx, hy))
+        SmallRectangle(fc, p, hx, hy, TRUE);
+    if (SPLITS(dx - hx, hy))
+        SmallRectangle(fc, p + hx, dx - hx, hy, TRUE);
+    if (SPLITS(hx, dy - hy))
+        SmallRectangle(fc, middle, hx, dy - hy, TRUE);
+    if (SPLITS(dx - hx, dy - hy))
+        SmallRectangle(fc, middle + hx, dx - hx, dy - hy, TRUE);
+}
+
+/* A medium rectangle of any shape: its points, then each quarter by the
+ * code made for the quarter's shape when the corners are set. */
+FAST_STEP void AnyMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
+{
+    int hx = dx >> 1;
+    int hy = dy >> 1;
+    BYTE _huge *quarter[4];
+    int across[4];
+    int down[4];
+    int k;
+
+    FastPoints(fc, p, hx, dx, hy, dy, fc->cornersSet);
+
+    /* top left, top right, bottom left, bottom right */
+    quarter[0] = p;
+    quarter[1] = p + hx;
+    quarter[2] = p + hy * fc->down;
+    quarter[3] = quarter[2] + hx;
+    across[0] = across[2] = hx;
+    across[1] = across[3] = dx - hx;
+    down[0] = down[1] = hy;
+    down[2] = down[3] = dy - hy;
+    for (k = 0; k < 4; k++) {
+        if (!fc->cornersSet) {
+            if (SPLITS(across[k], down[k]))
+                SmallRectangle(fc, quarter[k], across[k], down[k], FALSE);
+            continue;
+        }
+        switch (SMALL_SHAPE(across[k], down[k])) {
+        SMALL_CASE(0, 2) SMALL_CASE(0, 3) SMALL_CASE(0, 4)
+        SMALL_CASE(1, 2) SMALL_CASE(1, 3) SMALL_CASE(1, 4)
+        SMALL_CASE(2, 0) SMALL_CASE(2, 1) SMALL_CASE(2, 2) SMALL_CASE(2, 3) SMALL_CASE(2, 4)
+        SMALL_CASE(3, 0) SMALL_CASE(3, 1) SMALL_CASE(3, 2) SMALL_CASE(3, 3) SMALL_CASE(3, 4)
+        SMALL_CASE(4, 0) SMALL_CASE(4, 1) SMALL_CASE(4, 2) SMALL_CASE(4, 3) SMALL_CASE(4, 4)
+        default: /* too small to split: its points are all there */
+            break;
+        }
+    }
+}
+
+/* A medium rectangle and everything below it. The shapes that usual
+ * screens give have code of their own; the others share code made for
+ * their quarters' shapes. */
+FAST_STEP void WorkMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
+{
+    if (!fc->cornersSet) {
+        AnyMedium(fc, p, dx, dy);
+        return;
+    }
+    switch (MEDIUM_SHAPE(dx, dy)) {
+    MEDIUM_CASE(4, 2) MEDIUM_CASE(4, 3) MEDIUM_CASE(4, 4) MEDIUM_CASE(4, 5) MEDIUM_CASE(4, 6)
+    MEDIUM_CASE(5, 2) MEDIUM_CASE(5, 3) MEDIUM_CASE(5, 4) MEDIUM_CASE(5, 5) MEDIUM_CASE(5, 6)
+    MEDIUM_CASE(6, 2) MEDIUM_CASE(6, 3) MEDIUM_CASE(6, 4) MEDIUM_CASE(6, 5) MEDIUM_CASE(6, 6)
+    MEDIUM_CASE(7, 2) MEDIUM_CASE(7, 3) MEDIUM_CASE(7, 4) MEDIUM_CASE(7, 5) MEDIUM_CASE(7, 6)
+    MEDIUM_CASE(8, 2) MEDIUM_CASE(8, 3) MEDIUM_CASE(8, 4) MEDIUM_CASE(8, 5) MEDIUM_CASE(8, 6)
+    default:
+        AnyMedium(fc, p, dx, dy);
+        break;
+    }
+}
+
+/* The medium rectangle at p, dx across and dy down, or with quarters its
+ * four quarters, which are medium ones: one call for all four, so that the
+ * generator's state is fetched and put back once. */
+static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy,
+                                                       BOOL quarters)
+{
+    FASTCLOUD fc = *shared;
+    int hx = dx >> 1;
+    int hy = dy >> 1;
+    BYTE _huge *corner[4];
+    int across[4];
+    int down[4];
+    int count = 4;
+    int k;
+
+    if (quarters) {
+        corner[0] = p;
+        corner[1] = p + hx;
+        corner[2] = p + hy * fc.down;
+        corner[3] = corner[2] + hx;
+        across[0] = across[2] = hx;
+        across[1] = across[3] = dx - hx;
+        down[0] = down[1] = hy;
+        down[2] = down[3] = dy - hy;
+    } else {
+        corner[0] = p;
+        across[0] = dx;
+        down[0] = dy;
+        count = 1;
+    }
+    for (k = 0; k < count; k++)
+        if (SPLITS(across[k], down[k]))
+            WorkMedium(&fc, corner[k], across[k], down[k]);
+    shared->seed = fc.seed;
+}
+
+/* The run time generator's state, or `seed` when the run time's next
+ * numbers are not its generator's. */
+static DWORD GeneratorState(DWORD seed)
+{
+    unsigned int state = (unsigned int)seed;
+
+    crt_get_rand_state(&state);
+    return (DWORD)state;
+}
+
+void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
+{
+    FASTCLOUD fc;
+    int16_t pumpStep = CloudGenerator.pumpStep;
+    /* With pump points this far down, small rectangles must go through the
+     * stack like the others. */
+    BOOL takeMedium = pumpStep > MEDIUM_HALF;
+    BOOL family;
+    int top;
+
+    fc.down = -(LONG)DisplayState.RowBytes;
+    fc.origin = DisplayState.FrameBuffer + DisplayState.CurrentFrame +
+                (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes;
+    fc.unset = (BYTE)DisplayState.FirstUsable;
+    fc.lowest = (LONG)DisplayState.FirstUsable + 1;
+    fc.highest = (LONG)DisplayState.FirstUsable + DisplayState.UsableCount - 1;
+    fc.shift = CloudGenerator.shift;
+    fc.scale = CloudGenerator.scale;
+    fc.scaleAtTop = (int64_t)fc.scale << (WIDEST_SHIFT - fc.shift);
+    fc.exactLength = fc.scale == 0 ? MAX_CLOUD_SIDE : (int)((EXACT_PRODUCT - 1) / (fc.scale < 0 ? -fc.scale : fc.scale));
+    fc.cornersSet = ZeroStaysBehind && FastPixel(&fc, qx0, qy0)[0] != fc.unset &&
+                    FastPixel(&fc, qx1, qy0)[0] != fc.unset && FastPixel(&fc, qx1, qy1)[0] != fc.unset &&
+                    FastPixel(&fc, qx0, qy1)[0] != fc.unset;
+    fc.seed = GeneratorState(0); /* FastFormFits found the generator left to us */
+
+    top = 0;
+    RegionStack.x0[0] = qx0;
+    RegionStack.y0[0] = qy0;
+    RegionStack.x1[0] = qx1;
+    RegionStack.y1[0] = qy1;
+    while (top >= 0) {
+        int x0 = RegionStack.x0[top];
+        int y0 = RegionStack.y0[top];
+        int x1 = RegionStack.x1[top];
+        int y1 = RegionStack.y1[top];
+        int mx;
+        int my;
+
+        top--;
+        if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
+            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE);
+            continue;
+        }
+
+        mx = (x0 + x1) >> 1;
+        my = (y0 + y1) >> 1;
+        FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE);
+
+        /* Quarters that are medium ones are worked as soon as the pump
+         * point is past, which is when the stack would give them; the
+         * others are pushed, bottom right first (see PushQuarters). Inside
+         * the frame the stack never grows past a few entries per level. */
+        family = takeMedium && x1 - x0 <= 2 * MEDIUM_SIDE + 1 && y1 - y0 <= 2 * MEDIUM_SIDE + 1;
+        if (!family) {
+            if (x1 - mx >= 2 || y1 - my >= 2) {
+                ++top;
+                RegionStack.x0[top] = (int16_t)mx;
+                RegionStack.y0[top] = (int16_t)my;
+                RegionStack.x1[top] = (int16_t)x1;
+                RegionStack.y1[top] = (int16_t)y1;
+            }
+            if (mx - x0 >= 2 || y1 - my >= 2) {
+                ++top;
+                RegionStack.x0[top] = (int16_t)x0;
+                RegionStack.y0[top] = (int16_t)my;
+                RegionStack.x1[top] = (int16_t)mx;
+                RegionStack.y1[top] = (int16_t)y1;
+            }
+            if (x1 - mx >= 2 || my - y0 >= 2) {
+                ++top;
+                RegionStack.x0[top] = (int16_t)mx;
+                RegionStack.y0[top] = (int16_t)y0;
+                RegionStack.x1[top] = (int16_t)x1;
+                RegionStack.y1[top] = (int16_t)my;
+            }
+            if (mx - x0 >= 2 || my - y0 >= 2) {
+                ++top;
+                RegionStack.x0[top] = (int16_t)x0;
+                RegionStack.y0[top] = (int16_t)y0;
+                RegionStack.x1[top] = (int16_t)mx;
+                RegionStack.y1[top] = (int16_t)my;
+            }
+        }
+
+        if (mx - x0 == pumpStep) {
+            /* Whatever runs inside the pump draws from the same generator. */
+            crt_set_rand_state(fc.seed);
+            RegionStack.top = (int16_t)top;
+            if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my))
+                return;
+            fc.seed = GeneratorState(fc.seed);
+        }
+        if (family)
+            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE);
+    }
+    RegionStack.top = -1;
+    crt_set_rand_state(fc.seed);
+}
+
+BOOL FastFormFits(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    if (!GeneratorLeftToUs())
+        return FALSE;
+    if (DisplayState.FrameBuffer == 0 || DisplayState.RowBytes < (DWORD)DisplayState.ScreenWidth)
+        return FALSE;
+    if (DisplayState.ScreenWidth > MAX_CLOUD_SIDE || DisplayState.ScreenHeight > MAX_CLOUD_SIDE)
+        return FALSE;
+    if (DisplayState.FirstUsable < 0 || DisplayState.FirstUsable > 255 || DisplayState.UsableCount == 0)
+        return FALSE;
+    return x0 >= 0 && x0 <= x1 && x1 < DisplayState.ScreenWidth && y0 >= 0 && y0 <= y1 &&
+           y1 < DisplayState.ScreenHeight;
+}
+
+/* Sixteen bytes side by side, for the one look at a whole frame. */
+typedef BYTE SIXTEEN_BYTES __attribute__((vector_size(16)));
+
+/* TRUE when no byte of the current frame, from its first row in memory to
+ * its last pixel, lies below FirstUsable: the least byte of all, sixteen
+ * columns of them at a time. */
+static BOOL NoByteBelowFirst(void)
+{
+    BYTE _huge *scan = DisplayState.FrameBuffer + DisplayState.CurrentFrame;
+    DWORD length = (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes + (DWORD)DisplayState.ScreenWidth;
+    BYTE first = (BYTE)DisplayState.FirstUsable;
+    SIXTEEN_BYTES least;
+    BYTE lowest = 0xFF;
+    DWORD i = 0;
+    int k;
+
+    if (first == 0)
+        return TRUE;
+    memset(&least, 0xFF, sizeof least);
+    for (; i + sizeof least <= length; i += sizeof least) {
+        SIXTEEN_BYTES sixteen;
+
+        memcpy(&sixteen, scan + i, sizeof sixteen);
+        least = sixteen < least ? sixteen : least;
+    }
+    for (k = 0; k < (int)sizeof least; k++)
+        if (least[k] < lowest)
+            lowest = least[k];
+    for (; i < length; i++)
+        if (scan[i] < lowest)
+            lowest = scan[i];
+    return lowest >= first;
+}
+
+void PrepareFastForm(void)
+{
+    ZeroStaysBehind = GeneratorLeftToUs() && FrameFits() && DisplayState.UsableCount >= 2 &&
+                      DisplayState.FirstUsable >= 0 &&
+                      DisplayState.FirstUsable + DisplayState.UsableCount - 1 <= 255 && NoByteBelowFirst();
+}
