@@ -4,7 +4,7 @@
 // timer. An empty queue makes PeekMessage yield and GetMessage wait, through
 // the backend, until input or the next timer.
 #include <algorithm>
-#include <cctype>
+#include <deque>
 
 #include <windows.h>
 
@@ -17,6 +17,16 @@ namespace {
 
 // A program that posts without ever taking would otherwise eat all memory.
 constexpr size_t maxPosted = 1 << 16;
+
+struct MessageQueue {
+    std::deque<MSG> posted;
+    DWORD lastMessageTime = 0;
+};
+
+MessageQueue& Queue() {
+    static MessageQueue queue;
+    return queue;
+}
 
 bool InRange(UINT message, UINT first, UINT last) {
     if (first == 0 && last == 0) return true;
@@ -53,44 +63,26 @@ HWND FirstNeedingPaint(const std::vector<HWND>& windows, HWND filter) {
 bool FindMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
     TakeInput();
     UpdateTimers();
-    UserState& s = State();
-    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (!Matches(it->msg, filter, first, last)) continue;
-        out = it->msg;
-        if (remove) s.queue.erase(it);
-        s.lastMessageTime = out.time;
+    MessageQueue& q = Queue();
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        if (!Matches(*it, filter, first, last)) continue;
+        out = *it;
+        if (remove) q.posted.erase(it);
+        q.lastMessageTime = out.time;
         return true;
     }
     if (InRange(WM_PAINT, first, last)) {
-        if (HWND h = FirstNeedingPaint(s.topLevel, filter)) {
+        if (HWND h = FirstNeedingPaint(State().topLevel, filter)) {
             out = MakeMessage(h, WM_PAINT, 0, 0);
-            s.lastMessageTime = out.time;
+            q.lastMessageTime = out.time;
             return true;
         }
     }
     if (InRange(WM_TIMER, first, last) && TimerMessage(filter, remove, out)) {
-        s.lastMessageTime = out.time;
+        q.lastMessageTime = out.time;
         return true;
     }
     return false;
-}
-
-// The character a key types when the backend did not say.
-char DefaultCharacter(WPARAM key) {
-    const UserState& s = State();
-    if (key >= 'A' && key <= 'Z') {
-        if (s.controlDown) return static_cast<char>(key - 'A' + 1);
-        return static_cast<char>(s.shiftDown ? key : std::tolower(key));
-    }
-    if (key >= '0' && key <= '9') return static_cast<char>(key);
-    switch (key) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_ESCAPE: return 0x1B;
-    case VK_BACK: return 0x08;
-    case VK_TAB: return 0x09;
-    default: return 0;
-    }
 }
 
 }  // namespace
@@ -112,17 +104,19 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool Enqueue(const MSG& msg) {
-    UserState& s = State();
-    if (s.queue.size() >= maxPosted) return false;
-    s.queue.push_back(QueuedMessage{msg});
+    MessageQueue& q = Queue();
+    if (q.posted.size() >= maxPosted) return false;
+    q.posted.push_back(msg);
     return true;
 }
 
 void RemoveMessagesFor(HWND hwnd) {
-    std::erase_if(State().queue, [&](const QueuedMessage& q) { return q.msg.hwnd == hwnd; });
+    std::erase_if(Queue().posted, [&](const MSG& msg) { return msg.hwnd == hwnd; });
 }
 
-size_t PostedMessageCount() { return State().queue.size(); }
+void ResetQueue() { Queue() = MessageQueue(); }
+
+size_t PostedMessageCount() { return Queue().posted.size(); }
 
 }  // namespace platform::user
 
@@ -139,9 +133,8 @@ BOOL WINAPI PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void WINAPI PostQuitMessage(int nExitCode) {
     // The quit message takes its place behind what was posted before it,
     // even in a queue that is full of posted messages.
-    auto& queue = State().queue;
-    if (queue.size() < 2 * maxPosted)
-        queue.push_back(QueuedMessage{MakeMessage(0, WM_QUIT, static_cast<WPARAM>(nExitCode), 0)});
+    auto& posted = Queue().posted;
+    if (posted.size() < 2 * maxPosted) posted.push_back(MakeMessage(0, WM_QUIT, static_cast<WPARAM>(nExitCode), 0));
 }
 
 BOOL WINAPI PeekMessage(MSG FAR* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
@@ -179,13 +172,13 @@ BOOL WINAPI TranslateMessage(const MSG FAR* lpMsg) {
     // Keys from the input carry the character they typed in the scan-code
     // field; keys a program made up type what the key says.
     char c = static_cast<char>((static_cast<DWORD>(lpMsg->lParam) >> 16) & 0xFF);
-    if (c == 0) c = DefaultCharacter(lpMsg->wParam);
+    if (c == 0) c = CharacterOfKey(lpMsg->wParam);
     if (c == 0) return FALSE;
     UINT message = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     // The character comes next, before anything queued after the key.
-    if (State().queue.size() >= 2 * maxPosted) return FALSE;
-    State().queue.push_front(
-        QueuedMessage{MakeMessage(lpMsg->hwnd, message, static_cast<WPARAM>(static_cast<BYTE>(c)), lpMsg->lParam)});
+    auto& posted = Queue().posted;
+    if (posted.size() >= 2 * maxPosted) return FALSE;
+    posted.push_front(MakeMessage(lpMsg->hwnd, message, static_cast<WPARAM>(static_cast<BYTE>(c)), lpMsg->lParam));
     return TRUE;
 }
 
@@ -201,6 +194,6 @@ LONG WINAPI DispatchMessage(const MSG FAR* lpMsg) {
     return SendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
-DWORD WINAPI GetMessageTime(void) { return State().lastMessageTime; }
+DWORD WINAPI GetMessageTime(void) { return Queue().lastMessageTime; }
 
 }  // extern "C"
