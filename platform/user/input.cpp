@@ -90,7 +90,7 @@ void PostMouse(HWND target, UINT message, int x, int y) {
     MSG msg = MakeMessage(target, message, KeyState(), MAKELPARAM(x - ox, y - oy));
     msg.pt.x = static_cast<int16_t>(std::clamp(x, -32768, 32767));
     msg.pt.y = static_cast<int16_t>(std::clamp(y, -32768, 32767));
-    Enqueue(msg);
+    EnqueueInput(msg);
 }
 
 unsigned ButtonFlag(int button) {
@@ -127,7 +127,7 @@ void PostKey(const InputEvent& e, bool down) {
     DWORD bits = 1u | (static_cast<DWORD>(static_cast<BYTE>(e.character)) << 16);
     if (!down) bits |= 0xC0000000u;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    Enqueue(MakeMessage(target, message, e.key, static_cast<LPARAM>(static_cast<LONG>(bits))));
+    EnqueueInput(MakeMessage(target, message, e.key, static_cast<LPARAM>(static_cast<LONG>(bits))));
 }
 
 void Deliver(const InputEvent& e) {
@@ -154,7 +154,7 @@ void Deliver(const InputEvent& e) {
         HWND target = s.active ? s.active : s.lastActive;
         if (!WindowOf(target)) target = s.topLevel.empty() ? 0 : s.topLevel.front();
         if (target)
-            Enqueue(MakeMessage(target, WM_CLOSE, 0, 0));
+            EnqueueInput(MakeMessage(target, WM_CLOSE, 0, 0), true);
         else
             PostQuitMessage(0);
         break;

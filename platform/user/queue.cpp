@@ -1,8 +1,12 @@
-// The program's message queue. Posted messages and input wait first in,
-// first out; WM_PAINT (for a window with something to paint) and WM_TIMER
-// (for a due timer) are made only when no posted message waits, paint before
-// timer. An empty queue makes PeekMessage yield and GetMessage wait, through
-// the backend, until input or the next timer.
+// The program's message queue, and the system's input queue beside it.
+// GetMessage and PeekMessage take, in this order: the first posted message;
+// the first input message; WM_PAINT for a window with something to paint;
+// WM_TIMER for a due timer. Each queue is first in, first out. Input waits in
+// a queue of its own, so that however much of it comes at once it never
+// crowds out the messages the program posts to itself, and a mouse move
+// that follows a mouse move still waiting takes that one's place. An empty
+// queue makes PeekMessage yield and GetMessage wait, through the backend,
+// until input or the next timer.
 #include <algorithm>
 #include <deque>
 
@@ -15,11 +19,14 @@ namespace platform::user {
 
 namespace {
 
-// A program that posts without ever taking would otherwise eat all memory.
+// A program that posts without ever taking would otherwise eat all memory;
+// input beyond what the input queue holds is lost, as on the original.
 constexpr size_t maxPosted = 1 << 16;
+constexpr size_t maxInput = 1 << 16;
 
 struct MessageQueue {
     std::deque<MSG> posted;
+    std::deque<MSG> input;
     DWORD lastMessageTime = 0;
 };
 
@@ -60,17 +67,23 @@ HWND FirstNeedingPaint(const std::vector<HWND>& windows, HWND filter) {
     return 0;
 }
 
+bool TakeFirst(std::deque<MSG>& queue, MSG& out, HWND filter, UINT first, UINT last, bool remove) {
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!Matches(*it, filter, first, last)) continue;
+        out = *it;
+        if (remove) queue.erase(it);
+        Queue().lastMessageTime = out.time;
+        return true;
+    }
+    return false;
+}
+
 bool FindMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
     TakeInput();
     UpdateTimers();
     MessageQueue& q = Queue();
-    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-        if (!Matches(*it, filter, first, last)) continue;
-        out = *it;
-        if (remove) q.posted.erase(it);
-        q.lastMessageTime = out.time;
-        return true;
-    }
+    if (TakeFirst(q.posted, out, filter, first, last, remove)) return true;
+    if (TakeFirst(q.input, out, filter, first, last, remove)) return true;
     if (InRange(WM_PAINT, first, last)) {
         if (HWND h = FirstNeedingPaint(State().topLevel, filter)) {
             out = MakeMessage(h, WM_PAINT, 0, 0);
@@ -83,6 +96,13 @@ bool FindMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
         return true;
     }
     return false;
+}
+
+bool Post(const MSG& msg) {
+    MessageQueue& q = Queue();
+    if (q.posted.size() >= maxPosted) return false;
+    q.posted.push_back(msg);
+    return true;
 }
 
 }  // namespace
@@ -103,15 +123,25 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return msg;
 }
 
-bool Enqueue(const MSG& msg) {
-    MessageQueue& q = Queue();
-    if (q.posted.size() >= maxPosted) return false;
-    q.posted.push_back(msg);
+bool EnqueueInput(const MSG& msg, bool always) {
+    auto& input = Queue().input;
+    if (msg.message == WM_MOUSEMOVE && !input.empty()) {
+        MSG& last = input.back();
+        if (last.message == WM_MOUSEMOVE && last.hwnd == msg.hwnd && last.wParam == msg.wParam) {
+            last = msg;
+            return true;
+        }
+    }
+    if (input.size() >= (always ? 2 * maxInput : maxInput)) return false;
+    input.push_back(msg);
     return true;
 }
 
 void RemoveMessagesFor(HWND hwnd) {
-    std::erase_if(Queue().posted, [&](const MSG& msg) { return msg.hwnd == hwnd; });
+    MessageQueue& q = Queue();
+    auto forWindow = [&](const MSG& msg) { return msg.hwnd == hwnd; };
+    std::erase_if(q.posted, forWindow);
+    std::erase_if(q.input, forWindow);
 }
 
 void ResetQueue() { Queue() = MessageQueue(); }
@@ -127,7 +157,7 @@ extern "C" {
 
 BOOL WINAPI PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (hWnd != 0 && !WindowOf(hWnd)) return FALSE;
-    return Enqueue(MakeMessage(hWnd, uMsg, wParam, lParam)) ? TRUE : FALSE;
+    return Post(MakeMessage(hWnd, uMsg, wParam, lParam)) ? TRUE : FALSE;
 }
 
 void WINAPI PostQuitMessage(int nExitCode) {

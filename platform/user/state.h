@@ -97,8 +97,11 @@ void TellCursorPosition(HWND hwnd);
 void RemoveMessagesFor(HWND hwnd);
 // A message for the window as it would be queued now.
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Appends to the posted queue; false when it is full.
-bool Enqueue(const MSG& msg);
+// Appends to the input queue; a mouse move replaces a mouse move of the same
+// window and buttons that is the last input waiting. False when the queue is
+// full and the message is lost; `always` queues it even then (the user
+// closing the window), within a far larger bound.
+bool EnqueueInput(const MSG& msg, bool always = false);
 
 // Input (input.cpp): turns what the backend reports into messages.
 void TakeInput();

@@ -15,8 +15,8 @@ void Reset();
 void RefuseTimers(bool refuse);
 // The timers running now.
 size_t TimerCount();
-// The messages waiting in the posted queue (paint and timer messages are
-// made on demand and not counted).
+// The messages waiting in the posted queue (input waits in a queue of its
+// own; paint and timer messages are made on demand; none of them counted).
 size_t PostedMessageCount();
 
 }  // namespace platform::user
