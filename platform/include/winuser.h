@@ -420,9 +420,11 @@ LONG WINAPI SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong);
 LRESULT WINAPI DefWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-/* The message queue. Posted messages wait first in, first out; WM_PAINT and
- * WM_TIMER are made only when no posted message waits. PeekMessage on an
- * empty queue yields: it waits for input, a due timer or about a millisecond. */
+/* The message queue. GetMessage and PeekMessage take the posted messages
+ * first, first in, first out; then input, which waits in a queue of its own
+ * (mouse moves in a row become one); then WM_PAINT, then WM_TIMER. PeekMessage
+ * on an empty queue yields: it waits for input, a due timer or about a
+ * millisecond. */
 LRESULT WINAPI SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PeekMessage(MSG FAR *lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
