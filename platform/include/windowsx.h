@@ -80,7 +80,7 @@
 #define HANDLE_WM_CREATE(hwnd, wParam, lParam, fn) \
     ((fn)((hwnd), (LPCREATESTRUCT)(lParam)) ? (LRESULT)0 : (LRESULT)-1)
 #define FORWARD_WM_CREATE(hwnd, lpCreateStruct, fn) \
-    ((BOOL)((fn)((hwnd), WM_CREATE, 0, (LPARAM)(LPCREATESTRUCT)(lpCreateStruct)) != (LRESULT)-1))
+    ((BOOL)(DWORD)(fn)((hwnd), WM_CREATE, 0, (LPARAM)(LPCREATESTRUCT)(lpCreateStruct)))
 
 /* void Cls_OnDestroy(HWND hwnd) */
 #define HANDLE_WM_DESTROY(hwnd, wParam, lParam, fn) ((fn)(hwnd), (LRESULT)0)

@@ -161,7 +161,10 @@ TEST_F(Crackers, InitDialogGivesTheFocusWindowAndTheCallersValueAndAnswersTheHan
 TEST_F(Crackers, CreateAnswersMinusOneForAFalseHandlerAndMousePositionsKeepTheirSign) {
     createAnswer = FALSE;
     EXPECT_EQ(CreateWindow("Cracked", "", WS_POPUP, 0, 0, 10, 10, 0, 0, platform::ProgramInstance, nullptr), 0);
-    EXPECT_TRUE(FORWARD_WM_CREATE(hwnd, nullptr, DefWindowProc));
+    CREATESTRUCT record{};
+    EXPECT_FALSE(FORWARD_WM_CREATE(hwnd, &record, Raw));
+    EXPECT_EQ(forwarded.message, static_cast<UINT>(WM_CREATE));
+    EXPECT_EQ(forwarded.lParam, reinterpret_cast<LPARAM>(&record));
 
     SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-4, 35));
     EXPECT_EQ(got.id, -4);
