@@ -138,8 +138,9 @@ void EndSaver(HWND hWnd) {
         library.havePosition = false;
         return;
     }
-    library.closing = true;
-    PostMessage(hWnd, WM_CLOSE, 0, 0);
+    // Closing only once the close is on its way: a close that finds the
+    // queue full is tried again at the next input, not forgotten.
+    library.closing = PostMessage(hWnd, WM_CLOSE, 0, 0) != FALSE;
 }
 
 bool MovedFarEnough(POINT now) {

@@ -95,6 +95,9 @@ int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* 
     std::vector<char> commandLine(options.commandLine.begin(), options.commandLine.end());
     commandLine.push_back('\0');
     int result = entry(ProgramInstance, 0, commandLine.data(), SW_SHOW);
+    // The task has ended: the windows it left are destroyed, as the
+    // original platform destroys them.
+    user::EndTask();
 
     // Each failure of what is left to do was reported when it failed.
     if (driver->finish && !driver->finish(backend, error) && result == 0) result = 1;

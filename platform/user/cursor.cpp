@@ -1,8 +1,9 @@
-// The cursor, icons, system metrics, message boxes and beeps.
+// The cursor and its shape, and icons: the stock ones and the program's own.
+#include <vector>
+
 #include <windows.h>
 
 #include "kernel/resources.h"
-#include "kernel/trace.h"
 #include "user/state.h"
 
 namespace platform::user {
@@ -15,24 +16,33 @@ constexpr HICON applicationIcon = 0x7E00;
 constexpr HICON firstProgramIcon = 0x7C00;
 constexpr WORD firstStockIconId = 32512, lastStockIconId = 32516;  // application, hand, question, exclamation, asterisk
 
-int lastReported = -1;  // the visibility last told to the backend, -1 for none
+struct CursorState {
+    int count = 0;            // ShowCursor's counter: the cursor shows while it is >= 0
+    HCURSOR shape = 0;        // set at reset to the arrow
+    int lastReported = -1;    // the visibility last told to the backend, -1 for none
+    std::vector<const void*> icons;  // the program's icons that LoadIcon gave handles to
+};
+
+CursorState& Cursor() {
+    static CursorState state;
+    return state;
+}
 
 void ShowOrHide() {
-    const UserState& s = State();
-    bool visible = s.cursorCount >= 0 && s.cursor != 0;
+    CursorState& s = Cursor();
+    bool visible = s.count >= 0 && s.shape != 0;
     Backend* backend = TheBackend();
-    if (!backend || lastReported == static_cast<int>(visible)) return;
-    lastReported = visible;
+    if (!backend || s.lastReported == static_cast<int>(visible)) return;
+    s.lastReported = visible;
     backend->setCursorVisible(visible);
 }
 
 }  // namespace
 
 void ResetCursor() {
-    UserState& s = State();
-    s.cursorCount = 0;
-    s.cursor = arrowCursor;
-    lastReported = -1;
+    CursorState& s = Cursor();
+    s = CursorState();
+    s.shape = arrowCursor;
     ShowOrHide();
 }
 
@@ -44,16 +54,16 @@ using namespace platform::user;
 extern "C" {
 
 int WINAPI ShowCursor(BOOL bShow) {
-    UserState& s = State();
-    s.cursorCount += bShow ? 1 : -1;
+    CursorState& s = Cursor();
+    s.count += bShow ? 1 : -1;
     ShowOrHide();
-    return s.cursorCount;
+    return s.count;
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
-    UserState& s = State();
-    HCURSOR previous = s.cursor;
-    s.cursor = hCursor;
+    CursorState& s = Cursor();
+    HCURSOR previous = s.shape;
+    s.shape = hCursor;
     ShowOrHide();
     return previous;
 }
@@ -80,7 +90,7 @@ HICON WINAPI LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
     }
     const IconResource* icon = FindIcon(lpIconName);
     if (!icon) return 0;
-    auto& icons = State().icons;
+    auto& icons = Cursor().icons;
     for (size_t i = 0; i < icons.size(); ++i)
         if (icons[i] == icon) return static_cast<HICON>(firstProgramIcon + i);
     if (icons.size() >= applicationIcon - firstProgramIcon) return 0;
@@ -94,43 +104,6 @@ void WINAPI GetCursorPos(POINT FAR* lpPoint) {
     if (Backend* backend = TheBackend()) backend->cursorPosition(x, y);
     lpPoint->x = static_cast<int16_t>(x);
     lpPoint->y = static_cast<int16_t>(y);
-}
-
-int WINAPI GetSystemMetrics(int nIndex) {
-    Backend* backend = TheBackend();
-    switch (nIndex) {
-    case SM_CXSCREEN: return backend ? backend->screen().width() : 0;
-    case SM_CYSCREEN: return backend ? backend->screen().height() : 0;
-    case SM_CXVSCROLL: return 17;
-    case SM_CYHSCROLL: return 17;
-    case SM_CYCAPTION: return 20;
-    case SM_CXBORDER: return 1;
-    case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: return 4;
-    case SM_CYDLGFRAME: return 4;
-    case SM_CXICON: return 32;
-    case SM_CYICON: return 32;
-    case SM_CXCURSOR: return 32;
-    case SM_CYCURSOR: return 32;
-    case SM_MOUSEPRESENT: return 1;
-    default: return 0;
-    }
-}
-
-void WINAPI MessageBeep(UINT uType) {
-    if (trace::Trace* t = trace::Active()) t->beeps.push_back(uType);
-    if (Backend* backend = TheBackend()) backend->beep(uType);
-}
-
-int WINAPI MessageBox(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
-    Backend* backend = TheBackend();
-    if (!backend) return 0;
-    // The original captions a box without a caption "Error".
-    const char* caption = lpCaption ? lpCaption : "Error";
-    const char* text = lpText ? lpText : "";
-    const int answer = backend->messageBox(caption, text, uType);
-    if (trace::Trace* t = trace::Active()) t->messageBoxes.push_back(trace::MessageBoxRecord{caption, text, uType, answer});
-    return answer;
 }
 
 }  // extern "C"

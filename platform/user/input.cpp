@@ -3,6 +3,7 @@
 // in client coordinates; keys go to the focus; the program losing or gaining
 // the user is an activation change; closing its window is WM_CLOSE.
 #include <algorithm>
+#include <cctype>
 
 #include <windows.h>
 
@@ -13,6 +14,17 @@ namespace platform::user {
 namespace {
 
 constexpr WORD hitClient = 1;  // the cursor is over the client area
+
+// The keyboard and the mouse as the input has left them.
+struct InputState {
+    unsigned buttons = 0;  // MK_ flags of the buttons held now
+    bool shiftDown = false, controlDown = false, altDown = false;
+};
+
+InputState& Held() {
+    static InputState state;
+    return state;
+}
 
 // The deepest shown, enabled child of `hwnd` under the screen point.
 HWND ChildAt(HWND hwnd, int x, int y) {
@@ -60,7 +72,7 @@ HWND KeyTarget() {
 }
 
 WPARAM KeyState() {
-    const UserState& s = State();
+    const InputState& s = Held();
     WPARAM state = static_cast<WPARAM>(s.buttons);
     if (s.shiftDown) state |= MK_SHIFT;
     if (s.controlDown) state |= MK_CONTROL;
@@ -78,7 +90,7 @@ void PostMouse(HWND target, UINT message, int x, int y) {
     MSG msg = MakeMessage(target, message, KeyState(), MAKELPARAM(x - ox, y - oy));
     msg.pt.x = static_cast<int16_t>(std::clamp(x, -32768, 32767));
     msg.pt.y = static_cast<int16_t>(std::clamp(y, -32768, 32767));
-    Enqueue(msg);
+    EnqueueInput(msg);
 }
 
 unsigned ButtonFlag(int button) {
@@ -98,15 +110,14 @@ UINT ButtonMessage(int button, bool down) {
 }
 
 void TrackModifier(uint16_t key, bool down) {
-    UserState& s = State();
+    InputState& s = Held();
     if (key == VK_SHIFT) s.shiftDown = down;
     if (key == VK_CONTROL) s.controlDown = down;
     if (key == VK_MENU) s.altDown = down;
 }
 
 void PostKey(const InputEvent& e, bool down) {
-    UserState& s = State();
-    bool system = s.altDown || e.key == VK_MENU || e.key == VK_F10;
+    bool system = Held().altDown || e.key == VK_MENU || e.key == VK_F10;
     TrackModifier(e.key, down);
     HWND target = KeyTarget();
     if (!target) return;
@@ -116,7 +127,7 @@ void PostKey(const InputEvent& e, bool down) {
     DWORD bits = 1u | (static_cast<DWORD>(static_cast<BYTE>(e.character)) << 16);
     if (!down) bits |= 0xC0000000u;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    Enqueue(MakeMessage(target, message, e.key, static_cast<LPARAM>(static_cast<LONG>(bits))));
+    EnqueueInput(MakeMessage(target, message, e.key, static_cast<LPARAM>(static_cast<LONG>(bits))));
 }
 
 void Deliver(const InputEvent& e) {
@@ -129,9 +140,9 @@ void Deliver(const InputEvent& e) {
     case InputEvent::Kind::buttonUp: {
         bool down = e.kind == InputEvent::Kind::buttonDown;
         if (down)
-            s.buttons |= ButtonFlag(e.button);
+            Held().buttons |= ButtonFlag(e.button);
         else
-            s.buttons &= ~ButtonFlag(e.button);
+            Held().buttons &= ~ButtonFlag(e.button);
         if (HWND target = MouseTarget(e.x, e.y)) PostMouse(target, ButtonMessage(e.button, down), e.x, e.y);
         break;
     }
@@ -143,7 +154,7 @@ void Deliver(const InputEvent& e) {
         HWND target = s.active ? s.active : s.lastActive;
         if (!WindowOf(target)) target = s.topLevel.empty() ? 0 : s.topLevel.front();
         if (target)
-            Enqueue(MakeMessage(target, WM_CLOSE, 0, 0));
+            EnqueueInput(MakeMessage(target, WM_CLOSE, 0, 0), true);
         else
             PostQuitMessage(0);
         break;
@@ -152,6 +163,25 @@ void Deliver(const InputEvent& e) {
 }
 
 }  // namespace
+
+char CharacterOfKey(WPARAM key) {
+    const InputState& s = Held();
+    if (key >= 'A' && key <= 'Z') {
+        if (s.controlDown) return static_cast<char>(key - 'A' + 1);
+        return static_cast<char>(s.shiftDown ? key : std::tolower(key));
+    }
+    if (key >= '0' && key <= '9') return static_cast<char>(key);
+    switch (key) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_ESCAPE: return 0x1B;
+    case VK_BACK: return 0x08;
+    case VK_TAB: return 0x09;
+    default: return 0;
+    }
+}
+
+void ResetInput() { Held() = InputState(); }
 
 void TakeInput() {
     Backend* backend = TheBackend();

@@ -1,10 +1,14 @@
-// The program's message queue. Posted messages and input wait first in,
-// first out; WM_PAINT (for a window with something to paint) and WM_TIMER
-// (for a due timer) are made only when no posted message waits, paint before
-// timer. An empty queue makes PeekMessage yield and GetMessage wait, through
-// the backend, until input or the next timer.
+// The program's message queue, and the system's input queue beside it.
+// GetMessage and PeekMessage take, in this order: the first posted message;
+// the first input message; WM_PAINT for a window with something to paint;
+// WM_TIMER for a due timer. Each queue is first in, first out. Input waits in
+// a queue of its own, so that however much of it comes at once it never
+// crowds out the messages the program posts to itself, and a mouse move
+// that follows a mouse move still waiting takes that one's place. An empty
+// queue makes PeekMessage yield and GetMessage wait, through the backend,
+// until input or the next timer.
 #include <algorithm>
-#include <cctype>
+#include <deque>
 
 #include <windows.h>
 
@@ -15,8 +19,21 @@ namespace platform::user {
 
 namespace {
 
-// A program that posts without ever taking would otherwise eat all memory.
+// A program that posts without ever taking would otherwise eat all memory;
+// input beyond what the input queue holds is lost, as on the original.
 constexpr size_t maxPosted = 1 << 16;
+constexpr size_t maxInput = 1 << 16;
+
+struct MessageQueue {
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    DWORD lastMessageTime = 0;
+};
+
+MessageQueue& Queue() {
+    static MessageQueue queue;
+    return queue;
+}
 
 bool InRange(UINT message, UINT first, UINT last) {
     if (first == 0 && last == 0) return true;
@@ -50,47 +67,42 @@ HWND FirstNeedingPaint(const std::vector<HWND>& windows, HWND filter) {
     return 0;
 }
 
-bool FindMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
-    TakeInput();
-    UpdateTimers();
-    UserState& s = State();
-    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (!Matches(it->msg, filter, first, last)) continue;
-        out = it->msg;
-        if (remove) s.queue.erase(it);
-        s.lastMessageTime = out.time;
-        return true;
-    }
-    if (InRange(WM_PAINT, first, last)) {
-        if (HWND h = FirstNeedingPaint(s.topLevel, filter)) {
-            out = MakeMessage(h, WM_PAINT, 0, 0);
-            s.lastMessageTime = out.time;
-            return true;
-        }
-    }
-    if (InRange(WM_TIMER, first, last) && TimerMessage(filter, remove, out)) {
-        s.lastMessageTime = out.time;
+bool TakeFirst(std::deque<MSG>& queue, MSG& out, HWND filter, UINT first, UINT last, bool remove) {
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!Matches(*it, filter, first, last)) continue;
+        out = *it;
+        if (remove) queue.erase(it);
+        Queue().lastMessageTime = out.time;
         return true;
     }
     return false;
 }
 
-// The character a key types when the backend did not say.
-char DefaultCharacter(WPARAM key) {
-    const UserState& s = State();
-    if (key >= 'A' && key <= 'Z') {
-        if (s.controlDown) return static_cast<char>(key - 'A' + 1);
-        return static_cast<char>(s.shiftDown ? key : std::tolower(key));
+bool FindMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
+    TakeInput();
+    UpdateTimers();
+    MessageQueue& q = Queue();
+    if (TakeFirst(q.posted, out, filter, first, last, remove)) return true;
+    if (TakeFirst(q.input, out, filter, first, last, remove)) return true;
+    if (InRange(WM_PAINT, first, last)) {
+        if (HWND h = FirstNeedingPaint(State().topLevel, filter)) {
+            out = MakeMessage(h, WM_PAINT, 0, 0);
+            q.lastMessageTime = out.time;
+            return true;
+        }
     }
-    if (key >= '0' && key <= '9') return static_cast<char>(key);
-    switch (key) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_ESCAPE: return 0x1B;
-    case VK_BACK: return 0x08;
-    case VK_TAB: return 0x09;
-    default: return 0;
+    if (InRange(WM_TIMER, first, last) && TimerMessage(filter, remove, out)) {
+        q.lastMessageTime = out.time;
+        return true;
     }
+    return false;
+}
+
+bool Post(const MSG& msg) {
+    MessageQueue& q = Queue();
+    if (q.posted.size() >= maxPosted) return false;
+    q.posted.push_back(msg);
+    return true;
 }
 
 }  // namespace
@@ -111,18 +123,30 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return msg;
 }
 
-bool Enqueue(const MSG& msg) {
-    UserState& s = State();
-    if (s.queue.size() >= maxPosted) return false;
-    s.queue.push_back(QueuedMessage{msg});
+bool EnqueueInput(const MSG& msg, bool always) {
+    auto& input = Queue().input;
+    if (msg.message == WM_MOUSEMOVE && !input.empty()) {
+        MSG& last = input.back();
+        if (last.message == WM_MOUSEMOVE && last.hwnd == msg.hwnd && last.wParam == msg.wParam) {
+            last = msg;
+            return true;
+        }
+    }
+    if (input.size() >= (always ? 2 * maxInput : maxInput)) return false;
+    input.push_back(msg);
     return true;
 }
 
 void RemoveMessagesFor(HWND hwnd) {
-    std::erase_if(State().queue, [&](const QueuedMessage& q) { return q.msg.hwnd == hwnd; });
+    MessageQueue& q = Queue();
+    auto forWindow = [&](const MSG& msg) { return msg.hwnd == hwnd; };
+    std::erase_if(q.posted, forWindow);
+    std::erase_if(q.input, forWindow);
 }
 
-size_t PostedMessageCount() { return State().queue.size(); }
+void ResetQueue() { Queue() = MessageQueue(); }
+
+size_t PostedMessageCount() { return Queue().posted.size(); }
 
 }  // namespace platform::user
 
@@ -133,15 +157,14 @@ extern "C" {
 
 BOOL WINAPI PostMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (hWnd != 0 && !WindowOf(hWnd)) return FALSE;
-    return Enqueue(MakeMessage(hWnd, uMsg, wParam, lParam)) ? TRUE : FALSE;
+    return Post(MakeMessage(hWnd, uMsg, wParam, lParam)) ? TRUE : FALSE;
 }
 
 void WINAPI PostQuitMessage(int nExitCode) {
     // The quit message takes its place behind what was posted before it,
     // even in a queue that is full of posted messages.
-    auto& queue = State().queue;
-    if (queue.size() < 2 * maxPosted)
-        queue.push_back(QueuedMessage{MakeMessage(0, WM_QUIT, static_cast<WPARAM>(nExitCode), 0)});
+    auto& posted = Queue().posted;
+    if (posted.size() < 2 * maxPosted) posted.push_back(MakeMessage(0, WM_QUIT, static_cast<WPARAM>(nExitCode), 0));
 }
 
 BOOL WINAPI PeekMessage(MSG FAR* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
@@ -179,13 +202,13 @@ BOOL WINAPI TranslateMessage(const MSG FAR* lpMsg) {
     // Keys from the input carry the character they typed in the scan-code
     // field; keys a program made up type what the key says.
     char c = static_cast<char>((static_cast<DWORD>(lpMsg->lParam) >> 16) & 0xFF);
-    if (c == 0) c = DefaultCharacter(lpMsg->wParam);
+    if (c == 0) c = CharacterOfKey(lpMsg->wParam);
     if (c == 0) return FALSE;
     UINT message = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     // The character comes next, before anything queued after the key.
-    if (State().queue.size() >= 2 * maxPosted) return FALSE;
-    State().queue.push_front(
-        QueuedMessage{MakeMessage(lpMsg->hwnd, message, static_cast<WPARAM>(static_cast<BYTE>(c)), lpMsg->lParam)});
+    auto& posted = Queue().posted;
+    if (posted.size() >= 2 * maxPosted) return FALSE;
+    posted.push_front(MakeMessage(lpMsg->hwnd, message, static_cast<WPARAM>(static_cast<BYTE>(c)), lpMsg->lParam));
     return TRUE;
 }
 
@@ -201,6 +224,6 @@ LONG WINAPI DispatchMessage(const MSG FAR* lpMsg) {
     return SendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
-DWORD WINAPI GetMessageTime(void) { return State().lastMessageTime; }
+DWORD WINAPI GetMessageTime(void) { return Queue().lastMessageTime; }
 
 }  // extern "C"

@@ -7,8 +7,11 @@ namespace platform::user {
 void Reset() {
     // Dropped without a word to any procedure: the programs those windows
     // belonged to are gone.
-    UserState& s = State();
-    s = UserState();
+    ResetWindows();
+    ResetClasses();
+    ResetQueue();
+    ResetTimers();
+    ResetInput();
     ResetCursor();
 }
 

@@ -1,6 +1,6 @@
-// The state that USER's parts share: windows, classes, the message queue,
-// timers, activation and the cursor. One program is one task on one thread,
-// so there is exactly one of each and no locking.
+// The state that USER's parts share: the windows and their classes,
+// activation, and what each part offers the others. One program is one task
+// on one thread, so there is exactly one of each and no locking.
 //
 // Window procedures may do anything, destroying windows included, so no code
 // keeps a Window pointer across a call into a procedure: it keeps the handle
@@ -8,8 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -49,47 +47,18 @@ struct Window {
     std::vector<BYTE> extra;  // the class's cbWndExtra bytes
 };
 
-struct QueuedMessage {
-    MSG msg{};
-};
-
-struct Timer {
-    HWND hwnd = 0;
-    UINT id = 0;
-    UINT interval = 1;
-    TIMERPROC proc = nullptr;
-    uint32_t start = 0;       // the tick count from which the interval runs
-    bool pending = false;     // a WM_TIMER waits to be taken
-};
-
+// What every part of USER reads: the windows and their order, and which of
+// them has the user's attention. Each part keeps the rest of its state to
+// itself (the class registry, the queue, the timers, the cursor, the keys
+// held) and puts it back to its start in its own Reset function.
 struct UserState {
-    std::map<std::string, std::unique_ptr<WindowClass>> classes;  // by upper-case name
-    ATOM nextAtom = 0xC000;
-
     std::unordered_map<HWND, std::unique_ptr<Window>> windows;
     std::vector<HWND> topLevel;  // top of the z-order first: topmost windows before the others
-    HWND nextHandle = 0;
-
-    std::deque<QueuedMessage> queue;
-    DWORD lastMessageTime = 0;
-
-    std::vector<Timer> timers;   // in the order they were set
-    bool refuseTimers = false;
-    UINT nextTimerId = 0x100;    // for timers without a window
 
     HWND active = 0;             // the active top-level window, 0 while the program is inactive
     HWND lastActive = 0;         // the window to activate again when the program regains the focus
     HWND focus = 0;
     bool appActive = false;
-
-    int cursorCount = 0;         // ShowCursor's counter: the cursor shows while it is >= 0
-    HCURSOR cursor = 0;          // set at reset to the arrow
-    unsigned buttons = 0;        // MK_ flags of the buttons held now
-    bool shiftDown = false, controlDown = false;
-    bool altDown = false;
-
-    std::vector<WNDPROC> procTokens;  // procedures as GetWindowLong(GWL_WNDPROC) reports them
-    std::vector<const void*> icons;   // the program's icons that LoadIcon gave handles to
 };
 
 UserState& State();
@@ -109,11 +78,11 @@ void ClientOrigin(const Window& w, int& x, int& y);  // the client's top-left on
 ScreenRect ClientOnScreen(const Window& w);          // the client area on the screen, clipped by the ancestors
 ScreenRect WindowOnScreen(const Window& w);
 bool IsShown(const Window& w);                       // visible, and all its ancestors too
+// The top-level window for activation and input.
+HWND TopLevelOf(HWND hwnd);
 
 // Painting (paint.cpp).
 void InvalidateWhole(HWND hwnd, bool erase);
-// The top-level window for activation and input.
-HWND TopLevelOf(HWND hwnd);
 
 // Activation (activation.cpp).
 void Activate(HWND hwnd);
@@ -128,11 +97,17 @@ void TellCursorPosition(HWND hwnd);
 void RemoveMessagesFor(HWND hwnd);
 // A message for the window as it would be queued now.
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Appends to the posted queue; false when it is full.
-bool Enqueue(const MSG& msg);
+// Appends to the input queue; a mouse move replaces a mouse move of the same
+// window and buttons that is the last input waiting. False when the queue is
+// full and the message is lost; `always` queues it even then (the user
+// closing the window), within a far larger bound.
+bool EnqueueInput(const MSG& msg, bool always = false);
 
 // Input (input.cpp): turns what the backend reports into messages.
 void TakeInput();
+// The character a key types with the shift and control keys as held now,
+// for a key message that does not carry one; 0 for none.
+char CharacterOfKey(WPARAM key);
 
 // Timers (timers.cpp).
 void KillTimersOf(HWND hwnd);
@@ -147,10 +122,15 @@ uint32_t TimeToNextTimer(HWND filter);
 // Whether `proc` is the callback of a timer that runs now.
 bool IsTimerProc(HWND hwnd, UINT id, TIMERPROC proc);
 
-// Procedures as 32-bit values (window.cpp).
-LONG ProcToken(WNDPROC proc);
-WNDPROC ProcFromToken(uintptr_t value);
+// Classes (class.cpp): the class of a name or atom, or null.
+WindowClass* FindClass(LPCSTR name);
 
+// Each part back to its state at process start (reset.cpp calls them all).
+void ResetWindows();  // every window dropped, activation and focus cleared
+void ResetClasses();
+void ResetQueue();
+void ResetTimers();
+void ResetInput();
 void ResetCursor();
 
 }  // namespace platform::user

@@ -4,6 +4,7 @@
 // message is taken. Intervals are compared as unsigned differences, so the
 // tick count's wrap after 49.7 days changes nothing.
 #include <algorithm>
+#include <vector>
 
 #include <windows.h>
 
@@ -17,22 +18,47 @@ namespace {
 // The original had room for sixteen timers in the whole system.
 constexpr size_t maxTimers = 16;
 
+// Identifiers of timers without a window start here.
+constexpr UINT firstWindowlessId = 0x100;
+
+struct Timer {
+    HWND hwnd = 0;
+    UINT id = 0;
+    UINT interval = 1;
+    TIMERPROC proc = nullptr;
+    uint32_t start = 0;       // the tick count from which the interval runs
+    bool pending = false;     // a WM_TIMER waits to be taken
+};
+
+struct TimerTable {
+    std::vector<Timer> timers;  // in the order they were set
+    bool refuse = false;
+    UINT nextWindowlessId = firstWindowlessId;
+};
+
+TimerTable& Table() {
+    static TimerTable table;
+    return table;
+}
+
 bool Matches(const Timer& t, HWND filter) { return filter == 0 || t.hwnd == filter; }
 
 }  // namespace
 
+void ResetTimers() { Table() = TimerTable(); }
+
 void KillTimersOf(HWND hwnd) {
-    std::erase_if(State().timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+    std::erase_if(Table().timers, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
 void UpdateTimers() {
     uint32_t now = Now();
-    for (Timer& t : State().timers)
+    for (Timer& t : Table().timers)
         if (!t.pending && static_cast<uint32_t>(now - t.start) >= t.interval) t.pending = true;
 }
 
 bool TimerMessage(HWND filter, bool take, MSG& out) {
-    for (Timer& t : State().timers) {
+    for (Timer& t : Table().timers) {
         if (!t.pending || !Matches(t, filter)) continue;
         out = MakeMessage(t.hwnd, WM_TIMER, static_cast<WPARAM>(t.id), reinterpret_cast<LPARAM>(t.proc));
         if (take) {
@@ -47,7 +73,7 @@ bool TimerMessage(HWND filter, bool take, MSG& out) {
 uint32_t TimeToNextTimer(HWND filter) {
     uint32_t now = Now();
     uint32_t best = Backend::waitForever;
-    for (const Timer& t : State().timers) {
+    for (const Timer& t : Table().timers) {
         if (!Matches(t, filter)) continue;
         if (t.pending) return 0;
         uint32_t passed = static_cast<uint32_t>(now - t.start);
@@ -58,14 +84,14 @@ uint32_t TimeToNextTimer(HWND filter) {
 }
 
 bool IsTimerProc(HWND hwnd, UINT id, TIMERPROC proc) {
-    for (const Timer& t : State().timers)
+    for (const Timer& t : Table().timers)
         if (t.hwnd == hwnd && t.id == id && t.proc == proc) return true;
     return false;
 }
 
-void RefuseTimers(bool refuse) { State().refuseTimers = refuse; }
+void RefuseTimers(bool refuse) { Table().refuse = refuse; }
 
-size_t TimerCount() { return State().timers.size(); }
+size_t TimerCount() { return Table().timers.size(); }
 
 }  // namespace platform::user
 
@@ -74,8 +100,8 @@ using namespace platform::user;
 extern "C" {
 
 UINT WINAPI SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
-    UserState& s = State();
-    if (s.refuseTimers) return 0;
+    TimerTable& s = Table();
+    if (s.refuse) return 0;
     if (hWnd && !WindowOf(hWnd)) return 0;
     // An interval of 0 would fall due again at once, and a program waiting
     // for it would never let time pass.
@@ -98,8 +124,8 @@ UINT WINAPI SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFu
     if (!hWnd) {
         // A timer without a window gets an identifier of its own.
         for (;;) {
-            id = s.nextTimerId++;
-            if (s.nextTimerId == 0) s.nextTimerId = 0x100;
+            id = s.nextWindowlessId++;
+            if (s.nextWindowlessId == 0) s.nextWindowlessId = firstWindowlessId;
             if (id == 0) continue;
             bool used = std::any_of(s.timers.begin(), s.timers.end(),
                                     [&](const Timer& t) { return t.hwnd == 0 && t.id == id; });
@@ -112,7 +138,7 @@ UINT WINAPI SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFu
 }
 
 BOOL WINAPI KillTimer(HWND hWnd, UINT uIDEvent) {
-    auto& timers = State().timers;
+    auto& timers = Table().timers;
     auto it = std::find_if(timers.begin(), timers.end(),
                            [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
     if (it == timers.end()) return FALSE;

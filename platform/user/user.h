@@ -10,13 +10,20 @@ namespace platform::user {
 // without calling any window procedure: the state at process start.
 void Reset();
 
+// The program's entry has returned: every window it still has is destroyed
+// as DestroyWindow destroys it, as the original does when a task ends. Each
+// window hears WM_DESTROY and WM_NCDESTROY; children are gone before their
+// parent's WM_NCDESTROY, owned windows before their owner hears anything.
+// The start-up calls it before the platform is torn down.
+void EndTask();
+
 // While set, every SetTimer call refuses and returns 0, as the original does
 // when its timers run out.
 void RefuseTimers(bool refuse);
 // The timers running now.
 size_t TimerCount();
-// The messages waiting in the posted queue (paint and timer messages are
-// made on demand and not counted).
+// The messages waiting in the posted queue (input waits in a queue of its
+// own; paint and timer messages are made on demand; none of them counted).
 size_t PostedMessageCount();
 
 }  // namespace platform::user

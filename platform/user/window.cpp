@@ -1,8 +1,8 @@
-// Window classes and windows: registration, creation and destruction, the
-// window's place and size, its text and its long values.
+// Windows: creation and destruction, the window's place and size, its text
+// and its long values, and sending messages to its procedure.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <vector>
 
 #include <windows.h>
 
@@ -114,39 +114,30 @@ void ToRECT(const ScreenRect& r, RECT* out) {
     out->bottom = Clamp16(r.bottom);
 }
 
-// ---------------------------------------------------------------- classes
-
-std::string UpperName(LPCSTR name) {
-    std::string s(name);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-WindowClass* FindClass(LPCSTR name) {
-    if (name == nullptr) return nullptr;
-    auto& classes = State().classes;
-    if (IS_INTRESOURCE(name)) {
-        ATOM atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
-        for (auto& [key, cls] : classes)
-            if (cls->atom == atom) return cls.get();
-        return nullptr;
-    }
-    auto it = classes.find(UpperName(name));
-    return it == classes.end() ? nullptr : it->second.get();
-}
-
 // ---------------------------------------------------------------- windows
 
 // Handles go round the whole range before one is used again, so that a
 // handle kept after its window died does not soon name a new window.
 constexpr HWND firstHandle = 0x0100, lastHandle = 0xFEFF;
 
+// The numbers this file gives out: window handles and procedure tokens.
+struct Numbering {
+    HWND nextHandle = firstHandle;
+    std::vector<WNDPROC> procTokens;  // procedures as GetWindowLong(GWL_WNDPROC) reports them
+};
+
+Numbering& Numbers() {
+    static Numbering numbers;
+    return numbers;
+}
+
 HWND NewHandle() {
-    UserState& s = State();
+    HWND& next = Numbers().nextHandle;
+    const auto& windows = State().windows;
     for (unsigned tries = 0; tries <= lastHandle - firstHandle; ++tries) {
-        if (s.nextHandle < firstHandle || s.nextHandle > lastHandle) s.nextHandle = firstHandle;
-        HWND h = s.nextHandle++;
-        if (!s.windows.count(h)) return h;
+        if (next < firstHandle || next > lastHandle) next = firstHandle;
+        HWND h = next++;
+        if (!windows.count(h)) return h;
     }
     return 0;
 }
@@ -237,8 +228,6 @@ void MoveTo(HWND hwnd, int x, int y, int width, int height, bool repaint) {
     }
 }
 
-}  // namespace
-
 // ---------------------------------------------------------- procedure tokens
 
 // A procedure does not fit in a LONG, so GetWindowLong(GWL_WNDPROC) reports
@@ -248,7 +237,7 @@ constexpr uintptr_t tokenBase = 0x10000;
 
 LONG ProcToken(WNDPROC proc) {
     if (proc == nullptr) return 0;
-    auto& tokens = State().procTokens;
+    auto& tokens = Numbers().procTokens;
     auto it = std::find(tokens.begin(), tokens.end(), proc);
     size_t index = static_cast<size_t>(it - tokens.begin());
     if (it == tokens.end()) tokens.push_back(proc);
@@ -256,9 +245,16 @@ LONG ProcToken(WNDPROC proc) {
 }
 
 WNDPROC ProcFromToken(uintptr_t value) {
-    auto& tokens = State().procTokens;
+    auto& tokens = Numbers().procTokens;
     if (value >= tokenBase && value < tokenBase + tokens.size()) return tokens[value - tokenBase];
     return nullptr;
+}
+
+}  // namespace
+
+void ResetWindows() {
+    State() = UserState();
+    Numbers() = Numbering();
 }
 
 }  // namespace platform::user
@@ -267,50 +263,6 @@ using namespace platform;
 using namespace platform::user;
 
 extern "C" {
-
-ATOM WINAPI RegisterClass(const WNDCLASS FAR* lpWndClass) {
-    if (lpWndClass == nullptr || lpWndClass->lpfnWndProc == nullptr || lpWndClass->lpszClassName == nullptr ||
-        IS_INTRESOURCE(lpWndClass->lpszClassName) || lpWndClass->lpszClassName[0] == '\0')
-        return 0;
-    UserState& s = State();
-    std::string key = UpperName(lpWndClass->lpszClassName);
-    if (s.classes.count(key)) return 0;
-    if (s.nextAtom == 0) return 0;  // every atom given out
-    auto cls = std::make_unique<WindowClass>();
-    cls->wc = *lpWndClass;
-    cls->name = lpWndClass->lpszClassName;
-    cls->wc.lpszClassName = cls->name.c_str();
-    if (lpWndClass->lpszMenuName && !IS_INTRESOURCE(lpWndClass->lpszMenuName)) {
-        cls->menuName = lpWndClass->lpszMenuName;
-        cls->wc.lpszMenuName = cls->menuName.c_str();
-    }
-    cls->wc.cbClsExtra = std::max<int16_t>(0, cls->wc.cbClsExtra);
-    cls->wc.cbWndExtra = std::max<int16_t>(0, cls->wc.cbWndExtra);
-    cls->atom = s.nextAtom++;
-    ATOM atom = cls->atom;
-    s.classes.emplace(std::move(key), std::move(cls));
-    return atom;
-}
-
-BOOL WINAPI UnregisterClass(LPCSTR lpClassName, HINSTANCE) {
-    WindowClass* cls = FindClass(lpClassName);
-    if (!cls || cls->windows > 0) return FALSE;
-    auto& classes = State().classes;
-    for (auto it = classes.begin(); it != classes.end(); ++it) {
-        if (it->second.get() == cls) {
-            classes.erase(it);
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-BOOL WINAPI GetClassInfo(HINSTANCE, LPCSTR lpClassName, WNDCLASS FAR* lpWndClass) {
-    WindowClass* cls = FindClass(lpClassName);
-    if (!cls || lpWndClass == nullptr) return FALSE;
-    *lpWndClass = cls->wc;
-    return TRUE;
-}
 
 HWND WINAPI CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
                          int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, void FAR* lpParam) {

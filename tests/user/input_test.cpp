@@ -1,4 +1,6 @@
 // Input from the backend as the original's messages.
+#include <algorithm>
+
 #include "user_fixture.h"
 
 namespace {
@@ -147,6 +149,67 @@ TEST_F(Input, ADisabledWindowTakesNoInput) {
     seen.clear();
     DispatchAll();
     EXPECT_TRUE(Only(WM_KEYFIRST, WM_MOUSELAST).empty());
+}
+
+TEST_F(Input, MouseMovesWaitingInARowBecomeOneAtTheLastPosition) {
+    HWND hwnd = Popup(0, 0, 64, 48);
+    using K = InputEvent::Kind;
+    for (int x : {1, 2, 3}) backend().queueInput(Event(K::mouseMove, x, 5));
+    backend().queueInput(Event(K::buttonDown, 3, 5));
+    // With the button held the key state differs: a move of its own.
+    for (int x : {4, 5}) backend().queueInput(Event(K::mouseMove, x, 6));
+    backend().queueInput(Key(K::keyDown, VK_F1, 0));
+    backend().queueInput(Event(K::mouseMove, 9, 9));
+    DispatchAll();
+    std::vector<Seen> input = Only(WM_KEYFIRST, WM_MOUSELAST);
+    ASSERT_EQ(input.size(), 5u);
+    EXPECT_EQ(input[0].message, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(input[0].lParam, MAKELPARAM(3, 5));
+    EXPECT_EQ(input[1].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(input[2].message, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(input[2].lParam, MAKELPARAM(5, 6));
+    EXPECT_EQ(input[3].message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(input[4].lParam, MAKELPARAM(9, 9));
+    EXPECT_EQ(input[4].hwnd, hwnd);
+}
+
+TEST_F(Input, AFloodOfInputNeverCrowdsOutTheProgramsOwnMessages) {
+    HWND hwnd = Popup(0, 0, 8, 8);
+    using K = InputEvent::Kind;
+    // Far more keys at one moment than the input queue holds, and the user
+    // closing the window behind them.
+    constexpr int keys = 100000;
+    for (int i = 0; i < keys; ++i) {
+        backend().queueInput(Key(K::keyDown, VK_F1, 0));
+        backend().queueInput(Key(K::keyUp, VK_F1, 0));
+    }
+    backend().queueInput(Event(K::closeRequested));
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+    // The program's own posts still go in, and come before the input.
+    for (UINT m = WM_USER; m < WM_USER + 100; ++m) EXPECT_TRUE(PostMessage(hwnd, m, 0, 0));
+    for (UINT m = WM_USER; m < WM_USER + 100; ++m) {
+        ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE | PM_NOYIELD));
+        EXPECT_EQ(msg.message, m);
+    }
+    seen.clear();
+    DispatchAll();
+    std::vector<UINT> messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    // What the queue could not hold is lost; the close is not.
+    EXPECT_LT(Only(WM_KEYFIRST, WM_KEYLAST).size(), static_cast<size_t>(2 * keys));
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), static_cast<UINT>(WM_CLOSE)), messages.end());
+}
+
+TEST_F(Input, InputForAWindowThatIsGoneIsDropped) {
+    HWND hwnd = Popup(0, 0, 8, 8);
+    backend().queueInput(Key(InputEvent::Kind::keyDown, VK_F1, 0));
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD));
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD));
 }
 
 }  // namespace

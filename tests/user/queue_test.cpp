@@ -32,18 +32,23 @@ TEST_F(Queue, PostedMessagesComeInOrderAndPeekingLeavesThemWaiting) {
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD));
 }
 
-TEST_F(Queue, PaintAndTimerMessagesComeOnlyBehindPostedOnes) {
+TEST_F(Queue, PostedMessagesComeFirstThenInputThenPaintThenTimers) {
     HWND hwnd = Popup(0, 0, 8, 8);
     SetTimer(hwnd, 1, 10, nullptr);
     backend().advance(20);
     InvalidateRect(hwnd, nullptr, FALSE);
+    platform::InputEvent key;
+    key.kind = platform::InputEvent::Kind::keyDown;
+    key.key = VK_F1;
+    backend().queueInput(key);
+    PeekMessage(nullptr, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD);  // the key is taken in before the posts
     PostMessage(hwnd, WM_USER, 0, 0);
     PostMessage(hwnd, WM_USER + 1, 0, 0);
     MSG msg;
-    // A due timer does not pass a paint, and neither passes a posted message,
-    // however long they have waited.
+    // A due timer does not pass a paint, a paint does not pass input, and
+    // none of them passes a posted message, however long they have waited.
     std::vector<UINT> order;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
         UINT peeked = msg.message;
         ASSERT_TRUE(GetMessage(&msg, 0, 0, 0));
@@ -51,7 +56,7 @@ TEST_F(Queue, PaintAndTimerMessagesComeOnlyBehindPostedOnes) {
         order.push_back(msg.message);
         DispatchMessage(&msg);  // the paint validates through DefWindowProc
     }
-    EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_USER + 1, WM_PAINT, WM_TIMER}));
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_USER + 1, WM_KEYDOWN, WM_PAINT, WM_TIMER}));
     EXPECT_EQ(msg.wParam, 1);
     EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD));
 }
