@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "e2e/child_process.h"
@@ -232,6 +234,53 @@ TEST_F(RealScreen, AKeyEndsTheSaver) {
     const auto code = saver_->waitForExit(endLimit);
     ASSERT_TRUE(code.has_value()) << "a key did not end the saver";
     EXPECT_EQ(*code, 0);
+}
+
+// The X server's idle time in milliseconds, read between `from` and `until`.
+struct IdleReading {
+    std::optional<long long> ms;
+    std::chrono::steady_clock::time_point from, until;
+};
+
+IdleReading ReadIdleTime(const std::map<std::string, std::string>& environment) {
+    IdleReading reading;
+    reading.from = std::chrono::steady_clock::now();
+    CommandResult r = RunCommand("xprintidle", environment);
+    reading.until = std::chrono::steady_clock::now();
+    if (r.code == 0 && !r.output.empty() && std::isdigit(static_cast<unsigned char>(r.output[0])))
+        reading.ms = std::stoll(r.output);
+    return reading;
+}
+
+// A screen saver leaves the desktop's idle time alone, so that the
+// desktop's own blanking, power saving or lock still comes.
+TEST_F(RealScreen, TheDesktopsIdleTimeRunsOnUnderTheSaver) {
+    ASSERT_TRUE(HaveProgram("xprintidle")) << "xprintidle is not installed (Debian package xprintidle)";
+    const auto env = Environment(windir_);
+    // Some idle time first, so that a reset shows.
+    constexpr long long idleFirst = 1500;
+    IdleReading before;
+    const auto quietLimit = std::chrono::steady_clock::now() + 10s;
+    while ((before = ReadIdleTime(env)).ms && *before.ms < idleFirst && before.until < quietLimit)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(before.ms.has_value()) << "xprintidle could not read the idle time of " << display_;
+    if (*before.ms < idleFirst) GTEST_SKIP() << "someone is using " << display_ << ": it is never idle";
+
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    std::this_thread::sleep_until(before.until + 2s);
+    const IdleReading after = ReadIdleTime(env);
+    ASSERT_TRUE(after.ms.has_value());
+    EXPECT_TRUE(saver_->running());
+
+    // The idle time went on by the time that passed between the readings,
+    // within half a second either way for a busy machine.
+    const auto ms = [](auto duration) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+    };
+    EXPECT_GE(*after.ms, *before.ms + ms(after.from - before.until) - 500)
+        << "the idle time was reset while the saver ran";
+    EXPECT_LE(*after.ms, *before.ms + ms(after.until - before.from) + 500);
 }
 
 TEST_F(RealScreen, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
