@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -85,10 +86,11 @@ protected:
         return {{"DISPLAY", display_}, {"WINDIR", windir}};
     }
 
-    std::unique_ptr<ChildProcess> StartSaver(const std::string& windir, const std::vector<std::string>& options = {}) {
+    std::unique_ptr<ChildProcess> StartSaver(const std::string& windir, const std::vector<std::string>& options = {},
+                                             const std::string& log = "saver.log") {
         std::vector<std::string> argv{saverPath, "/s", std::string("--start-time=") + startTime};
         argv.insert(argv.end(), options.begin(), options.end());
-        auto saver = std::make_unique<ChildProcess>(argv, Environment(windir), windir + "/saver.log");
+        auto saver = std::make_unique<ChildProcess>(argv, Environment(windir), windir + "/" + log);
         EXPECT_TRUE(saver->started());
         return saver;
     }
@@ -286,10 +288,36 @@ TEST_F(RealScreen, TheDesktopsIdleTimeRunsOnUnderTheSaver) {
 TEST_F(RealScreen, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
     saver_ = StartSaver(windir_);
     ASSERT_TRUE(WaitForSaverWindow(*saver_));
-    auto second = StartSaver(windir_);
+    auto second = StartSaver(windir_, {}, "second.log");
     const auto code = second->waitForExit(endLimit);
     ASSERT_TRUE(code.has_value()) << "the second copy did not end";
     EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(saver_->running());
+    std::ifstream log(windir_ + "/second.log");
+    std::stringstream said;
+    said << log.rdbuf();
+    EXPECT_NE(said.str().find("another copy of this screen saver is running on the real screen"), std::string::npos)
+        << said.str();
+}
+
+// A headless run has a screen of its own: a saver on the real screen with
+// the same Windows directory does not turn it away.
+TEST_F(RealScreen, AHeadlessRunGoesOnBesideTheSaverOnTheRealScreen) {
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    const std::string png = windir_ + "/headless.png";
+    ChildProcess headless({saverPath, "/s", "--headless=64x48", "--run-for=1", "--snapshot=" + png},
+                          {{"WINDIR", windir_}}, windir_ + "/headless.log");
+    const auto code = headless.waitForExit(pictureLimit);
+    ASSERT_TRUE(code.has_value()) << "the headless run did not end";
+    EXPECT_EQ(*code, 0);
+    // Its snapshot shows a picture, not the bare desktop of a run that never began.
+    Picture snapshot;
+    std::string error;
+    ASSERT_TRUE(ReadPng(png, snapshot, error)) << "the headless run was turned away: " << error;
+    constexpr uint32_t desktop = 0x008080;
+    EXPECT_TRUE(std::any_of(snapshot.pixels.begin(), snapshot.pixels.end(), [](uint32_t p) { return p != desktop; }))
+        << "the headless run was turned away";
     EXPECT_TRUE(saver_->running());
 }
 

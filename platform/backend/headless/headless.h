@@ -56,6 +56,10 @@ public:
     // every scripted snapshot whose time has not come. False when any
     // snapshot of the run could not be written; `error` says which.
     bool finish(std::string& error);
+    // The program ends without having run (a second copy of a saver, turned
+    // away): nothing of its screen is written from now on, neither the
+    // snapshot of --snapshot nor the script's.
+    void skipSnapshots() { snapshotsSkipped_ = true; }
 
     // Virtual milliseconds since the start.
     int64_t elapsedMs() const { return now_ / unitsPerMs; }
@@ -96,6 +100,7 @@ private:
     std::string endSnapshot_;
     bool ended_ = false;
     bool endSnapshotWritten_ = false;
+    bool snapshotsSkipped_ = false;
 
     int64_t now_ = 0;               // units since the start
     int64_t startWallMs_ = 0;
