@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -44,6 +45,8 @@ namespace {
 constexpr char SaverClassName[] = "WindowsScreenSaverClass";
 // Where the lock goes when the run-time directory will not do.
 constexpr char LockFallbackRoot[] = "/tmp";
+// Tries at the lock while the copies that hold it in turn end.
+constexpr int maxLockAttempts = 10;
 // A move of this many pixels (across plus down) ends the saver.
 constexpr int MoveThreshold = 4;
 
@@ -52,6 +55,7 @@ struct LibraryState {
     POINT firstPosition{};
     bool closing = false;
     int lockFd = -1;
+    std::string lockPath;
     platform::scrnsave::PasswordCheck passwordCheck = nullptr;
 } library;
 
@@ -109,31 +113,47 @@ bool TakeSingleCopyLock() {
     if (!directory)
         return RunWithoutLock("no safe place for the lock (" + why + ")");
     const std::string path = *directory + "/" + LockFileName(windows, kind);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return RunWithoutLock(path + " cannot be opened (" + std::strerror(errno) + ")");
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    for (int attempt = 0; attempt < maxLockAttempts; attempt++) {
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return RunWithoutLock(path + " cannot be opened (" + std::strerror(errno) + ")");
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            close(fd);
+            if (error != EWOULDBLOCK)
+                return RunWithoutLock(path + " cannot be locked (" + std::strerror(error) + ")");
+            std::fprintf(stderr,
+                         "%s: another copy of this screen saver is running %s for the Windows directory %s; "
+                         "this copy ends\n",
+                         ProgramName(), RunKindText(kind), windows.empty() ? "(none)" : windows.c_str());
+            // Nothing of this copy's screen is to be written: it never ran.
+            if (platform::HeadlessBackend* headless = HeadlessRun())
+                headless->skipSnapshots();
+            return false;
+        }
+        // The copy that held the lock removes its file as it ends: a lock
+        // on a file that is no longer there holds no one back, so it is
+        // taken again on the file that the path names now.
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            library.lockFd = fd;
+            library.lockPath = path;
+            return true;
+        }
         close(fd);
-        if (error != EWOULDBLOCK)
-            return RunWithoutLock(path + " cannot be locked (" + std::strerror(error) + ")");
-        std::fprintf(stderr,
-                     "%s: another copy of this screen saver is running %s for the Windows directory %s; "
-                     "this copy ends\n",
-                     ProgramName(), RunKindText(kind), windows.empty() ? "(none)" : windows.c_str());
-        // Nothing of this copy's screen is to be written: it never ran.
-        if (platform::HeadlessBackend* headless = HeadlessRun())
-            headless->skipSnapshots();
-        return false;
     }
-    library.lockFd = fd;
-    return true;
+    return RunWithoutLock(path + " keeps changing");
 }
 
+// The file goes while it is still locked, so that no copy can take a lock
+// on it that a later copy would not see.
 void ReleaseSingleCopyLock() {
     if (library.lockFd >= 0) {
+        unlink(library.lockPath.c_str());
         close(library.lockFd);
         library.lockFd = -1;
+        library.lockPath.clear();
     }
 }
 

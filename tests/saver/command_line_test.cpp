@@ -167,13 +167,19 @@ private:
 
 const char turnedAway[] = "another copy of this screen saver is running headless";
 
-TEST(SingleCopy, TheLockLivesInTheRunTimeDirectoryAndTheWindowsDirectoryHoldsOnlyTheSettings) {
+// The lock's place is seen from the copies it turns away, below.
+TEST(SingleCopy, TheWindowsDirectoryHoldsOnlyTheSettingsAndTheLockGoesWithTheSaver) {
     PrivateRuntimeDirectory runtime;
     PrivateWindows windows("lock-place");
+    // A file left by a copy that was killed holds no lock.
+    fs::create_directory(runtime.dir() / "selvane");
+    fs::permissions(runtime.dir() / "selvane", fs::perms::owner_all);
+    std::ofstream(runtime.dir() / "selvane" / LockFileName(windows.dir(), RunKind::headless));
     auto run = RunSaver({"/s", "--headless=32x24", "--run-for=1"}, windows.dir());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(fs::exists(runtime.dir() / "selvane" / LockFileName(windows.dir(), RunKind::headless)));
+    EXPECT_FALSE(windows.read("control.ini").empty()) << run.err;
     EXPECT_EQ(fs::status(runtime.dir() / "selvane").permissions(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(runtime.dir() / "selvane"));
     for (const auto& entry : fs::directory_iterator(windows.dir())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "control.ini" || name == ".stdout" || name == ".stderr") << name;
