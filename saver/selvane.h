@@ -138,8 +138,12 @@ BOOL MakePalette(void);
 void SetUpColourTable(void);
 void CopyColoursToTable(void);
 
-/* colour/cycle.cpp. WM_SAVER_CYCLE: rotates the band every PsycheDelay
- * milliseconds until the stop flag is raised. */
+/* colour/cycle.cpp. A new picture's cycling is about to begin: its first
+ * step comes PsycheDelay milliseconds after its loop starts. */
+void StartCyclePace(void);
+/* WM_SAVER_CYCLE: rotates the band every PsycheDelay milliseconds until the
+ * stop flag is raised. The pace goes on from the last step, also when the
+ * loop starts again for the next piece of a long hold. */
 void CycleColours(HWND hWnd);
 
 /* colour/colours.cpp: the text form of a palette set. */

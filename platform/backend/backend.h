@@ -59,6 +59,13 @@ public:
     virtual void cursorPosition(int& x, int& y) = 0;
     virtual void setCursorVisible(bool visible) = 0;
 
+    // True for a screen in memory with a clock of its own (headless): a
+    // world apart, which never meets the real screen's.
+    virtual bool inMemory() const { return false; }
+    // The program ends without having shown anything (a second copy of a
+    // saver, turned away): what would capture its screen keeps nothing.
+    virtual void discardCaptures() {}
+
     // A modal message box; returns the button chosen (IDOK, IDCANCEL, ...).
     virtual int messageBox(const std::string& caption, const std::string& text, unsigned style) = 0;
     virtual void beep(unsigned type) = 0;

@@ -2,16 +2,23 @@
 // and full-screen window, and the default handling that ends it on input.
 #include <scrnsave.h>
 
+#include <errno.h>  // program_invocation_short_name
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "backend/backend.h"
 #include "scrnsave/password.h"
+#include "scrnsave/single_copy.h"
 
 HINSTANCE hMainInstance;
 HWND hMainWindow;
@@ -36,7 +43,10 @@ extern "C" const char ProgramHelp[] =
 namespace {
 
 constexpr char SaverClassName[] = "WindowsScreenSaverClass";
-constexpr char LockFileName[] = "scrnsave.lck";
+// Where the lock goes when the run-time directory will not do.
+constexpr char LockFallbackRoot[] = "/tmp";
+// Tries at the lock while the copies that hold it in turn end.
+constexpr int maxLockAttempts = 10;
 // A move of this many pixels (across plus down) ends the saver.
 constexpr int MoveThreshold = 4;
 
@@ -45,6 +55,7 @@ struct LibraryState {
     POINT firstPosition{};
     bool closing = false;
     int lockFd = -1;
+    std::string lockPath;
     platform::scrnsave::PasswordCheck passwordCheck = nullptr;
 } library;
 
@@ -59,31 +70,87 @@ BOOL NoPasswordPrompt(HWND saverWindow) {
     return FALSE;
 }
 
-// One saver at a time: a lock on a file of the Windows directory, held for
-// the life of the process, so that a second copy (another process) sees it.
-bool TakeSingleCopyLock() {
-    char directory[260];
-    UINT length = GetWindowsDirectory(directory, sizeof directory);
-    std::string path;
-    if (length > 0 && length < sizeof directory)
-        path = std::string(directory) + "/" + LockFileName;
-    else
-        path = "/tmp/selvane-" + std::to_string(getuid()) + "-" + LockFileName;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return true;  // no place for a lock: run rather than refuse
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return false;
+const char* ProgramName() {
+    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
+                                                                           : "scrnsave";
+}
+
+// A run on a screen in memory: it has a world of its own.
+bool HeadlessRun() { return platform::HaveBackend() && platform::CurrentBackend().inMemory(); }
+
+// The Windows directory; when it cannot be had, the one that WINDIR names,
+// so that such runs with different WINDIRs still do not meet.
+std::string WindowsDirectoryPath() {
+    UINT needed = GetWindowsDirectory(nullptr, 0);
+    if (needed > 0) {
+        std::vector<char> directory(needed + 1u);
+        UINT length = GetWindowsDirectory(directory.data(), static_cast<UINT>(directory.size()));
+        if (length > 0 && length < directory.size()) return std::string(directory.data(), length);
     }
-    library.lockFd = fd;
+    const char* named = std::getenv("WINDIR");
+    return named ? named : "";
+}
+
+// No lock can be had: the copy runs rather than refuse, and says so.
+bool RunWithoutLock(const std::string& why) {
+    std::fprintf(stderr, "%s: %s; this copy runs without the single-copy lock\n", ProgramName(), why.c_str());
     return true;
 }
 
+// One saver at a time for a Windows directory and a kind of run: a lock on a
+// file of the user's run-time directory, held for the life of the process,
+// so that a second copy (another process) sees it. A headless run never
+// meets a saver on the real screen: each has a screen of its own. False
+// when another copy holds the lock; this copy has then said so.
+bool TakeSingleCopyLock() {
+    using namespace platform::scrnsave;
+    const RunKind kind = HeadlessRun() ? RunKind::headless : RunKind::screen;
+    const std::string windows = WindowsDirectoryPath();
+    std::string why;
+    std::optional<std::string> directory = LockDirectory(std::getenv("XDG_RUNTIME_DIR"), LockFallbackRoot, why);
+    if (!directory)
+        return RunWithoutLock("no safe place for the lock (" + why + ")");
+    const std::string path = *directory + "/" + LockFileName(windows, kind);
+    for (int attempt = 0; attempt < maxLockAttempts; attempt++) {
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return RunWithoutLock(path + " cannot be opened (" + std::strerror(errno) + ")");
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            close(fd);
+            if (error != EWOULDBLOCK)
+                return RunWithoutLock(path + " cannot be locked (" + std::strerror(error) + ")");
+            std::fprintf(stderr,
+                         "%s: another copy of this screen saver is running %s for the Windows directory %s; "
+                         "this copy ends\n",
+                         ProgramName(), RunKindText(kind), windows.empty() ? "(none)" : windows.c_str());
+            // Nothing of this copy's screen is to be written: it never ran.
+            if (platform::HaveBackend()) platform::CurrentBackend().discardCaptures();
+            return false;
+        }
+        // The copy that held the lock removes its file as it ends: a lock
+        // on a file that is no longer there holds no one back, so it is
+        // taken again on the file that the path names now.
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            library.lockFd = fd;
+            library.lockPath = path;
+            return true;
+        }
+        close(fd);
+    }
+    return RunWithoutLock(path + " keeps changing");
+}
+
+// The file goes while it is still locked, so that no copy can take a lock
+// on it that a later copy would not see.
 void ReleaseSingleCopyLock() {
     if (library.lockFd >= 0) {
+        unlink(library.lockPath.c_str());
         close(library.lockFd);
         library.lockFd = -1;
+        library.lockPath.clear();
     }
 }
 

@@ -4,6 +4,11 @@
  * On a display with a hardware palette the rotation is played through a
  * palette animation, which recolours the screen without touching the bitmap;
  * on other displays the colour table is rotated and the frame painted again.
+ *
+ * The pace belongs to the picture, not to one run of the loop: a hold longer
+ * than the timer's longest interval is timed in pieces, and each piece's
+ * timer message ends the loop, which the next piece starts again. The time
+ * of the last step is kept here so that the steps go on at their pace.
  */
 #include "colour/cycle.h"
 
@@ -11,6 +16,11 @@
 #include <windows.h>
 
 #include "selvane.h"
+
+/* The tick count at the last step, or at the start of the picture's first
+ * loop before its first step; PaceStarts until that first loop has begun. */
+static DWORD LastStep;
+static BOOL PaceStarts = TRUE;
 
 void RotateBand(HWND hWnd)
 {
@@ -33,18 +43,25 @@ void RotateBand(HWND hWnd)
     }
 }
 
+void StartCyclePace(void)
+{
+    PaceStarts = TRUE;
+}
+
 void CycleColours(HWND hWnd)
 {
-    DWORD last = GetTickCount();
-
+    if (PaceStarts) {
+        LastStep = GetTickCount();
+        PaceStarts = FALSE;
+    }
     for (;;) {
         PumpMessages();
         if (DisplayState.StopFlag)
             break;
         /* An unsigned difference stays right when the tick count wraps. */
-        if ((DWORD)(GetTickCount() - last) < SaverSettings.PsycheDelay)
+        if ((DWORD)(GetTickCount() - LastStep) < SaverSettings.PsycheDelay)
             continue;
-        last = GetTickCount();
+        LastStep = GetTickCount();
         RotateBand(hWnd);
     }
 }

@@ -325,7 +325,7 @@ static LRESULT OnTimer(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     DisplayState.TimerArmed = 0;
 
     /* A hold longer than one timer interval goes on; the cycling that the
-     * timer message stopped goes on with it. */
+     * timer message stopped goes on with it, at its pace. */
     if (DisplayState.HoldLeft > 0) {
         ArmPictureTimer(hWnd);
         if (SaverSettings.Psychedelic)
@@ -371,8 +371,10 @@ static void OnDraw(HWND hWnd)
         DisplayState.HoldLeft = SaverSettings.TimeOnScreen;
         ArmPictureTimer(hWnd);
     }
-    if (SaverSettings.Psychedelic)
+    if (SaverSettings.Psychedelic) {
+        StartCyclePace();
         PostMessage(hWnd, WM_SAVER_CYCLE, 0, 0);
+    }
 }
 
 static void OnMakePalette(void)

@@ -5,12 +5,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "e2e/pictures.h"
@@ -102,10 +105,11 @@ protected:
         return ::testing::AssertionFailure() << r.describe() << ": " << r.err;
     }
 
-    std::unique_ptr<ChildProcess> StartSaver(const std::string& windir, const std::vector<std::string>& options = {}) {
+    std::unique_ptr<ChildProcess> StartSaver(const std::string& windir, const std::vector<std::string>& options = {},
+                                             const std::string& log = "saver.log") {
         std::vector<std::string> argv{saverPath, "/s", std::string("--start-time=") + startTime};
         argv.insert(argv.end(), options.begin(), options.end());
-        auto saver = std::make_unique<ChildProcess>(argv, Environment(windir), windir + "/saver.log");
+        auto saver = std::make_unique<ChildProcess>(argv, Environment(windir), windir + "/" + log);
         EXPECT_TRUE(saver->started());
         return saver;
     }
@@ -250,13 +254,86 @@ TEST_F(RealScreen, AKeyEndsTheSaver) {
     EXPECT_EQ(*code, 0);
 }
 
+// The X server's idle time in milliseconds, read between `from` and `until`.
+struct IdleReading {
+    std::optional<long long> ms;
+    std::chrono::steady_clock::time_point from, until;
+};
+
+IdleReading ReadIdleTime(const test_support::EnvironmentChanges& environment) {
+    IdleReading reading;
+    reading.from = std::chrono::steady_clock::now();
+    RunResult r = test_support::RunProgram({"xprintidle"}, {.environment = environment, .timeout = toolLimit});
+    reading.until = std::chrono::steady_clock::now();
+    if (r.succeeded() && !r.out.empty() && std::isdigit(static_cast<unsigned char>(r.out[0])))
+        reading.ms = std::stoll(r.out);
+    return reading;
+}
+
+// A screen saver leaves the desktop's idle time alone, so that the
+// desktop's own blanking, power saving or lock still comes.
+TEST_F(RealScreen, TheDesktopsIdleTimeRunsOnUnderTheSaver) {
+    ASSERT_TRUE(HaveProgram("xprintidle")) << "xprintidle is not installed (Debian package xprintidle)";
+    const auto env = Environment(windir_);
+    // Some idle time first, so that a reset shows.
+    constexpr long long idleFirst = 1500;
+    IdleReading before;
+    const auto quietLimit = std::chrono::steady_clock::now() + 10s;
+    while ((before = ReadIdleTime(env)).ms && *before.ms < idleFirst && before.until < quietLimit)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(before.ms.has_value()) << "xprintidle could not read the idle time of " << display_;
+    if (*before.ms < idleFirst) GTEST_SKIP() << "someone is using " << display_ << ": it is never idle";
+
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    std::this_thread::sleep_until(before.until + 2s);
+    const IdleReading after = ReadIdleTime(env);
+    ASSERT_TRUE(after.ms.has_value());
+    EXPECT_TRUE(saver_->running());
+
+    // The idle time went on by the time that passed between the readings,
+    // within half a second either way for a busy machine.
+    const auto ms = [](auto duration) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+    };
+    EXPECT_GE(*after.ms, *before.ms + ms(after.from - before.until) - 500)
+        << "the idle time was reset while the saver ran";
+    EXPECT_LE(*after.ms, *before.ms + ms(after.until - before.from) + 500);
+}
+
 TEST_F(RealScreen, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
     saver_ = StartSaver(windir_);
     ASSERT_TRUE(WaitForSaverWindow(*saver_));
-    auto second = StartSaver(windir_);
+    auto second = StartSaver(windir_, {}, "second.log");
     const auto code = second->waitForExit(endLimit);
     ASSERT_TRUE(code.has_value()) << "the second copy did not end";
     EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(saver_->running());
+    std::ifstream log(windir_ + "/second.log");
+    std::stringstream said;
+    said << log.rdbuf();
+    EXPECT_NE(said.str().find("another copy of this screen saver is running on the real screen"), std::string::npos)
+        << said.str();
+}
+
+// A headless run has a screen of its own: a saver on the real screen with
+// the same Windows directory does not turn it away.
+TEST_F(RealScreen, AHeadlessRunGoesOnBesideTheSaverOnTheRealScreen) {
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    const std::string png = windir_ + "/headless.png";
+    ChildProcess headless({saverPath, "/s", "--headless=64x48", "--run-for=1", "--snapshot=" + png},
+                          {{"WINDIR", windir_}}, windir_ + "/headless.log");
+    const auto code = headless.waitForExit(pictureLimit);
+    ASSERT_TRUE(code.has_value()) << "the headless run did not end";
+    EXPECT_EQ(*code, 0);
+    // Its snapshot shows a picture, not the bare desktop of a run that never began.
+    Picture snapshot;
+    std::string error;
+    ASSERT_TRUE(ReadPng(png, snapshot, error)) << "the headless run was turned away: " << error;
+    constexpr uint32_t desktop = 0x008080;
+    EXPECT_TRUE(std::any_of(snapshot.pixels.begin(), snapshot.pixels.end(), [](uint32_t p) { return p != desktop; }))
+        << "the headless run was turned away";
     EXPECT_TRUE(saver_->running());
 }
 

@@ -4,13 +4,23 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
 
 #include "run_saver.h"
+#include "scrnsave/single_copy.h"
 
 namespace {
 
+using platform::scrnsave::LockDirectory;
+using platform::scrnsave::LockFileName;
+using platform::scrnsave::RunKind;
 using saver_test::PrivateWindows;
 using saver_test::RunSaver;
+namespace fs = std::filesystem;
 
 bool IsPng(const std::string& bytes) { return bytes.size() > 8 && bytes.compare(1, 3, "PNG") == 0; }
 
@@ -64,18 +74,6 @@ TEST(CommandLine, AMalformedOptionIsRefusedPlainly) {
     }
 }
 
-TEST(CommandLine, ASecondCopyEndsAtOnce) {
-    PrivateWindows windows("second-copy");
-    // The running copy holds the lock of the Windows directory.
-    int fd = open(windows.file("scrnsave.lck").c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-    auto run = RunSaver({"/s", "--headless=64x48", "--run-for=5"}, windows.dir());
-    close(fd);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(windows.read("control.ini").empty()) << "the second copy made its window";
-}
-
 TEST(CommandLine, AKeyEndsTheSaver) {
     PrivateWindows windows("key");
     windows.write("events", "# a key at half a second\n0.5 snapshot " + windows.file("before.png").string() +
@@ -120,5 +118,192 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"NoBitmapHeader", "0", 1032 + 3072 + 500, "Not enough memory to initialize the bitmap"},
         MemoryCase{"NoPaletteBlock", "0", 500, "No memory for palette"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------ one copy at a time
+
+// A run-time directory of the test's own in XDG_RUNTIME_DIR, which the
+// saver started by the test inherits.
+class PrivateRuntimeDirectory {
+public:
+    PrivateRuntimeDirectory() : dir_("runtime") {
+        fs::permissions(dir_.dir(), fs::perms::owner_all);
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        if (old) old_ = old;
+        setenv("XDG_RUNTIME_DIR", dir_.dir().c_str(), 1);
+    }
+    ~PrivateRuntimeDirectory() {
+        if (old_)
+            setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+    const fs::path& dir() const { return dir_.dir(); }
+
+private:
+    PrivateWindows dir_;
+    std::optional<std::string> old_;
+};
+
+// The lock of a running copy, held as long as this lives.
+class HeldLock {
+public:
+    HeldLock(const fs::path& windows, RunKind kind) {
+        std::string why;
+        auto dir = LockDirectory(std::getenv("XDG_RUNTIME_DIR"), "/tmp", why);
+        if (dir)
+            fd_ = open((*dir + "/" + LockFileName(windows, kind)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLock() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+const char turnedAway[] = "another copy of this screen saver is running headless";
+
+// The lock's place is seen from the copies it turns away, below.
+TEST(SingleCopy, TheWindowsDirectoryHoldsOnlyTheSettingsAndTheLockGoesWithTheSaver) {
+    PrivateRuntimeDirectory runtime;
+    PrivateWindows windows("lock-place");
+    // A file left by a copy that was killed holds no lock.
+    fs::create_directory(runtime.dir() / "selvane");
+    fs::permissions(runtime.dir() / "selvane", fs::perms::owner_all);
+    std::ofstream(runtime.dir() / "selvane" / LockFileName(windows.dir(), RunKind::headless));
+    auto run = RunSaver({"/s", "--headless=32x24", "--run-for=1"}, windows.dir());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(windows.read("control.ini").empty()) << run.err;
+    EXPECT_EQ(fs::status(runtime.dir() / "selvane").permissions(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(runtime.dir() / "selvane"));
+    for (const auto& entry : fs::directory_iterator(windows.dir())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "control.ini" || name == ".stdout" || name == ".stderr") << name;
+    }
+}
+
+TEST(SingleCopy, ASecondCopySaysItEndsAndWritesNothing) {
+    PrivateRuntimeDirectory runtime;
+    PrivateWindows windows("second-copy");
+    HeldLock first(windows.dir(), RunKind::headless);
+    ASSERT_TRUE(first.held());
+    windows.write("events", "0.5 snapshot " + windows.file("scripted.png").string() + "\n");
+    auto run = RunSaver({"/s", "--headless=64x48", "--run-for=5", "--snapshot=" + windows.file("end.png").string(),
+                         "--events=" + windows.file("events").string()},
+                        windows.dir());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find(turnedAway), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(windows.dir().string()), std::string::npos) << run.err;
+    EXPECT_TRUE(windows.read("control.ini").empty()) << "the second copy made its window";
+    EXPECT_FALSE(fs::exists(windows.file("end.png")));
+    EXPECT_FALSE(fs::exists(windows.file("scripted.png")));
+}
+
+// Which running copy turns a headless run away.
+struct OtherCopy {
+    const char* name;
+    RunKind kind;
+    bool sameWindows;    // the other copy has the run's Windows directory...
+    bool throughALink;   // ...spelt through a link to it
+    bool turnsAway;
+};
+
+class OtherCopies : public testing::TestWithParam<OtherCopy> {};
+
+TEST_P(OtherCopies, TurnAwayOnlyTheSameKindOfRunWithTheSameWindowsDirectory) {
+    const OtherCopy& c = GetParam();
+    PrivateRuntimeDirectory runtime;
+    PrivateWindows windows(std::string("other-") + c.name), elsewhere(std::string("elsewhere-") + c.name);
+    fs::path theirs = c.sameWindows ? windows.dir() : elsewhere.dir();
+    if (c.throughALink) {
+        fs::create_directory_symlink(windows.dir(), elsewhere.file("link"));
+        theirs = elsewhere.file("link") / ".";
+    }
+    HeldLock other(theirs, c.kind);
+    ASSERT_TRUE(other.held());
+    auto run = RunSaver({"/s", "--headless=32x24", "--run-for=1", "--snapshot=" + windows.file("end.png").string()},
+                        windows.dir());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find(turnedAway) != std::string::npos, c.turnsAway) << run.err;
+    EXPECT_EQ(fs::exists(windows.file("end.png")), !c.turnsAway);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OtherCopies,
+                         testing::Values(OtherCopy{"HeadlessHere", RunKind::headless, true, false, true},
+                                         OtherCopy{"HeadlessThroughALink", RunKind::headless, true, true, true},
+                                         OtherCopy{"RealScreenHere", RunKind::screen, true, false, false},
+                                         OtherCopy{"HeadlessElsewhere", RunKind::headless, false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The folder of the locks, with a root of the test's own for the fallback.
+TEST(SingleCopy, TheLockDirectoryIsTheUsersOwn) {
+    PrivateWindows root("lock-root");
+    const std::string fallback = (root.dir() / ("selvane-" + std::to_string(geteuid()))).string();
+    const fs::path runtime = root.file("runtime");
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::string why;
+
+    // The run-time directory when it will do, else the fallback.
+    EXPECT_EQ(LockDirectory(runtime.c_str(), root.dir(), why), (runtime / "selvane").string()) << why;
+    EXPECT_EQ(fs::status(runtime / "selvane").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(LockDirectory((runtime.string() + "/").c_str(), root.dir(), why), (runtime / "selvane").string());
+    EXPECT_EQ(LockDirectory(nullptr, root.dir(), why), fallback) << why;
+    EXPECT_EQ(fs::status(fallback).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(LockDirectory("", root.dir(), why), fallback);
+    EXPECT_EQ(LockDirectory("relative/runtime", root.dir(), why), fallback);
+    fs::create_directory_symlink(runtime, root.file("runtime-link"));
+    EXPECT_EQ(LockDirectory(root.file("runtime-link").c_str(), root.dir(), why), fallback);
+    fs::permissions(runtime, fs::perms::all);
+    EXPECT_EQ(LockDirectory(runtime.c_str(), root.dir(), why), fallback);
+
+    // A fallback that is not safe is refused.
+    struct Unsafe {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* why;
+    };
+    const Unsafe unsafe[] = {
+        {"a link", [](const std::string& p) { fs::create_directory_symlink(fs::temp_directory_path(), p); },
+         "is a link"},
+        {"a file", [](const std::string& p) { std::ofstream(p) << "x"; }, "is not a directory"},
+        {"open to all",
+         [](const std::string& p) {
+             fs::create_directory(p);
+             fs::permissions(p, fs::perms::all);
+         },
+         "open to others' writes"},
+        {"another user's",
+         [](const std::string& p) {
+             fs::create_directory(p);
+             if (chown(p.c_str(), 65534, 65534) != 0)
+                 std::ofstream(p + "/.not-root");
+         },
+         "belongs to another user"},
+    };
+    for (const Unsafe& u : unsafe) {
+        fs::remove_all(fallback);
+        u.make(fallback);
+        if (fs::exists(fallback + "/.not-root"))
+            continue;  // only root can give a directory away
+        EXPECT_EQ(LockDirectory(nullptr, root.dir(), why), std::nullopt) << u.name;
+        EXPECT_NE(why.find(u.why), std::string::npos) << u.name << ": " << why;
+    }
+}
+
+TEST(SingleCopy, TheLockIsNamedForTheCanonicalWindowsDirectoryAndTheKindOfRun) {
+    PrivateWindows one("name-one"), two("name-two");
+    fs::create_directory_symlink(one.dir(), two.file("link"));
+    const std::string name = LockFileName(one.dir(), RunKind::screen);
+    for (const fs::path& spelling : {one.dir() / ".", one.dir() / "", two.file("link"), two.dir() / ".." /
+                                         one.dir().filename()})
+        EXPECT_EQ(LockFileName(spelling, RunKind::screen), name) << spelling;
+    EXPECT_NE(LockFileName(two.dir(), RunKind::screen), name);
+    EXPECT_NE(LockFileName(one.dir(), RunKind::headless), name);
+}
 
 }  // namespace

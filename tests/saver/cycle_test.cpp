@@ -1,6 +1,7 @@
 // Colour cycling: the pace, the rotation, its end, on every display kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "colour/cycle.h"
@@ -64,6 +65,34 @@ TEST(Cycling, TheTickCountWrappingBetweenStepsKeepsThePace) {
     size_t before = Animations(saver);
     CycleUntilTheKey(saver);
     EXPECT_EQ(Animations(saver) - before, 4u);
+}
+
+// A hold longer than the timer's 65 s is timed in pieces; the pace of the
+// cycling runs on across them.
+struct LongHold {
+    int delay;
+    int64_t keyAt;                  // ms of virtual time, before the hold ends
+    std::vector<int64_t> stepsAt;   // ms after the picture was complete
+};
+
+TEST(Cycling, ThePaceRunsOnAcrossThePiecesOfALongHold) {
+    for (const LongHold& hold : {LongHold{40000, 175000, {40000, 80000, 120000, 160000}},
+                                 LongHold{65535, 140000, {65535, 131070}}}) {
+        SaverDriver saver(WithKeyAt(Screen(64, 48), hold.keyAt));
+        WriteControlIni(Cycling(hold.delay, 200));
+        StartCycling(saver);
+        size_t before = Animations(saver);
+        const uint32_t start = GetTickCount();
+        CycleUntilTheKey(saver);
+        const auto& animations = platform::trace::Active()->animations;
+        std::vector<int64_t> stepsAt;
+        for (size_t k = before; k < animations.size(); k++)
+            stepsAt.push_back(static_cast<int64_t>(animations[k].tick - start));
+        EXPECT_EQ(stepsAt.size(), hold.stepsAt.size()) << "PsycheDelay " << hold.delay;
+        for (size_t k = 0; k < std::min(stepsAt.size(), hold.stepsAt.size()); k++)
+            EXPECT_NEAR(static_cast<double>(stepsAt[k]), static_cast<double>(hold.stepsAt[k]), 2.0)
+                << "PsycheDelay " << hold.delay << ", step " << k;
+    }
 }
 
 TEST(Cycling, AfterAFullTurnEveryEntryIsBack) {

@@ -204,6 +204,7 @@ void HeadlessBackend::endRun() {
 }
 
 void HeadlessBackend::snapshot(const std::string& file) {
+    if (snapshotsSkipped_) return;
     std::string error;
     if (WriteScreenPng(screen_, file, error)) return;
     std::fprintf(stderr, "%s\n", error.c_str());

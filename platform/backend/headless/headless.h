@@ -45,6 +45,10 @@ public:
     void waitForRefresh() override;
     void cursorPosition(int& x, int& y) override;
     void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
+    bool inMemory() const override { return true; }
+    // Nothing of the screen is written from now on, neither the snapshot of
+    // --snapshot nor the script's.
+    void discardCaptures() override { snapshotsSkipped_ = true; }
     int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
     void beep(unsigned) override {}
 
@@ -95,6 +99,7 @@ private:
     std::string endSnapshot_;
     bool ended_ = false;
     bool endSnapshotWritten_ = false;
+    bool snapshotsSkipped_ = false;
 
     int64_t now_ = 0;               // units since the start
     int64_t startWallMs_ = 0;

@@ -44,6 +44,10 @@ public:
         // The platform ends on its own signals; SDL must not turn them into
         // a quit event that a saver would ignore.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // SDL keeps the desktop awake by default, as a video player would; a
+        // screen saver must leave the idle time running, so that the
+        // desktop's own blanking, power saving or lock still comes.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         // A full-screen window must stay when a message box takes the focus.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         // SDL's software renderer draws into the window's own pixels; a
