@@ -1,7 +1,8 @@
 // The cost of one full-screen transfer of a frame to a palette256 display,
 // as the moving clouds make one at every refresh. Two colour tables: the
 // index table that maps every value to itself (the saver's usual one), and
-// a table that moves every value, which must convert pixel by pixel.
+// a table that moves every value, which must convert pixel by pixel. And
+// the same frame through a table of colours to a true-colour display.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -17,14 +18,18 @@
 namespace {
 
 // A display that refreshes at once, so that only the transfer is measured.
-std::unique_ptr<platform::Backend> InstantDisplay(int width, int height) {
-    return std::make_unique<test_support::FakeBackend>(test_support::FakeDisplay{.width = width, .height = height});
+std::unique_ptr<platform::Backend> InstantDisplay(platform::DisplayKind kind, int width, int height) {
+    return std::make_unique<test_support::FakeBackend>(
+        test_support::FakeDisplay{.kind = kind, .width = width, .height = height});
 }
 
-void FullScreenTransfer(benchmark::State& state, bool identity) {
+enum class Table { identity, mapped, colours };
+
+void FullScreenTransfer(benchmark::State& state, Table table) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    platform::InstallBackend(InstantDisplay(width, height));
+    const auto kind = table == Table::colours ? platform::DisplayKind::truecolor : platform::DisplayKind::palette256;
+    platform::InstallBackend(InstantDisplay(kind, width, height));
     platform::gdi::Reset();
     const HDC dc = platform::gdi::CreateDeviceContext({});
 
@@ -42,21 +47,26 @@ void FullScreenTransfer(benchmark::State& state, bool identity) {
     SelectPalette(dc, CreatePalette(log), FALSE);
     RealizePalette(dc);
 
-    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(WORD));
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
     *header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
     for (int v = 0; v < 256; ++v) {
-        const WORD logical = static_cast<WORD>(identity ? v : 10 + (v * 7) % 236);
-        std::memcpy(&info[sizeof(BITMAPINFOHEADER) + 2 * v], &logical, sizeof logical);
+        if (table == Table::colours) {
+            const RGBQUAD colour{static_cast<BYTE>(v), 40, static_cast<BYTE>(255 - v), 0};
+            std::memcpy(&info[sizeof(BITMAPINFOHEADER) + 4 * v], &colour, sizeof colour);
+        } else {
+            const WORD logical = static_cast<WORD>(table == Table::identity ? v : 10 + (v * 7) % 236);
+            std::memcpy(&info[sizeof(BITMAPINFOHEADER) + 2 * v], &logical, sizeof logical);
+        }
     }
+    const UINT use = table == Table::colours ? DIB_RGB_COLORS : DIB_PAL_COLORS;
     const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t(3);
     std::vector<uint8_t> frame(stride * height);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(10 + (i * 31) % 236);
 
     const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
     for (auto _ : state) {
-        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, static_cast<UINT>(height), frame.data(), bmi,
-                          DIB_PAL_COLORS);
+        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, static_cast<UINT>(height), frame.data(), bmi, use);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height);
@@ -64,11 +74,13 @@ void FullScreenTransfer(benchmark::State& state, bool identity) {
     platform::InstallBackend(nullptr);
 }
 
-void BM_FullScreenTransferIdentityTable(benchmark::State& state) { FullScreenTransfer(state, true); }
-void BM_FullScreenTransferMappedTable(benchmark::State& state) { FullScreenTransfer(state, false); }
+void BM_FullScreenTransferIdentityTable(benchmark::State& state) { FullScreenTransfer(state, Table::identity); }
+void BM_FullScreenTransferMappedTable(benchmark::State& state) { FullScreenTransfer(state, Table::mapped); }
+void BM_FullScreenTransferTrueColour(benchmark::State& state) { FullScreenTransfer(state, Table::colours); }
 
 BENCHMARK(BM_FullScreenTransferIdentityTable)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenTransferMappedTable)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenTransferTrueColour)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,11 +9,9 @@
 #include <array>
 #include <cstring>
 
-#include "backend/backend.h"
 #include "gdi/colour_match.h"
+#include "gdi/draw.h"
 #include "gdi/objects.h"
-#include "gdi/screen_writes.h"
-#include "kernel/trace.h"
 
 using namespace platform;
 using namespace platform::gdi;
@@ -23,16 +21,8 @@ namespace {
 constexpr DWORD headerSize = sizeof(BITMAPINFOHEADER);  // 40
 constexpr DWORD largestHeader = 124;                    // the version 5 header
 
-// Where pixel values go on the screen: an index (palette256, colors16) or
-// 0x00RRGGBB (truecolor).
-struct ColourTable {
-    std::array<uint32_t, 256> pixel{};
-    std::array<uint8_t, 256> index{};  // the same, for index screens
-    bool identity = false;             // index screens: every value stays itself
-};
-
 bool BuildColourTable(const Screen& screen, const DeviceContext& dc, const BITMAPINFO& info, UINT use,
-                      ColourTable& table) {
+                      PixelTable& table) {
     const BITMAPINFOHEADER& h = info.bmiHeader;
     const uint8_t* colours = reinterpret_cast<const uint8_t*>(&info) + h.biSize;
     const DWORD count = h.biClrUsed == 0 ? 256 : std::min<DWORD>(h.biClrUsed, 256);
@@ -56,27 +46,8 @@ bool BuildColourTable(const Screen& screen, const DeviceContext& dc, const BITMA
     // Values past a short colour table show as its first entry.
     for (DWORD v = count; v < 256; ++v) table.pixel[v] = table.pixel[0];
 
-    table.identity = screen.kind() != DisplayKind::truecolor;
-    for (uint32_t v = 0; v < 256; ++v) {
-        table.index[v] = static_cast<uint8_t>(table.pixel[v]);
-        table.identity = table.identity && table.pixel[v] == v;
-    }
+    table.prepare(screen.kind());
     return true;
-}
-
-void ConvertRow(Screen& screen, int y, int left, int right, const uint8_t* source, const ColourTable& table) {
-    const int n = right - left;
-    if (screen.kind() == DisplayKind::truecolor) {
-        uint32_t* out = screen.rgbRow(y) + left;
-        for (int i = 0; i < n; ++i) out[i] = table.pixel[source[i]];
-        return;
-    }
-    uint8_t* out = screen.indexRow(y) + left;
-    if (table.identity) {
-        std::memcpy(out, source, static_cast<size_t>(n));
-        return;
-    }
-    for (int i = 0; i < n; ++i) out[i] = table.index[source[i]];
 }
 
 bool ValidHeader(const BITMAPINFOHEADER& h) {
@@ -111,31 +82,23 @@ int WINAPI SetDIBitsToDevice(HDC hDC, int xDest, int yDest, int nWidth, int nHei
     const int64_t x0 = int64_t(xDest) + dc->originX;  // device column of i = 0
     const int64_t bottom = int64_t(yDest) + dc->originY + nHeight - 1;  // device row of k = 0
 
-    std::vector<ScreenRect> pieces;
-    if (kFirst < kEnd && iFirst < iEnd)
-        pieces = VisiblePieces(*dc, *screen, DeviceRect{x0 + iFirst, bottom - (kEnd - 1), x0 + iEnd, bottom - kFirst + 1});
-
-    ColourTable table;
-    if (!pieces.empty() && !BuildColourTable(*screen, *dc, *lpbmi, fuColorUse, table)) return 0;
-
-    const bool waited = KeepPace(*screen, pieces);
-    const uint8_t* bits = static_cast<const uint8_t*>(lpvBits);
-    for (const ScreenRect& piece : pieces) {
-        for (int y = piece.top; y < piece.bottom; ++y) {
-            const int64_t scan = ySrc + (bottom - y);
-            const uint8_t* row = bits + (scan - bandFirst) * stride + (xSrc + (piece.left - x0));
-            ConvertRow(*screen, y, piece.left, piece.right, row, table);
-        }
+    const DeviceRect area = kFirst < kEnd && iFirst < iEnd
+                                ? DeviceRect{x0 + iFirst, bottom - (kEnd - 1), x0 + iEnd, bottom - kFirst + 1}
+                                : DeviceRect{};
+    ScreenDrawing drawing(*screen, *dc, area);
+    if (!drawing.pieces().empty()) {
+        PixelTable table;
+        if (!BuildColourTable(*screen, *dc, *lpbmi, fuColorUse, table)) return 0;
+        // The area's top row shows scan line ySrc + kEnd - 1; the rows
+        // below it show the scan lines before.
+        const uint8_t* topLeft = static_cast<const uint8_t*>(lpvBits) + (ySrc + kEnd - 1 - bandFirst) * stride +
+                                 (xSrc + iFirst);
+        drawing.mapRows(area, topLeft, -stride, table);
     }
-    MarkWritten(*screen, pieces);
-
-    if (trace::Trace* t = trace::Active()) {
-        const ScreenRect destination = OnScreen(
-            *screen, DeviceRect{int64_t(xDest) + dc->originX, int64_t(yDest) + dc->originY,
-                                int64_t(xDest) + dc->originX + std::max(nWidth, 0),
-                                int64_t(yDest) + dc->originY + std::max(nHeight, 0)});
-        t->transfers.push_back(trace::TransferRecord{destination, CurrentBackend().tickCount(), waited});
-    }
+    RecordTransfer(OnScreen(*screen, DeviceRect{int64_t(xDest) + dc->originX, int64_t(yDest) + dc->originY,
+                                                int64_t(xDest) + dc->originX + std::max(nWidth, 0),
+                                                int64_t(yDest) + dc->originY + std::max(nHeight, 0)}),
+                   drawing.waited());
     return static_cast<int>(cScanLines);
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -19,11 +20,37 @@
 
 namespace platform::gdi {
 
+// Who holds a system palette entry (palette256).
+struct SystemEntryUse {
+    bool fixed = false;     // a static colour: 0-9 and 246-255
+    HPALETTE owner = 0;     // the palette realized into it; 0: free
+    bool reserved = false;  // taken by a PC_RESERVED entry: animated, never shared
+    bool operator==(const SystemEntryUse&) const = default;
+};
+
+// The system palette as a realization left it: who holds each entry and
+// the colours on the display.
+struct SystemPaletteState {
+    std::array<SystemEntryUse, 256> use{};
+    std::array<Rgb, 256> colours{};
+    bool operator==(const SystemPaletteState&) const = default;
+};
+
 struct Palette {
     std::vector<PALETTEENTRY> entries;
+    // Counts the changes of the entries.
+    uint64_t version = 0;
     // palette256: the system entry that each logical entry maps to, set by
     // the last realization (empty until then).
     std::vector<uint8_t> toSystem;
+    // After a realization in the foreground: the version of the entries it
+    // mapped and the system palette it left. While both still hold, a new
+    // realization would change nothing and map every entry the same way.
+    struct Realized {
+        uint64_t version = 0;
+        SystemPaletteState system;
+    };
+    std::optional<Realized> realized;
 };
 
 struct Brush {
@@ -51,13 +78,6 @@ using Object = std::variant<DeviceContext, Palette, Brush, Pen, Font>;
 struct Entry {
     Object object;
     bool stock = false;
-};
-
-// Who holds a system palette entry (palette256).
-struct SystemEntryUse {
-    bool fixed = false;     // a static colour: 0-9 and 246-255
-    HPALETTE owner = 0;     // the palette realized into it; 0: free
-    bool reserved = false;  // taken by a PC_RESERVED entry: animated, never shared
 };
 
 struct State {

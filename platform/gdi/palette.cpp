@@ -14,14 +14,6 @@ namespace {
 
 constexpr int maxPaletteEntries = 1024;
 
-// The lowest system entry that no palette holds, or -1.
-int FreeSystemEntry() {
-    const auto& use = TheState().systemUse;
-    for (int i = firstFreeEntry; i <= lastFreeEntry; ++i)
-        if (!use[i].fixed && use[i].owner == 0) return i;
-    return -1;
-}
-
 // Maps each entry of `palette` to a system entry. A foreground palette
 // first takes back every entry that other palettes hold, as the palette of
 // the active window does; a background palette makes do with what is left.
@@ -33,6 +25,14 @@ UINT Realize(HPALETTE handle, Palette& palette, bool background, Screen& screen)
             if (!u.fixed) u = SystemEntryUse{};
     }
     UINT changed = 0;
+    // The lowest system entry that no palette holds, or -1. Entries are
+    // only taken here, never given back, so the search goes on from the
+    // last one found.
+    int nextFree = firstFreeEntry;
+    auto freeEntry = [&] {
+        while (nextFree <= lastFreeEntry && (use[nextFree].fixed || use[nextFree].owner != 0)) ++nextFree;
+        return nextFree <= lastFreeEntry ? nextFree : -1;
+    };
     auto take = [&](int index, Rgb colour, bool reserved) {
         use[index].owner = handle;
         use[index].reserved = reserved;
@@ -65,7 +65,7 @@ UINT Realize(HPALETTE handle, Palette& palette, bool background, Screen& screen)
                 continue;
             }
         }
-        const int free = FreeSystemEntry();
+        const int free = freeEntry();
         if (free >= 0) {
             take(free, colour, (e.peFlags & PC_RESERVED) != 0);
             target = static_cast<uint8_t>(free);
@@ -74,6 +74,14 @@ UINT Realize(HPALETTE handle, Palette& palette, bool background, Screen& screen)
         }
     }
     return changed;
+}
+
+// Records an animation for those who look at what reached the display.
+void RecordAnimation(HPALETTE palette, UINT first, UINT count) {
+    trace::Trace* t = trace::Active();
+    if (!t || !HaveBackend()) return;
+    t->animations.push_back(
+        trace::AnimationRecord{palette, static_cast<int>(first), static_cast<int>(count), CurrentBackend().tickCount()});
 }
 
 }  // namespace
@@ -108,7 +116,22 @@ UINT WINAPI RealizePalette(HDC hDC) {
     if (dc->palette == DefaultPalette()) return 0;
     Palette* palette = FindPalette(dc->palette);
     if (!palette) return 0;
-    return Realize(dc->palette, *palette, dc->paletteInBackground, *screen);
+    if (dc->paletteInBackground) {
+        // What a background realization maps depends on what others hold.
+        palette->realized.reset();
+        return Realize(dc->palette, *palette, true, *screen);
+    }
+    // A foreground realization takes everything back and depends on nothing
+    // but the entries: while they and the system palette are as the last
+    // one left them, another would change nothing, so it is skipped (the
+    // saver realizes at every paint).
+    if (palette->realized && palette->realized->version == palette->version &&
+        palette->realized->system.use == TheState().systemUse &&
+        palette->realized->system.colours == screen->systemPalette())
+        return 0;
+    const UINT changed = Realize(dc->palette, *palette, false, *screen);
+    palette->realized = Palette::Realized{palette->version, {TheState().systemUse, screen->systemPalette()}};
+    return changed;
 }
 
 void WINAPI AnimatePalette(HPALETTE hPalette, UINT uStartIndex, UINT uEntries, const PALETTEENTRY FAR* lppe) {
@@ -122,6 +145,7 @@ void WINAPI AnimatePalette(HPALETTE hPalette, UINT uStartIndex, UINT uEntries, c
         PALETTEENTRY& entry = palette->entries[uStartIndex + k];
         // Only the entries a program reserved for animation change.
         if (!(entry.peFlags & PC_RESERVED)) continue;
+        ++palette->version;
         entry.peRed = lppe[k].peRed;
         entry.peGreen = lppe[k].peGreen;
         entry.peBlue = lppe[k].peBlue;
@@ -130,9 +154,7 @@ void WINAPI AnimatePalette(HPALETTE hPalette, UINT uStartIndex, UINT uEntries, c
         const uint8_t system = palette->toSystem[uStartIndex + k];
         if (use[system].owner == hPalette && use[system].reserved) screen->setSystemEntry(system, FromEntry(entry));
     }
-    if (trace::Trace* t = trace::Active(); t && HaveBackend())
-        t->animations.push_back(trace::AnimationRecord{hPalette, static_cast<int>(uStartIndex),
-                                                       static_cast<int>(count), CurrentBackend().tickCount()});
+    RecordAnimation(hPalette, uStartIndex, count);
 }
 
 UINT WINAPI SetPaletteEntries(HPALETTE hPalette, UINT uStart, UINT cEntries, const PALETTEENTRY FAR* lppe) {
@@ -140,6 +162,7 @@ UINT WINAPI SetPaletteEntries(HPALETTE hPalette, UINT uStart, UINT cEntries, con
     if (!palette || !lppe || hPalette == DefaultPalette() || uStart >= palette->entries.size()) return 0;
     const UINT count = std::min<UINT>(cEntries, static_cast<UINT>(palette->entries.size() - uStart));
     std::copy(lppe, lppe + count, palette->entries.begin() + uStart);
+    ++palette->version;
     // The system palette follows at the next realization.
     return count;
 }

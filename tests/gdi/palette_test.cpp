@@ -185,5 +185,105 @@ TEST_F(Animation, OfAPaletteThatLostItsEntriesChangesOnlyTheLogicalPalette) {
     EXPECT_EQ(screen().systemPalette()[10], (Rgb{50, 50, 50}));
 }
 
+
+// The mapping of a realized palette is kept from one realization to the
+// next (a program realizes at every paint) and must follow every change of
+// the palette and of the system palette.
+class RealizedMapping : public GdiTest {
+protected:
+    void SetUp() override {
+        Display(DisplayKind::palette256, 4, 4);
+        dc = ScreenDC();
+        other = ScreenDC();
+    }
+    // The band takes every free entry, so one more entry makes do with the
+    // nearest shared colour: the static red, 249.
+    HPALETTE BandAndOneMore(PALETTEENTRY extra) {
+        auto entries = ReservedBandPalette(Band);
+        entries.push_back(extra);
+        const HPALETTE palette = MakePalette(entries);
+        SelectPalette(dc, palette, FALSE);
+        RealizePalette(dc);
+        EXPECT_EQ(RealizePalette(dc), 0);  // and again, with nothing changed
+        return palette;
+    }
+    // The system entry that logical entry `logical` of the palette in `context` shows as.
+    int Shows(HDC context, uint16_t logical) {
+        Dib dib(1, 1);
+        dib.setIndex(0, logical);
+        screen().refreshed();
+        SetDIBitsToDevice(context, 0, 0, 1, 1, 0, 0, 0, 1, dib.bits.data(), dib.bmi(), DIB_PAL_COLORS);
+        return screen().indexRow(0)[0];
+    }
+    HDC dc = 0, other = 0;
+};
+
+TEST_F(RealizedMapping, FollowsNewEntries) {
+    const HPALETTE palette = BandAndOneMore({250, 5, 5, 0});
+    ASSERT_EQ(Shows(dc, 256), 249);
+    const PALETTEENTRY blue = {0, 0, 250, 0};
+    SetPaletteEntries(palette, 256, 1, &blue);
+    RealizePalette(dc);
+    EXPECT_EQ(Shows(dc, 256), 252);
+}
+
+TEST_F(RealizedMapping, FollowsAnAnimation) {
+    const HPALETTE palette = BandAndOneMore({250, 5, 5, PC_RESERVED});
+    ASSERT_EQ(Shows(dc, 256), 249);
+    const PALETTEENTRY blue = {0, 0, 250, PC_RESERVED};
+    AnimatePalette(palette, 256, 1, &blue);
+    RealizePalette(dc);
+    EXPECT_EQ(Shows(dc, 256), 252);
+}
+
+TEST_F(RealizedMapping, TakesItsEntriesBackFromAnotherPalette) {
+    BandAndOneMore({250, 5, 5, 0});
+    SelectPalette(other, MakePalette({{50, 50, 50, PC_RESERVED}}), FALSE);
+    RealizePalette(other);
+    EXPECT_EQ(RealizePalette(dc), 1);
+    EXPECT_EQ(screen().systemPalette()[10], Band(10));
+}
+
+TEST_F(RealizedMapping, TakesItsEntriesBackFromAnotherPaletteOfTheSameColours) {
+    const HPALETTE palette = BandAndOneMore({250, 5, 5, 0});
+    const Rgb same = Band(10);
+    SelectPalette(other, MakePalette({{same.red, same.green, same.blue, PC_RESERVED}}), FALSE);
+    RealizePalette(other);
+    RealizePalette(dc);
+    // Only the palette that holds an entry animates it.
+    const PALETTEENTRY white = {255, 255, 255, PC_RESERVED};
+    AnimatePalette(palette, 10, 1, &white);
+    EXPECT_EQ(screen().systemPalette()[10], (Rgb{255, 255, 255}));
+}
+
+TEST_F(RealizedMapping, FollowsASelectionInTheBackgroundAndBack) {
+    const HPALETTE palette = BandAndOneMore({250, 5, 5, 0});
+    // In the background the band finds no free entry, not even its own.
+    SelectPalette(other, palette, TRUE);
+    RealizePalette(other);
+    ASSERT_NE(Shows(other, 100), 100);
+    SelectPalette(other, palette, FALSE);
+    RealizePalette(other);
+    EXPECT_EQ(Shows(other, 100), 100);
+}
+
+TEST_F(RealizedMapping, FollowsTheDeletionOfThePaletteThatTookItsEntries) {
+    const HPALETTE small = MakePalette({{50, 50, 50, PC_RESERVED}});
+    SelectPalette(other, small, FALSE);
+    RealizePalette(other);
+    const HPALETTE band = BandAndOneMore({250, 5, 5, 0});
+    DeleteObject(band);
+    EXPECT_EQ(RealizePalette(other), 1);
+    EXPECT_EQ(screen().systemPalette()[10], (Rgb{50, 50, 50}));
+    EXPECT_EQ(Shows(other, 0), 10);
+}
+
+TEST_F(RealizedMapping, PutsBackASystemColourThatWasChangedBehindItsBack) {
+    BandAndOneMore({250, 5, 5, 0});
+    screen().setSystemEntry(10, Rgb{1, 2, 3});
+    EXPECT_EQ(RealizePalette(dc), 1);
+    EXPECT_EQ(screen().systemPalette()[10], Band(10));
+}
+
 }  // namespace
 }  // namespace gdi_test
