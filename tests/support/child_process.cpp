@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +217,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     size_t written = 0;
     if (options.input) Feed(in[1], *options.input, written);
     int status = 0;
+    rusage usage{};
     bool reaped = false, ended = false;
     // Until the program has ended and both its pipes are at their end,
     // whichever comes first: a program whose output fills a pipe goes on
@@ -252,7 +254,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
                 Drain(*owners[i], owners[i] == &out[0] ? result.out : result.err);
         }
         if (!reaped) {
-            const pid_t r = waitpid(pid, &status, WNOHANG);
+            const pid_t r = wait4(pid, &status, WNOHANG, &usage);
             if (r == pid || (r < 0 && errno == ECHILD)) {
                 reaped = true;
                 ended = r == pid;
@@ -261,7 +263,6 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
         }
     }
     if (result.timedOut) {
-        // The whole group, so that nothing it started goes on holding the pipes.
         // The whole group, so that nothing it started goes on holding the
         // pipes; the leader alone only while it is not reaped (a reaped
         // one's number may be another process's by now).
@@ -269,7 +270,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
         if (!reaped) {
             kill(pid, SIGKILL);
             pid_t r;
-            while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+            while ((r = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
             }
             ended = r == pid;
         }
@@ -277,7 +278,10 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
         if (err[0] >= 0) Drain(err[0], result.err);
     }
     for (int* fd : {&in[1], &out[0], &err[0]}) CloseIfOpen(*fd);
-    if (ended) ReadEnding(status, result.exitCode, result.signal);
+    if (ended) {
+        ReadEnding(status, result.exitCode, result.signal);
+        result.peakResidentKiB = static_cast<uint64_t>(usage.ru_maxrss);
+    }
     return result;
 }
 
