@@ -219,7 +219,7 @@ constexpr Option options[] = {
          return nullptr;
      },
      true},
-    {"--export", Value::required, "--export=WxH FILE.png",
+    {"--export", Value::required, "--export=WxH FILE",
      "write the first picture the program shows on a screen\n"
      "of W x H pixels as PNG, without a display, and end",
      [](StartOptions& o, std::string_view v, bool) -> const char* {
