@@ -11,6 +11,8 @@ cmake --build build -j "$jobs"
 # try (its assertions stay).
 ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude real_screen
 ctest --test-dir build --output-on-failure -j "$jobs" --label-regex real_screen --repeat until-pass:2
+# The .deb: built, installed, checked and removed (as root; skipped otherwise).
+scripts/deb_test.sh build
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, then each fuzz target for a bounded time.
 scripts/sanitize.sh

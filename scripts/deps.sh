@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
-  xvfb xdotool x11-apps xprintidle imagemagick
+  xvfb xdotool x11-apps xprintidle imagemagick xscreensaver dpkg-dev
   clang libclang-rt-14-dev
 )
 

@@ -62,6 +62,18 @@ public:
     // True for a screen in memory with a clock of its own (headless): a
     // world apart, which never meets the real screen's.
     virtual bool inMemory() const { return false; }
+    // The run only shows what the program draws: into a window that
+    // another program gave it (a screen saver daemon's, which keeps the
+    // input and the lock, and starts a copy for each of its windows), or
+    // into pictures that it writes. No input reaches the program then.
+    virtual bool showsOnly() const { return false; }
+    // The program has set a timer: it has done what it had to do for now
+    // and waits for the time of its next step.
+    virtual void timerSet() {}
+    // Asked once the program has ended: true when the screen has taken a
+    // new size meanwhile (the window it draws into was resized), so that
+    // the program is to run again at that size.
+    virtual bool takeNewSize() { return false; }
     // The program ends without having shown anything (a second copy of a
     // saver, turned away): what would capture its screen keeps nothing.
     virtual void discardCaptures() {}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/profile_overrides.h"
 #include "kernel/profile_store.h"
 #include "kernel/profile_text.h"
 #include "kernel/windows_directory.h"
@@ -108,7 +109,8 @@ int WINAPI GetPrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefa
     if (lpSection == nullptr) return CopyList(profile.sections(), lpReturned, nSize);
     const std::string section = Name(lpSection);
     if (lpKey == nullptr) return CopyList(profile.keys(section), lpReturned, nSize);
-    std::optional<std::string> value = profile.value(section, Name(lpKey));
+    std::optional<std::string> value = ProfileOverride(section, Name(lpKey));
+    if (!value) value = profile.value(section, Name(lpKey));
     return CopyString(value ? std::string_view(*value) : DefaultText(lpDefault), lpReturned, nSize);
 }
 
@@ -116,7 +118,8 @@ UINT WINAPI GetPrivateProfileInt(LPCSTR lpSection, LPCSTR lpKey, int nDefault, L
     using namespace platform::kernel;
     const UINT fallback = static_cast<UINT>(static_cast<uint16_t>(nDefault));
     if (lpSection == nullptr || lpKey == nullptr) return fallback;
-    std::optional<std::string> value = LoadProfile(lpFileName).value(Name(lpSection), Name(lpKey));
+    std::optional<std::string> value = ProfileOverride(Name(lpSection), Name(lpKey));
+    if (!value) value = LoadProfile(lpFileName).value(Name(lpSection), Name(lpKey));
     return value ? ParseProfileInt(*value) : fallback;
 }
 
@@ -130,6 +133,8 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpS
     // A key of blanks alone would write a line that no read can find.
     if (lpKey != nullptr && (key.empty() || !ProfileText::canWriteKey(key))) return FALSE;
     if (lpKey != nullptr && lpString != nullptr && !ProfileText::canWriteValue(lpString)) return FALSE;
+    // A key given for this run keeps its value in the file.
+    if (lpKey != nullptr && ProfileOverride(section, key)) return TRUE;
 
     std::optional<std::string> path = ProfileFilePath(lpFileName);
     if (!path) return FALSE;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "kernel/profile_overrides.h"
 #include "scrnsave/password.h"
 #include "scrnsave/single_copy.h"
 
@@ -77,6 +78,11 @@ const char* ProgramName() {
 
 // A run on a screen in memory: it has a world of its own.
 bool HeadlessRun() { return platform::HaveBackend() && platform::CurrentBackend().inMemory(); }
+
+// A run that only shows (a daemon's window, a picture export): it is a
+// saver whatever its command line, the daemon keeps the input and the
+// lock, and each of the daemon's windows has a copy of its own.
+bool ShowsOnly() { return platform::HaveBackend() && platform::CurrentBackend().showsOnly(); }
 
 // The Windows directory; when it cannot be had, the one that WINDIR names,
 // so that such runs with different WINDIRs still do not meet.
@@ -155,7 +161,7 @@ void ReleaseSingleCopyLock() {
 }
 
 int RunSaver(HINSTANCE hInstance) {
-    if (!TakeSingleCopyLock())
+    if (!ShowsOnly() && !TakeSingleCopyLock())
         return 0;
 
     WNDCLASS wc{};
@@ -197,7 +203,7 @@ int ConfigureSaver(HINSTANCE hInstance, HWND owner) {
 
 // The saver ends: after the password, when one is asked for.
 void EndSaver(HWND hWnd) {
-    if (library.closing)
+    if (library.closing || ShowsOnly())
         return;
     if (GetPrivateProfileInt(SectionName, PasswordFlagKey, 0, IniFileName) != 0 &&
         !platform::scrnsave::CheckPassword(hWnd)) {
@@ -289,6 +295,10 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     (void)nCmdShow;
     hMainInstance = hInstance;
     LoadString(hInstance, IDS_SECTION_NAME, SectionName, sizeof SectionName);
+    // The settings given for this run are the saver's own.
+    platform::kernel::SetProfileOverrideSection(SectionName);
+    if (ShowsOnly())
+        return RunSaver(hInstance);
 
     // The first word of the command line, ignoring case: "/s", "-s" or "s"
     // runs the saver; "/c", "-c" or "c" configures it owned by the active

@@ -1,6 +1,9 @@
 // The table of backends.
 #include "start/backends.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "backend/headless/headless.h"
 #ifdef SELVANE_HAVE_SDL
 #include "backend/sdl/sdl_backend.h"
@@ -18,6 +21,8 @@ OpenedBackend OpenHeadless(const StartOptions& options) {
     h.startTimeMs = options.startTimeMs;
     h.runForMs = options.runForMs;
     h.snapshot = options.snapshot;
+    h.exportFile = options.exportFile;
+    h.exportFrames = options.exportFile.empty() ? 0 : options.exportFrames;
     OpenedBackend opened;
     if (!options.events.empty() && !LoadEventsFile(options.events, h.script, opened.error)) {
         opened.exitCode = 2;
@@ -32,6 +37,29 @@ bool FinishHeadless(Backend& backend, std::string& error) {
 }
 
 #ifdef SELVANE_HAVE_SDL
+// A window id as X gives it: hexadecimal with 0x, else decimal; never 0.
+std::optional<uint64_t> ParseWindowId(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > (hex ? 8u : 10u)) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : digits) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+    }
+    // X's ids have 29 bits.
+    if (value == 0 || value > 0x1FFFFFFFu) return std::nullopt;
+    return value;
+}
+
 OpenedBackend OpenSdl(const StartOptions& options) {
     SdlOptions s;
     s.display = options.display;
@@ -40,10 +68,24 @@ OpenedBackend OpenSdl(const StartOptions& options) {
     s.height = options.height;
     s.startTimeMs = options.startTimeMs;
     OpenedBackend opened;
+    if (options.hosted) {
+        s.foreignWindow = true;
+        if (!options.hostWindow.empty()) {
+            std::optional<uint64_t> id = ParseWindowId(options.hostWindow);
+            if (!id) {
+                opened.exitCode = 1;
+                opened.error = "\"" + options.hostWindow +
+                               "\" is not a window's id: a number, hexadecimal with 0x (such as 0x1a00007) or decimal";
+                return opened;
+            }
+            s.foreignWindowId = *id;
+        }
+    }
     opened.backend = CreateSdlBackend(s, opened.error);
     if (!opened.backend) {
         opened.exitCode = 1;
-        opened.error += "\nwithout a display, run on a screen in memory with --headless=WIDTHxHEIGHT";
+        if (!options.hosted)
+            opened.error += "\nwithout a display, run on a screen in memory with --headless=WIDTHxHEIGHT";
     }
     return opened;
 }

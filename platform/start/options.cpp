@@ -2,6 +2,7 @@
 // parsing and the --help text are made.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ constexpr int defaultWindowWidth = 800, defaultWindowHeight = 600;
 // from overflow.
 constexpr int64_t maxStartSeconds = 253402300799;
 constexpr int64_t maxRunSeconds = 1000000000;
+constexpr uint64_t maxExportFrames = 100000;
+// A value given with --set stays a line of a profile file, within the
+// profile's own limit of a line.
+constexpr size_t maxSettingText = 4000;
 
 bool ParseWhole(std::string_view text, uint64_t max, uint64_t& value) {
     if (text.empty() || text.size() > 20) return false;
@@ -67,7 +72,19 @@ struct Option {
     const char* shown;  // the option as the help shows it
     const char* help;   // lines of help, separated by '\n'
     const char* (*apply)(StartOptions& options, std::string_view value, bool hasValue);
+    // An option that also takes the argument after it (null: none), given
+    // that argument or null when there is none; with `followsUnlessGiven`
+    // only when the option has no value of its own.
+    const char* (*following)(StartOptions& options, const char* next) = nullptr;
+    bool followsUnlessGiven = false;
 };
+
+bool IsSettingText(std::string_view text) {
+    if (text.size() > maxSettingText) return false;
+    for (char c : text)
+        if (c == '\n' || c == '\r' || c == '\0') return false;
+    return true;
+}
 
 // "--" ends the platform's options: everything after it is the program's.
 constexpr std::string_view endOfOptions = "--";
@@ -158,6 +175,72 @@ constexpr Option options[] = {
          o.window = true;
          return nullptr;
      }},
+    {"--set", Value::required, "--set=KEY=VALUE",
+     "for this run, VALUE in place of the program's setting\n"
+     "KEY (in its own section of its settings file); the\n"
+     "file keeps its own value, and writes to KEY never\n"
+     "reach it. May be given again for other keys",
+     [](StartOptions& o, std::string_view v, bool) -> const char* {
+         const size_t eq = v.find('=');
+         if (eq == std::string_view::npos || eq == 0)
+             return "a setting is KEY=VALUE (such as --set=TimeOnScreen=10)";
+         const std::string_view key = v.substr(0, eq), value = v.substr(eq + 1);
+         if (key.front() == ' ' || key.back() == ' ' || key.front() == '[' || key.front() == ';' || !IsSettingText(key) ||
+             !IsSettingText(value))
+             return "a setting's key and value are text of one line, the key without blanks around it";
+         o.settings.emplace_back(std::string(key), std::string(value));
+         return nullptr;
+     }},
+    {"--root", Value::none, "--root",
+     "as a screen saver daemon's saver (xscreensaver): draw\n"
+     "into the window that $XSCREENSAVER_WINDOW names, else\n"
+     "the root window, at its size; the daemon keeps the\n"
+     "input and the lock, and SIGTERM ends the program",
+     [](StartOptions& o, std::string_view, bool) -> const char* {
+         const char* named = std::getenv("XSCREENSAVER_WINDOW");
+         o.hostWindow = named ? named : "";
+         o.hosted = true;
+         return nullptr;
+     }},
+    {"--window-id", Value::optional, "--window-id ID",
+     "likewise into the window ID (hexadecimal 0x... or\n"
+     "decimal), such as a settings panel's preview",
+     [](StartOptions& o, std::string_view v, bool hasValue) -> const char* {
+         if (hasValue) {
+             if (v.empty()) return "the window's id is a number (such as --window-id 0x1a00007)";
+             o.hostWindow = std::string(v);
+         }
+         o.hosted = true;
+         return nullptr;
+     },
+     [](StartOptions& o, const char* next) -> const char* {
+         if (!next || !*next) return "the window's id follows (such as --window-id 0x1a00007)";
+         o.hostWindow = next;
+         return nullptr;
+     },
+     true},
+    {"--export", Value::required, "--export=WxH FILE",
+     "write the first picture the program shows on a screen\n"
+     "of W x H pixels as PNG, without a display, and end",
+     [](StartOptions& o, std::string_view v, bool) -> const char* {
+         if (!ParseSize(v, o.width, o.height))
+             return "the picture's size is WIDTHxHEIGHT, each 1 to 16384 (such as --export=1920x1080 out.png)";
+         return nullptr;
+     },
+     [](StartOptions& o, const char* next) -> const char* {
+         if (!next || !*next) return "the file follows the size (such as --export=1920x1080 out.png)";
+         o.exportFile = next;
+         return nullptr;
+     }},
+    {"--frames", Value::required, "--frames=N",
+     "with --export: N pictures in turn, as FILE-1.png to\n"
+     "FILE-N.png",
+     [](StartOptions& o, std::string_view v, bool) -> const char* {
+         uint64_t n = 0;
+         if (!ParseWhole(v, maxExportFrames, n) || n == 0) return "the number of pictures is 1 to 100000";
+         o.exportFrames = static_cast<int>(n);
+         return nullptr;
+     }},
     {"--help", Value::none, "--help", "this text",
      [](StartOptions& o, std::string_view, bool) -> const char* {
          o.help = true;
@@ -225,6 +308,11 @@ bool ParseStartOptions(int argc, char** argv, StartOptions& result, std::string&
             why = "this option takes no value";
         else
             why = option->apply(result, value, hasValue);
+        if (!why && option->following && !(option->followsUnlessGiven && hasValue)) {
+            const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+            why = option->following(result, next);
+            if (!why) ++i;
+        }
         if (why) {
             error = std::string(arg) + ": " + why;
             return false;
@@ -232,6 +320,28 @@ bool ParseStartOptions(int argc, char** argv, StartOptions& result, std::string&
     }
     if (result.headless && result.window) {
         error = "--headless and --window exclude each other: a headless run has no real screen";
+        return false;
+    }
+    const bool exporting = !result.exportFile.empty();
+    const char* beside = result.headless ? "--headless" : result.window ? "--window" : nullptr;
+    if (result.hosted && (beside || exporting)) {
+        error = std::string(exporting ? "--export" : beside) +
+                " and --root or --window-id exclude each other: the program draws into the window it is given";
+        return false;
+    }
+    if (exporting) {
+        const char* notHere = beside                     ? beside
+                              : result.runForMs          ? "--run-for"
+                              : !result.snapshot.empty() ? "--snapshot"
+                              : !result.events.empty()   ? "--events"
+                                                         : nullptr;
+        if (notHere) {
+            error = std::string(notHere) + " has no place in a picture export, which ends once its pictures are written";
+            return false;
+        }
+        result.headless = true;
+    } else if (result.exportFrames != 1) {
+        error = "--frames belongs to a picture export: add --export=WIDTHxHEIGHT FILE.png";
         return false;
     }
     if (!result.headless) {

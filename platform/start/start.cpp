@@ -10,6 +10,7 @@
 #include "crt/crt_testing.h"
 #include "gdi/dc.h"
 #include "kernel/kernel.h"
+#include "kernel/profile_overrides.h"
 #include "start/backends.h"
 #include "user/user.h"
 
@@ -87,17 +88,24 @@ int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* 
     }
     Backend& backend = *opened.backend;
     InstallBackend(std::move(opened.backend));
-    ResetPlatform();
-    if (options.memoryLimit) kernel::SetMemoryLimit(*options.memoryLimit);
-    UseModuleResources(resources);
+    int result = 0;
+    // A window given by another program may take a new size: the program
+    // then starts again at that size, as a program started anew would.
+    do {
+        ResetPlatform();
+        if (options.memoryLimit) kernel::SetMemoryLimit(*options.memoryLimit);
+        kernel::SetProfileOverrides(options.settings);
+        kernel::SetProfileOverrideSection("");
+        UseModuleResources(resources);
 
-    // The program may write into its command line, as it could on the original.
-    std::vector<char> commandLine(options.commandLine.begin(), options.commandLine.end());
-    commandLine.push_back('\0');
-    int result = entry(ProgramInstance, 0, commandLine.data(), SW_SHOW);
-    // The task has ended: the windows it left are destroyed, as the
-    // original platform destroys them.
-    user::EndTask();
+        // The program may write into its command line, as it could on the original.
+        std::vector<char> commandLine(options.commandLine.begin(), options.commandLine.end());
+        commandLine.push_back('\0');
+        result = entry(ProgramInstance, 0, commandLine.data(), SW_SHOW);
+        // The task has ended: the windows it left are destroyed, as the
+        // original platform destroys them.
+        user::EndTask();
+    } while (backend.takeNewSize());
 
     // Each failure of what is left to do was reported when it failed.
     if (driver->finish && !driver->finish(backend, error) && result == 0) result = 1;

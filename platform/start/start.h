@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -28,6 +30,13 @@ struct StartOptions {
     std::string snapshot;              // --snapshot=FILE.png
     std::string events;                // --events=FILE
     std::optional<uint64_t> memoryLimit;  // --memory-limit=BYTES
+    // A window that a screen saver daemon gives: --root (the one that
+    // $XSCREENSAVER_WINDOW names, else the root window) or --window-id ID.
+    bool hosted = false;
+    std::string hostWindow;            // the id as given; empty: the root window
+    std::string exportFile;            // --export=WxH FILE.png: a headless run that writes pictures
+    int exportFrames = 1;              // --frames=N
+    std::vector<std::pair<std::string, std::string>> settings;  // --set=KEY=VALUE, in order
     bool help = false;                 // --help
     std::string commandLine;           // the rest, joined by single spaces
 };

@@ -97,6 +97,15 @@ size_t TimerCount() { return Table().timers.size(); }
 
 using namespace platform::user;
 
+namespace {
+
+// The backend hears of each timer set (a picture export writes the screen then).
+void TimerSet() {
+    if (platform::Backend* backend = TheBackend()) backend->timerSet();
+}
+
+}  // namespace
+
 extern "C" {
 
 UINT WINAPI SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
@@ -115,6 +124,7 @@ UINT WINAPI SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFu
                 t.proc = lpTimerFunc;
                 t.start = now;
                 t.pending = false;
+                TimerSet();
                 return nIDEvent ? nIDEvent : 1;
             }
         }
@@ -133,6 +143,7 @@ UINT WINAPI SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFu
         }
     }
     s.timers.push_back(Timer{hWnd, id, interval, lpTimerFunc, now, false});
+    TimerSet();
     if (hWnd) return id ? id : 1;
     return id;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include <strings.h>
 #include <windows.h>
 
 #include "backend/headless/png_capture.h"
@@ -16,6 +17,10 @@ namespace {
 // plain key, with a character.
 constexpr uint16_t scriptedKey = VK_SPACE;
 constexpr char scriptedCharacter = ' ';
+
+// How long of the run's time an export waits for the program's next
+// picture: ten minutes, more than a picture of the largest screen takes.
+constexpr int64_t exportPatienceMs = 10 * 60 * 1000;
 
 std::vector<int> ButtonsOf(unsigned style) {
     switch (style & MB_TYPEMASK) {
@@ -68,6 +73,40 @@ HeadlessBackend::HeadlessBackend(HeadlessOptions options)
                      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.timeMs < b.timeMs; });
     cursorX_ = screen_.width() / 2;
     cursorY_ = screen_.height() / 2;
+    exportFile_ = std::move(options.exportFile);
+    exportFrames_ = std::max(0, options.exportFrames);
+    exportDeadline_ = exportPatienceMs * unitsPerMs;
+}
+
+std::string HeadlessBackend::exportFileName(int n) const {
+    if (exportFrames_ == 1) return exportFile_;
+    std::string stem = exportFile_;
+    const std::string extension = ".png";
+    if (stem.size() > extension.size() &&
+        strcasecmp(stem.c_str() + stem.size() - extension.size(), extension.c_str()) == 0)
+        stem.resize(stem.size() - extension.size());
+    return stem + "-" + std::to_string(n) + extension;
+}
+
+void HeadlessBackend::timerSet() {
+    // A timer set again over a picture already written (a long hold goes
+    // on) brings no new picture.
+    if (exportFrames_ > 0 && exported_ < exportFrames_ && !exportStalled_ &&
+        (exported_ == 0 || screen_.version() != exportedVersion_))
+        exportPicture();
+}
+
+void HeadlessBackend::exportPicture() {
+    snapshot(exportFileName(++exported_));
+    exportedVersion_ = screen_.version();
+    exportDeadline_ = now_ + exportPatienceMs * unitsPerMs;
+    // The last picture is written: the program is asked to close, as the
+    // user closes a window.
+    if (exported_ == exportFrames_) {
+        InputEvent close;
+        close.kind = InputEvent::Kind::closeRequested;
+        pending_.push_back(close);
+    }
 }
 
 uint32_t HeadlessBackend::tickCount() { return tickBase_ + static_cast<uint32_t>(elapsedMs()); }
@@ -137,6 +176,13 @@ void HeadlessBackend::advanceTo(int64_t target) {
     if (!ended_ && endAt_ && *endAt_ <= target) {
         now_ = std::max(now_, *endAt_);
         endRun();
+    }
+    if (exportFrames_ > 0 && exported_ < exportFrames_ && !exportStalled_ && target >= exportDeadline_) {
+        // The program has shown no new picture for long: it will not.
+        exportStalled_ = true;
+        InputEvent close;
+        close.kind = InputEvent::Kind::closeRequested;
+        pending_.push_back(close);
     }
     now_ = target;
 }
@@ -221,6 +267,18 @@ bool HeadlessBackend::finish(std::string& error) {
     if (!endSnapshotWritten_ && !endSnapshot_.empty()) {
         snapshot(endSnapshot_);
         endSnapshotWritten_ = true;
+    }
+    // A program that ended holding its last picture (it would have waited
+    // for ever) has finished that picture too.
+    if (exportFrames_ > 0 && !exportStalled_ && exported_ < exportFrames_ &&
+        (exported_ == 0 || screen_.version() != exportedVersion_))
+        exportPicture();
+    if (exportFrames_ > 0 && exported_ < exportFrames_ && !snapshotsSkipped_) {
+        const std::string missing = "the program finished " + std::to_string(exported_) + " of the " +
+                                    std::to_string(exportFrames_) + " pictures asked for" +
+                                    (exportStalled_ ? ", and none more in ten minutes of its time" : "");
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        snapshotErrors_ += (snapshotErrors_.empty() ? "" : "\n") + missing;
     }
     error = snapshotErrors_;
     return snapshotErrors_.empty();

@@ -25,6 +25,12 @@ struct HeadlessOptions {
     std::optional<int64_t> runForMs;     // the run ends at this virtual time, as a key press would
     std::string snapshot;                // the screen just before the end, as PNG
     HeadlessScript script;
+    // A picture export: each time the program sets a timer, having finished
+    // what it shows, the screen is written as the next picture, to
+    // exportFile itself when one is asked for, else FILE-1.png, FILE-2.png,
+    // ...; the run ends once exportFrames are written. 0: no export.
+    std::string exportFile;
+    int exportFrames = 0;
     uint32_t tickStart = 0;              // the tick count at the start
 };
 
@@ -46,6 +52,8 @@ public:
     void cursorPosition(int& x, int& y) override;
     void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
     bool inMemory() const override { return true; }
+    bool showsOnly() const override { return exportFrames_ > 0; }
+    void timerSet() override;
     // Nothing of the screen is written from now on, neither the snapshot of
     // --snapshot nor the script's.
     void discardCaptures() override { snapshotsSkipped_ = true; }
@@ -88,6 +96,10 @@ private:
     void pressKey(uint16_t key, char character);
     void endRun();
     void snapshot(const std::string& file);
+    // The export's next picture, and the end of the run after the last.
+    void exportPicture();
+    // The file of export picture n, counted from 1.
+    std::string exportFileName(int n) const;
     // The time of the next scripted input or of the end, -1 when none.
     int64_t nextArrival() const;
 
@@ -110,6 +122,13 @@ private:
     bool cursorVisible_ = true;
     uint64_t refreshes_ = 0;
     std::string snapshotErrors_;
+
+    std::string exportFile_;
+    int exportFrames_ = 0;
+    int exported_ = 0;
+    uint64_t exportedVersion_ = 0;
+    int64_t exportDeadline_ = 0;  // units: a run without a new picture by then ends
+    bool exportStalled_ = false;
 };
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backend/sdl/desktop.h"
+#include "backend/sdl/foreign.h"
 #include "backend/sdl/input.h"
 #include "backend/sdl/message_box.h"
 #include "backend/sdl/presenter.h"
@@ -36,11 +37,14 @@ constexpr int defaultRefreshHz = 60;
 // motion cannot hold the program.
 constexpr int eventsPerPump = 256;
 constexpr auto pumpInterval = std::chrono::milliseconds(1);
+// How often a foreign window's size is asked for, and the longest sleep
+// there, so that a signal or a resize is seen soon.
+constexpr auto foreignCheckInterval = std::chrono::milliseconds(100);
 
 // SDL's library for the life of the backend.
 class SdlVideo {
 public:
-    bool open(std::string& error) {
+    bool open(bool x11Only, std::string& error) {
         // The platform ends on its own signals; SDL must not turn them into
         // a quit event that a saver would ignore.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -53,6 +57,8 @@ public:
         // SDL's software renderer draws into the window's own pixels; a
         // graphics context underneath them only costs time to set up.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // A window given by its id is an X window.
+        if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         // Set before SDL starts as well as after: SDL keeps the handler it
         // finds and puts it back as it ends, when its last requests (a
         // wake-up sent to a window already gone) can still meet an error.
@@ -101,6 +107,13 @@ public:
 
 private:
     bool openWindow(const SdlOptions& options, std::string& error);
+    // The screen as the foreign window, at the size it has now.
+    bool openForeign(DisplayKind kind, std::string& error);
+    // A foreign window's new size, once in a while: the program is asked to
+    // close, and runs again at that size (takeNewSize).
+    void checkForeign();
+    bool showsOnly() const override { return foreign_ != nullptr; }
+    bool takeNewSize() override;
     void show();
     // Takes SDL's waiting events into the queue of input events; `fresh`
     // first asks the display for new ones.
@@ -122,6 +135,10 @@ private:
     sdl::Beeper beeper_;
     std::deque<InputEvent> queue_;
     bool windowMode_ = false;
+    std::unique_ptr<sdl::ForeignWindow> foreign_;
+    bool resized_ = false;
+    bool closeAsked_ = false;
+    Clock::time_point lastForeignCheck_ = Clock::now();
     bool shown_ = false;
     bool exposed_ = false;
     uint64_t shownVersion_ = 0;
@@ -144,9 +161,16 @@ private:
 bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     const char* report = std::getenv("SELVANE_SDL_REPORT");
     report_ = report && std::string(report) == "1";
-    if (!video_.open(error)) return false;
+    if (!video_.open(options.foreignWindow, error)) return false;
     startWallMs_ = options.startTimeMs;
-    if (!openWindow(options, error)) return false;
+    if (options.foreignWindow) {
+        foreign_ = std::make_unique<sdl::ForeignWindow>();
+        if (!foreign_->open(options.foreignWindowId, error) || !openForeign(options.display, error)) return false;
+        // The daemon ends its saver by a signal.
+        sdl::CatchEndSignals();
+    } else if (!openWindow(options, error)) {
+        return false;
+    }
     if (report_) {
         std::fprintf(stderr, "sdl: %dx%d %s on %s, renderer %s%s, open after %lld ms\n", screen_->width(),
                      screen_->height(), DisplayKindName(screen_->kind()), SDL_GetCurrentVideoDriver(),
@@ -228,6 +252,70 @@ bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
     return true;
 }
 
+bool SdlBackend::openForeign(DisplayKind kind, std::string& error) {
+    presenter_.reset();
+    window_.reset();
+    // SDL never destroys a window it did not make, nor maps or raises it;
+    // the window is the daemon's, shown as the daemon chooses.
+    window_.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(foreign_->id()))));
+    if (!window_) {
+        error = std::string("the window cannot be drawn into: ") + SDL_GetError();
+        return false;
+    }
+    int width = 0, height = 0;
+    if (!foreign_->size(width, height)) SDL_GetWindowSize(window_.get(), &width, &height);
+    if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
+        error = "the window is " + std::to_string(width) + "x" + std::to_string(height) +
+                " pixels; it can be 1x1 up to 16384x16384";
+        return false;
+    }
+    screen_ = std::make_unique<Screen>(kind, width, height);
+    // SDL's own renderer: a graphics context on another's window could
+    // change what that window is.
+    presenter_ = sdl::Presenter::Create(window_.get(), width, height, true, error);
+    if (!presenter_) return false;
+    presenter_->uploadAll(*screen_);
+    shownVersion_ = screen_->version();
+    shown_ = true;
+    exposed_ = true;
+    return true;
+}
+
+void SdlBackend::checkForeign() {
+    const auto now = Clock::now();
+    if (sdl::TakeEndSignal() && !closeAsked_) {
+        closeAsked_ = true;
+        push(pointerEvent(InputEvent::Kind::closeRequested, cursorX_, cursorY_));
+    }
+    if (now - lastForeignCheck_ < foreignCheckInterval || closeAsked_) return;
+    lastForeignCheck_ = now;
+    int width = 0, height = 0;
+    if (!foreign_->size(width, height)) {
+        // The window is gone: nothing is left to draw into.
+        closeAsked_ = true;
+        push(pointerEvent(InputEvent::Kind::closeRequested, cursorX_, cursorY_));
+    } else if (width != screen_->width() || height != screen_->height()) {
+        resized_ = true;
+        closeAsked_ = true;
+        push(pointerEvent(InputEvent::Kind::closeRequested, cursorX_, cursorY_));
+    }
+}
+
+bool SdlBackend::takeNewSize() {
+    if (!foreign_ || !resized_) return false;
+    resized_ = false;
+    closeAsked_ = false;
+    // A signal that came while the program closed ends it for good.
+    if (sdl::TakeEndSignal()) return false;
+    std::string error;
+    const DisplayKind kind = screen_->kind();
+    if (!openForeign(kind, error)) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 void SdlBackend::show() {
     // The window appears only when the program shows something or waits
     // for the user: a program that ends at once, such as a second copy of a
@@ -271,6 +359,11 @@ InputEvent SdlBackend::pointerEvent(InputEvent::Kind kind, int x, int y) const {
 
 void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& tookNext) {
     tookNext = false;
+    // The daemon keeps the input: none of it reaches the program.
+    if (foreign_ && event.type != SDL_WINDOWEVENT && event.type != SDL_RENDER_TARGETS_RESET &&
+        event.type != SDL_RENDER_DEVICE_RESET)
+        return;
+    if (foreign_ && event.type == SDL_WINDOWEVENT && event.window.event != SDL_WINDOWEVENT_EXPOSED) return;
     switch (event.type) {
     case SDL_MOUSEMOTION:
         // In a window the pointer passes over the screen on its way
@@ -347,6 +440,7 @@ void SdlBackend::pump(bool fresh) {
         SDL_PumpEvents();
         lastPump_ = Clock::now();
     }
+    if (foreign_) checkForeign();
     SDL_Event events[eventsPerPump];
     const int count = SDL_PeepEvents(events, eventsPerPump, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (int i = 0; i < count; ++i) {
@@ -416,6 +510,12 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
         std::optional<Clock::time_point> until;
         if (!forever) until = deadline;
         if (refreshPending()) until = until ? std::min(*until, due_) : due_;
+        // A foreign window's program looks out for its signals and its
+        // window's size now and then.
+        if (foreign_) {
+            const auto check = now + foreignCheckInterval;
+            until = until ? std::min(*until, check) : check;
+        }
         if (!until) {
             SDL_WaitEvent(nullptr);
             continue;
@@ -441,9 +541,19 @@ void SdlBackend::cursorPosition(int& x, int& y) {
     y = cursorY_;
 }
 
-void SdlBackend::setCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlBackend::setCursorVisible(bool visible) {
+    // The pointer over the daemon's window is the daemon's.
+    if (!foreign_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
 int SdlBackend::messageBox(const std::string& caption, const std::string& text, unsigned style) {
+    // In the daemon's window nobody can answer a box, and no window of the
+    // program's own may appear: the text goes to standard error.
+    if (foreign_) {
+        std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), caption.c_str(), text.c_str());
+        const sdl::BoxLayout layout = sdl::LayoutFor(style);
+        return layout.buttons.at(static_cast<size_t>(layout.defaultButton)).id;
+    }
     // The user must see the pointer to choose a button.
     const int cursorShown = SDL_ShowCursor(SDL_QUERY);
     SDL_ShowCursor(SDL_ENABLE);

@@ -1,0 +1,36 @@
+// A window that another program made, such as a screen saver daemon's:
+// whether it exists, and its size as it stands now (it may be resized at
+// any time), asked of the X server on a connection of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::sdl {
+
+class ForeignWindow {
+public:
+    ForeignWindow() = default;
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+    ~ForeignWindow();
+
+    // Opens the window `id`, or the root window for 0. False, with the
+    // reason, when there is no X server or no such window.
+    bool open(uint64_t id, std::string& error);
+    uint64_t id() const { return id_; }
+    // The window's size now; false once the window is gone.
+    bool size(int& width, int& height);
+
+private:
+    void* display_ = nullptr;
+    uint64_t id_ = 0;
+};
+
+// From now on SIGTERM and SIGINT (a daemon's end of its saver, Control-C)
+// are remembered instead of ending the process; TakeEndSignal reports
+// each once.
+void CatchEndSignals();
+bool TakeEndSignal();
+
+}  // namespace platform::sdl

@@ -1,0 +1,26 @@
+// Values given for one run (on the command line) in place of those of the
+// profile files: a read of such a key of the program's section returns the
+// given value, and a write of it never reaches the file, so that the file
+// keeps what the user chose for other runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::kernel {
+
+using ProfileSetting = std::pair<std::string, std::string>;  // key, value
+
+// The values of this run, by key; a later value of a key replaces an
+// earlier one. They apply once the program's section is named.
+void SetProfileOverrides(std::vector<ProfileSetting> settings);
+// The section the values are for, in every profile file; empty: none yet.
+void SetProfileOverrideSection(std::string_view section);
+// The value given for this key of this section, compared as the profile
+// compares names (ignoring case); none when the file's own value holds.
+std::optional<std::string> ProfileOverride(std::string_view section, std::string_view key);
+
+}  // namespace platform::kernel

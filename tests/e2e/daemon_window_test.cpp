@@ -1,0 +1,244 @@
+// The saver as a screen saver daemon runs it: drawing into a window that
+// the daemon made and names by its id, at that window's size, following its
+// resizes, leaving the input to the daemon and ending on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#define SELVANE_TEST_X11 1
+#endif
+
+#include "e2e/pictures.h"
+#include "e2e/x_server.h"
+#include "support/child_process.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test_support::ChildProcess;
+using test_support::RunResult;
+
+const std::string saverPath = std::string(SELVANE_BUILD_DIR) + "/selvane.scr";
+constexpr const char* startTime = "1700000000.123";
+constexpr auto pictureLimit = 60s;
+
+#ifdef SELVANE_TEST_X11
+// A window as a daemon makes one: a plain black window of the test's own.
+class DaemonWindow {
+public:
+    DaemonWindow(const std::string& display, int x, int y, int width, int height) {
+        display_ = XOpenDisplay(display.c_str());
+        if (!display_) return;
+        const int screen = DefaultScreen(display_);
+        window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), x, y, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height), 0, BlackPixel(display_, screen),
+                                      BlackPixel(display_, screen));
+        XMapWindow(display_, window_);
+        XSync(display_, False);
+    }
+    ~DaemonWindow() {
+        if (!display_) return;
+        if (window_) XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+    DaemonWindow(const DaemonWindow&) = delete;
+    DaemonWindow& operator=(const DaemonWindow&) = delete;
+
+    bool made() const { return display_ && window_; }
+    std::string id() const {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(window_));
+        return text;
+    }
+    void resize(int width, int height) {
+        XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display_, False);
+    }
+
+private:
+    Display* display_ = nullptr;
+    Window window_ = 0;
+};
+#endif
+
+class DaemonWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+#if !defined(SELVANE_HAVE_SDL) || !defined(SELVANE_TEST_X11)
+        GTEST_SKIP() << "this build has no real-screen backend on X (libsdl2-dev, libx11-dev)";
+#else
+        const XScreen& x = TestXScreen();
+        if (!x.installed) GTEST_SKIP() << x.whyMissing;
+        ASSERT_TRUE(x.available) << x.whyMissing;
+        ASSERT_TRUE(test_support::HaveProgram("xwd")) << "xwd is not installed (Debian package x11-apps)";
+        display_ = x.display;
+        dir_ = fs::temp_directory_path() / ("selvane-daemon-window-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "run");
+        fs::permissions(dir_ / "run", fs::perms::owner_all);
+        // The first picture stays on the screen.
+        std::ofstream(dir_ / "control.ini") << "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=0\n";
+#endif
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            std::ifstream log(dir_ / "saver.log");
+            std::cerr << "the saver's output:\n" << log.rdbuf() << "\n";
+        }
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    test_support::EnvironmentChanges Environment() const {
+        return {{"DISPLAY", display_}, {"WINDIR", dir_.string()}, {"XDG_RUNTIME_DIR", (dir_ / "run").string()}};
+    }
+
+    std::unique_ptr<ChildProcess> StartSaver(const std::vector<std::string>& options) {
+        std::vector<std::string> argv{saverPath, std::string("--start-time=") + startTime};
+        argv.insert(argv.end(), options.begin(), options.end());
+        auto saver = std::make_unique<ChildProcess>(argv, Environment(), (dir_ / "saver.log").string());
+        EXPECT_TRUE(saver->started());
+        return saver;
+    }
+
+    ::testing::AssertionResult WindowPicture(const std::string& id, Picture& picture) {
+        const RunResult r =
+            test_support::RunProgram({"xwd", "-id", id, "-silent"}, {.environment = Environment(), .timeout = 30s});
+        std::string error = r.describe() + ": " + r.err;
+        if (!r.succeeded() || !ParseXwd(r.out, picture, error))
+            return ::testing::AssertionFailure() << "no picture of window " << id << ": " << error;
+        return ::testing::AssertionSuccess();
+    }
+
+    // The headless run's finished first picture at this size.
+    ::testing::AssertionResult HeadlessPicture(int width, int height, Picture& picture) {
+        const std::string png = (dir_ / "headless.png").string();
+        const RunResult r = test_support::RunProgram(
+            {saverPath, "/s", "--headless=" + std::to_string(width) + "x" + std::to_string(height),
+             std::string("--start-time=") + startTime, "--run-for=10", "--snapshot=" + png},
+            {.environment = {{"WINDIR", dir_.string()}}, .timeout = pictureLimit});
+        std::string error;
+        if (!r.succeeded() || !ReadPng(png, picture, error))
+            return ::testing::AssertionFailure() << "the headless run left no picture: " << r.describe() << error;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until the window shows `expected`.
+    ::testing::AssertionResult Shows(ChildProcess& saver, const std::string& id, const Picture& expected) {
+        std::string difference = "no picture taken";
+        const auto deadline = std::chrono::steady_clock::now() + pictureLimit;
+        while (std::chrono::steady_clock::now() < deadline && !difference.empty()) {
+            if (!saver.running()) return ::testing::AssertionFailure() << "the saver ended before its picture showed";
+            std::this_thread::sleep_for(200ms);
+            Picture shown;
+            if (auto taken = WindowPicture(id, shown); !taken) return taken;
+            difference = Difference(expected, shown);
+        }
+        if (!difference.empty()) return ::testing::AssertionFailure() << "window " << id << ": " << difference;
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string display_;
+    fs::path dir_;
+};
+
+#ifdef SELVANE_TEST_X11
+
+// Two windows, as a daemon has one for each monitor: a copy in each, each
+// showing the headless picture of its window's size, untouched by input,
+// and each ending with 0 on SIGTERM, leaving no lock behind.
+TEST_F(DaemonWindowTest, EachCopyShowsTheHeadlessPictureInItsWindowAndEndsOnSigterm) {
+    DaemonWindow first(display_, 10, 10, 320, 240), second(display_, 400, 300, 200, 150);
+    ASSERT_TRUE(first.made() && second.made()) << "no window can be made on " << display_;
+    Picture expectedFirst, expectedSecond;
+    ASSERT_TRUE(HeadlessPicture(320, 240, expectedFirst));
+    ASSERT_TRUE(HeadlessPicture(200, 150, expectedSecond));
+
+    auto one = StartSaver({"--window-id", first.id()});
+    auto two = StartSaver({"--window-id=" + second.id()});
+    EXPECT_TRUE(Shows(*one, first.id(), expectedFirst));
+    EXPECT_TRUE(Shows(*two, second.id(), expectedSecond));
+
+    // The input is the daemon's: keys and moves end neither copy.
+    test_support::RunProgram({"xdotool", "mousemove_relative", "--", "40", "30", "key", "a"},
+                             {.environment = Environment(), .timeout = 30s});
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(one->running() && two->running()) << "input ended a copy in a daemon's window";
+    // Nor did either copy map a window of its own.
+    const RunResult own = test_support::RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^selvane"},
+                                                   {.environment = Environment(), .timeout = 30s});
+    EXPECT_EQ(own.out, "") << "a copy mapped a window of its own";
+
+    for (ChildProcess* saver : {one.get(), two.get()}) {
+        saver->stop();
+        EXPECT_FALSE(saver->signalled()) << "SIGTERM killed the copy instead of ending it";
+        EXPECT_EQ(saver->waitForExit(0ms), std::optional<int>(0));
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "run")) << "a copy left a file in the run-time directory";
+}
+
+// A window that grows is drawn at its new size: its new part is covered.
+TEST_F(DaemonWindowTest, AResizedWindowIsDrawnAtItsNewSize) {
+    DaemonWindow window(display_, 20, 20, 160, 120);
+    ASSERT_TRUE(window.made());
+    Picture expected;
+    ASSERT_TRUE(HeadlessPicture(160, 120, expected));
+    auto saver = StartSaver({"--window-id", window.id()});
+    ASSERT_TRUE(Shows(*saver, window.id(), expected));
+
+    window.resize(300, 220);
+    // The part beyond the old size starts black, as the window's background.
+    bool covered = false;
+    const auto deadline = std::chrono::steady_clock::now() + pictureLimit;
+    while (!covered && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(saver->running()) << "the saver ended when its window was resized";
+        std::this_thread::sleep_for(200ms);
+        Picture shown;
+        ASSERT_TRUE(WindowPicture(window.id(), shown));
+        ASSERT_EQ(shown.width, 300);
+        size_t black = 0;
+        for (int y = 120; y < shown.height; ++y)
+            for (int x = 160; x < shown.width; ++x) black += shown.at(x, y) == 0;
+        covered = black < 50;
+    }
+    EXPECT_TRUE(covered) << "the window's new part was not drawn";
+    saver->stop();
+    EXPECT_EQ(saver->waitForExit(0ms), std::optional<int>(0));
+}
+
+#endif
+
+struct WrongId {
+    const char* id;
+    const char* said;
+};
+
+class BadWindowId : public DaemonWindowTest, public testing::WithParamInterface<WrongId> {};
+
+TEST_P(BadWindowId, EndsWithOneAndSaysWhy) {
+    const WrongId bad = GetParam();
+    const RunResult r =
+        test_support::RunProgram({saverPath, "--window-id", bad.id}, {.environment = Environment(), .timeout = 30s});
+    EXPECT_EQ(r.exitCode, std::optional<int>(1)) << r.describe();
+    EXPECT_NE(r.err.find(bad.said), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, BadWindowId,
+                         testing::Values(WrongId{"0x12zz", "is not a window's id"},
+                                         WrongId{"-5", "is not a window's id"},
+                                         WrongId{"0", "is not a window's id"},
+                                         WrongId{"0x1ffffff0", "there is no window 0x1ffffff0"}));
+
+}  // namespace
+}  // namespace e2e
