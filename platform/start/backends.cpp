@@ -38,6 +38,7 @@ OpenedBackend OpenSdl(const StartOptions& options) {
     s.window = options.window;
     s.width = options.width;
     s.height = options.height;
+    s.primaryMonitorOnly = options.primaryMonitorOnly;
     s.startTimeMs = options.startTimeMs;
     OpenedBackend opened;
     opened.backend = CreateSdlBackend(s, opened.error);
