@@ -8,6 +8,7 @@ packages=(
   libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
   xvfb xdotool x11-apps xprintidle imagemagick xscreensaver dpkg-dev
+  sway grim xwayland
   clang libclang-rt-14-dev
 )
 

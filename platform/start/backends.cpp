@@ -66,6 +66,7 @@ OpenedBackend OpenSdl(const StartOptions& options) {
     s.window = options.window;
     s.width = options.width;
     s.height = options.height;
+    s.primaryMonitorOnly = options.primaryMonitorOnly;
     s.startTimeMs = options.startTimeMs;
     OpenedBackend opened;
     if (options.hosted) {

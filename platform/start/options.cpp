@@ -241,6 +241,15 @@ constexpr Option options[] = {
          o.exportFrames = static_cast<int>(n);
          return nullptr;
      }},
+    {"--monitors", Value::required, "--monitors=WHICH",
+     "on the real screen, full screen: all (the default: one\n"
+     "picture over the bounding box of every monitor) or\n"
+     "primary (the primary monitor alone, the others black)",
+     [](StartOptions& o, std::string_view v, bool) -> const char* {
+         if (v != "all" && v != "primary") return "the monitors are all or primary";
+         o.primaryMonitorOnly = v == "primary";
+         return nullptr;
+     }},
     {"--help", Value::none, "--help", "this text",
      [](StartOptions& o, std::string_view, bool) -> const char* {
          o.help = true;

@@ -24,6 +24,7 @@ struct StartOptions {
     bool headless = false;             // --headless=WxH
     int width = 0, height = 0;         // the headless screen, or the window of --window
     bool window = false;               // --window[=WxH]: an ordinary window on the real screen
+    bool primaryMonitorOnly = false;   // --monitors=primary: full screen on the primary monitor alone
     DisplayKind display = DisplayKind::palette256;  // --display=
     std::optional<int64_t> startTimeMs;  // --start-time=SECONDS.MMM
     std::optional<int64_t> runForMs;     // --run-for=SECONDS

@@ -254,6 +254,88 @@ TEST_F(RealScreen, AKeyEndsTheSaver) {
     EXPECT_EQ(*code, 0);
 }
 
+// The key or button that ends the saver, held down a while: the saver's
+// window keeps the keyboard and the pointer until it is released, so that
+// the release never reaches the program underneath, here xev's window
+// under the pointer. (Without a window manager nothing has the keyboard
+// once the saver's window is gone; there only the pointer's window shows
+// what a release that came too late would reach.)
+struct EndingInput {
+    const char *press, *release;
+    const char* events;  // what xev writes for its release
+};
+
+class HeldInput : public RealScreen, public testing::WithParamInterface<EndingInput> {};
+
+TEST_P(HeldInput, IsReleasedBeforeTheSaverGoes) {
+    const EndingInput input = GetParam();
+    ASSERT_TRUE(HaveProgram("xev")) << "xev is not installed (Debian package x11-utils)";
+    ChildProcess xev({"xev", "-geometry", "1024x768+0+0", "-event", "keyboard", "-event", "button"},
+                     Environment(windir_), windir_ + "/xev.log");
+    const auto deadline = std::chrono::steady_clock::now() + windowLimit;
+    while (std::chrono::steady_clock::now() < deadline &&
+           Xdotool("search --onlyvisible --name ^Event\\sTester$").out.empty())
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Succeeded(Xdotool("mousemove 500 400")));
+    const auto xevSaw = [&] {
+        std::ifstream log(windir_ + "/xev.log");
+        std::stringstream text;
+        text << log.rdbuf();
+        return text.str();
+    };
+
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    ASSERT_TRUE(Succeeded(Xdotool(input.press)));
+    EXPECT_FALSE(saver_->waitForExit(500ms).has_value()) << "the saver went while " << input.press << " was held";
+    ASSERT_TRUE(Succeeded(Xdotool(input.release)));
+    const auto code = saver_->waitForExit(endLimit);
+    ASSERT_TRUE(code.has_value()) << "the saver did not end on " << input.press << " and " << input.release;
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(xevSaw().find(input.events), std::string::npos) << "xev saw:\n" << xevSaw();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HeldInput,
+                         testing::Values(EndingInput{"keydown a", "keyup a", "KeyRelease event"},
+                                         EndingInput{"mousedown 1", "mouseup 1", "ButtonRelease event"}),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Key" : "Button"); });
+
+// The processor time a process has used so far, in seconds.
+std::optional<double> CpuSeconds(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which is in parentheses; user
+    // and system time are the 12th and 13th of them.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long long user = 0, system = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 12) user = std::stoll(field);
+        if (i == 13) system = std::stoll(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A picture on hold costs no processor time: the saver sleeps until input
+// or its next timer comes.
+TEST_F(RealScreen, AHeldPictureCostsNoProcessorTime) {
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    const RunResult found = Xdotool("search --name ^selvane\\.scr$ getwindowpid");
+    ASSERT_TRUE(Succeeded(found));
+    const std::string pid = found.out.substr(0, found.out.find('\n'));
+    // The first picture has grown by then.
+    std::this_thread::sleep_for(2s);
+    const auto before = CpuSeconds(pid);
+    std::this_thread::sleep_for(3s);
+    const auto after = CpuSeconds(pid);
+    ASSERT_TRUE(before && after) << "no processor time of process " << pid;
+    EXPECT_TRUE(saver_->running());
+    EXPECT_LT(*after - *before, 0.05) << "the saver used " << *after - *before << " s of processor time in 3 s";
+}
+
 // The X server's idle time in milliseconds, read between `from` and `until`.
 struct IdleReading {
     std::optional<long long> ms;

@@ -13,6 +13,7 @@
 #include "backend/sdl/desktop.h"
 #include "backend/sdl/input.h"
 #include "backend/sdl/message_box.h"
+#include "backend/sdl/monitors.h"
 #include "backend/sdl/presenter.h"
 
 namespace platform::sdl {
@@ -151,6 +152,94 @@ TEST_F(Texture, FollowsChangedRowsAndPaletteChanges) {
 
     // Nothing changed: nothing uploaded, the picture stays.
     ExpectShown(screen, false);
+}
+
+// A window of one monitor shows its part of the screen, black where the
+// screen does not reach, and uploads only what changed in its part.
+TEST_F(Texture, OfAWindowShowsItsPartOfTheScreen) {
+    Screen screen(DisplayKind::palette256, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) screen.indexRow(y)[x] = static_cast<uint8_t>(x * 5 + y * 3);
+    // The screen at (0, 0) of the desktop, the window at (20, 10): its top
+    // left part shows the screen's bottom right corner.
+    const sdl::WindowView view = ViewOf(SDL_Rect{0, 0, width, height}, SDL_Rect{20, 10, width, height});
+    // A presenter with a renderer of its own in place of the fixture's.
+    presenter_.reset();
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    std::string error;
+    presenter_ = Presenter::Create(window_, {width, height, view.source, view.dest}, true, false, error);
+    ASSERT_NE(presenter_, nullptr) << error;
+    presenter_->uploadAll(screen);
+    screen.refreshed();
+    const auto expectShown = [&] {
+        presenter_->present();
+        std::vector<uint32_t> shown(width * height);
+        ASSERT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(window_), nullptr, SDL_PIXELFORMAT_RGB888, shown.data(),
+                                       width * 4),
+                  0);
+        std::vector<uint32_t> all;
+        screen.toRgb(all);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool onScreen = x + 20 < width && y + 10 < height;
+                const uint32_t expected = onScreen ? all[(y + 10) * width + x + 20] : 0;
+                ASSERT_EQ(shown[y * width + x] & 0xFFFFFFu, expected) << "at " << x << ", " << y;
+            }
+    };
+    expectShown();
+    Write(screen, ScreenRect{0, 0, 20, 10}, 250);  // outside the window's part
+    EXPECT_FALSE(presenter_->upload(screen));
+    screen.refreshed();
+    Write(screen, ScreenRect{25, 12, 40, 40}, 251);
+    EXPECT_TRUE(presenter_->upload(screen));
+    screen.refreshed();
+    expectShown();
+}
+
+bool Same(const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b) == SDL_TRUE; }
+
+TEST(Monitors, MakeOneScreenOfTheirBoundingBox) {
+    // A large monitor at the left, a smaller one right of it and lower.
+    const std::vector<SDL_Rect> monitors{{0, 0, 1920, 1080}, {1920, 200, 1280, 720}};
+    FullScreenPlan x11 = PlanFullScreen(monitors, MonitorChoice::all, true);
+    EXPECT_TRUE(Same(x11.screen, {0, 0, 3200, 1080}));
+    ASSERT_EQ(x11.windows.size(), 1u);
+    EXPECT_TRUE(Same(x11.windows[0].area, x11.screen));
+
+    FullScreenPlan wayland = PlanFullScreen(monitors, MonitorChoice::all, false);
+    ASSERT_EQ(wayland.windows.size(), 2u);
+    const WindowView right = ViewOf(wayland.screen, wayland.windows[1].area);
+    EXPECT_TRUE(Same(right.source, {1920, 200, 1280, 720}));
+    EXPECT_TRUE(Same(right.dest, {0, 0, 1280, 720}));
+
+    // The primary alone: the other monitor's window shows only black.
+    FullScreenPlan primary = PlanFullScreen(monitors, MonitorChoice::primary, false);
+    EXPECT_TRUE(Same(primary.screen, monitors[0]));
+    EXPECT_EQ(ViewOf(primary.screen, primary.windows[1].area).source.w, 0);
+    // On X11 one window over both shows the primary's part.
+    FullScreenPlan primaryX11 = PlanFullScreen(monitors, MonitorChoice::primary, true);
+    const WindowView part = ViewOf(primaryX11.screen, primaryX11.windows[0].area);
+    EXPECT_TRUE(Same(part.dest, monitors[0]));
+
+    // A monitor left of and above the primary.
+    const std::vector<SDL_Rect> shifted{{0, 0, 800, 600}, {-1024, -168, 1024, 768}};
+    FullScreenPlan box = PlanFullScreen(shifted, MonitorChoice::all, false);
+    EXPECT_TRUE(Same(box.screen, {-1024, -168, 1824, 768}));
+    const WindowView first = ViewOf(box.screen, box.windows[0].area);
+    EXPECT_TRUE(Same(first.source, {1024, 168, 800, 600}));
+
+    EXPECT_TRUE(PlanFullScreen({}, MonitorChoice::all, true).windows.empty());
+}
+
+TEST(Monitors, PaceAtTheSlowestRateUpTo60Hz) {
+    struct Case {
+        std::vector<int> rates;
+        double hz;
+    };
+    for (const Case& c : {Case{{}, 60}, Case{{0}, 60}, Case{{60}, 60}, Case{{144}, 60}, Case{{240, 120}, 60},
+                          Case{{50}, 50}, Case{{144, 30}, 30}, Case{{0, 75}, 60}})
+        EXPECT_EQ(PacingRate(c.rates), c.hz) << c.rates.size() << " rates, the first " << (c.rates.empty() ? 0 : c.rates[0]);
 }
 
 TEST_F(Texture, ShowsTruecolorAndColors16Exactly) {

@@ -32,15 +32,14 @@ void ConvertIndexRow(const uint8_t* in, uint32_t* out, int width, const ColourTa
     for (; x < width; ++x) out[x] = table[in[x]];
 }
 
-void ConvertBand(const Screen& screen, const ColourTable& table, int top, int first, int last, uint32_t* out,
-                 size_t pitch) {
-    const int width = screen.width();
+void ConvertBand(const Screen& screen, const ColourTable& table, int left, int width, int top, int first, int last,
+                 uint32_t* out, size_t pitch) {
     for (int y = first; y < last; ++y) {
         uint32_t* row = out + static_cast<size_t>(y - top) * pitch;
         if (screen.kind() == DisplayKind::truecolor)
-            std::memcpy(row, screen.rgbRow(y), static_cast<size_t>(width) * sizeof(uint32_t));
+            std::memcpy(row, screen.rgbRow(y) + left, static_cast<size_t>(width) * sizeof(uint32_t));
         else
-            ConvertIndexRow(screen.indexRow(y), row, width, table);
+            ConvertIndexRow(screen.indexRow(y) + left, row, width, table);
     }
 }
 
@@ -54,15 +53,26 @@ void MakeColourTable(const Screen& screen, ColourTable& table) {
 
 void ConvertRows(const Screen& screen, const ColourTable& table, int top, int bottom, uint32_t* out,
                  size_t pitch) {
+    ConvertRect(screen, table, ScreenRect{0, top, screen.width(), bottom}, out, pitch);
+}
+
+void ConvertRect(const Screen& screen, const ColourTable& table, const ScreenRect& rect, uint32_t* out,
+                 size_t pitch) {
+    const int top = rect.top;
     const int first = std::max(top, 0);
-    const int last = std::min(bottom, screen.height());
-    if (first >= last) return;
-    const size_t pixels = static_cast<size_t>(last - first) * screen.width();
+    const int last = std::min(rect.bottom, screen.height());
+    // Columns outside the screen are left alone too: `out` starts at the
+    // rectangle's left column.
+    const int left = std::max(rect.left, 0);
+    const int width = std::min(rect.right, screen.width()) - left;
+    if (first >= last || width <= 0) return;
+    out += left - rect.left;
+    const size_t pixels = static_cast<size_t>(last - first) * width;
     const unsigned threads =
         static_cast<unsigned>(std::min<size_t>({pixels / pixelsPerThread, maxThreads,
                                                 std::max(1u, std::thread::hardware_concurrency())}));
     if (threads <= 1) {
-        ConvertBand(screen, table, top, first, last, out, pitch);
+        ConvertBand(screen, table, left, width, top, first, last, out, pitch);
         return;
     }
     // Each thread takes its own band of whole rows, so none writes where
@@ -73,10 +83,11 @@ void ConvertRows(const Screen& screen, const ColourTable& table, int top, int bo
     for (unsigned t = 0; t < threads; ++t) {
         const int end = first + static_cast<int>(static_cast<int64_t>(rows) * (t + 1) / threads);
         if (t + 1 == threads) {
-            ConvertBand(screen, table, top, start, end, out, pitch);
+            ConvertBand(screen, table, left, width, top, start, end, out, pitch);
         } else {
-            workers.emplace_back(
-                [&screen, &table, top, start, end, out, pitch] { ConvertBand(screen, table, top, start, end, out, pitch); });
+            workers.emplace_back([&screen, &table, left, width, top, start, end, out, pitch] {
+                ConvertBand(screen, table, left, width, top, start, end, out, pitch);
+            });
         }
         start = end;
     }

@@ -1,5 +1,6 @@
-// Showing the screen model: a streaming texture of the screen's size, kept
-// up to date row band by row band, and drawn to the window at a refresh.
+// Showing the screen model: a streaming texture of the part of the screen
+// that a window shows, kept up to date row band by row band, and drawn to
+// the window at a refresh, black around it.
 #pragma once
 
 #include <SDL.h>
@@ -15,13 +16,25 @@ namespace platform::sdl {
 
 class Presenter {
 public:
-    // A renderer for `window` (accelerated with vsync unless `software`
-    // asks for SDL's software renderer, which is also the fallback) and a
-    // texture of width x height. Null, with the reason, when neither can be
-    // made. SDL_RENDER_DRIVER, when set, chooses the renderer.
-    static std::unique_ptr<Presenter> Create(SDL_Window* window, int width, int height, bool software,
+    // How a window shows the screen: the window's size, and the part of
+    // the screen (`source`, in the screen's coordinates) that it shows at
+    // `dest`; an empty source shows black alone.
+    struct View {
+        int windowWidth = 0, windowHeight = 0;
+        SDL_Rect source{0, 0, 0, 0};
+        SDL_Rect dest{0, 0, 0, 0};
+    };
+    // A renderer for `window` (accelerated unless `software` asks for SDL's
+    // software renderer, which is also the fallback; waiting for the
+    // display's refresh when `vsync`) and a texture of the source's size.
+    // Null, with the reason, when neither can be made. SDL_RENDER_DRIVER,
+    // when set, chooses the renderer.
+    static std::unique_ptr<Presenter> Create(SDL_Window* window, const View& view, bool software, bool vsync,
                                              std::string& error);
-    // The same over a renderer made elsewhere (benchmarks).
+    // A window that shows the whole screen of width x height.
+    static View WholeScreen(int width, int height);
+    // The same over a renderer made elsewhere (benchmarks), for a window
+    // that shows the whole screen of width x height.
     static std::unique_ptr<Presenter> Create(SDL_Renderer* renderer, int width, int height, std::string& error);
     ~Presenter();
     Presenter(const Presenter&) = delete;
@@ -42,13 +55,13 @@ public:
 
 private:
     Presenter() = default;
-    bool init(SDL_Renderer* renderer, bool owned, int width, int height, std::string& error);
+    bool init(SDL_Renderer* renderer, bool owned, const View& view, std::string& error);
     void uploadRows(const Screen& screen, int top, int bottom);
 
     SDL_Renderer* renderer_ = nullptr;
     bool ownsRenderer_ = false;
     SDL_Texture* texture_ = nullptr;
-    int width_ = 0, height_ = 0;
+    View view_;
     ColourTable table_{};
     bool vsync_ = false;
     const char* rendererName_ = "";

@@ -1,5 +1,5 @@
-// The real screen through SDL2: a full-screen borderless window (or an
-// ordinary one with --window), the screen model shown at each refresh,
+// The real screen through SDL2: full screen over every monitor (or an
+// ordinary window with --window), the screen model shown at each refresh,
 // input from SDL's events, and a clock that is the machine's own.
 #include "backend/sdl/sdl_backend.h"
 
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "backend/sdl/foreign.h"
 #include "backend/sdl/input.h"
 #include "backend/sdl/message_box.h"
+#include "backend/sdl/monitors.h"
 #include "backend/sdl/presenter.h"
 
 namespace platform {
@@ -31,8 +33,6 @@ using std::chrono::milliseconds;
 constexpr int defaultWindowWidth = 800;
 constexpr int defaultWindowHeight = 600;
 constexpr int largestSide = 16384;
-// Where the display tells no refresh rate, and under Xvfb, which has none.
-constexpr int defaultRefreshHz = 60;
 // How long SDL's events are drained in one go at most, so that a flood of
 // motion cannot hold the program.
 constexpr int eventsPerPump = 256;
@@ -40,6 +40,24 @@ constexpr auto pumpInterval = std::chrono::milliseconds(1);
 // How often a foreign window's size is asked for, and the longest sleep
 // there, so that a signal or a resize is seen soon.
 constexpr auto foreignCheckInterval = std::chrono::milliseconds(100);
+// How long the windows wait at the end for the release of the key or button
+// that ended the program, at most.
+constexpr auto releaseLimit = std::chrono::seconds(5);
+constexpr int releasePollMs = 50;
+
+// On a Wayland session the program is a Wayland client of its own, full
+// screen on every output; SDL would choose X11 (Xwayland) first.
+// SDL_VIDEODRIVER, when set, still chooses.
+bool InitVideo(bool x11Only) {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!x11Only && !(chosen && *chosen) && wayland && *wayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
 
 // SDL's library for the life of the backend.
 class SdlVideo {
@@ -54,25 +72,30 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         // A full-screen window must stay when a message box takes the focus.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        // SDL's software renderer draws into the window's own pixels; a
-        // graphics context underneath them only costs time to set up.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A window given by its id is an X window.
         if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         // Set before SDL starts as well as after: SDL keeps the handler it
         // finds and puts it back as it ends, when its last requests (a
         // wake-up sent to a window already gone) can still meet an error.
         sdl::SurviveXErrors();
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (!InitVideo(x11Only)) {
             error = std::string("there is no display to open (") + SDL_GetError() + ")";
             return false;
         }
         open_ = true;
         sdl::SurviveXErrors();
+        // SDL's software renderer draws into the window's own pixels on
+        // X11; a graphics context underneath them only costs time to set
+        // up. Wayland has no such pixels: there it draws through one.
+        if (IsX11()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         return true;
     }
     ~SdlVideo() {
         if (open_) SDL_Quit();
+    }
+    static bool IsX11() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && std::string(driver) == "x11";
     }
 
 private:
@@ -106,6 +129,14 @@ public:
     void beep(unsigned type) override;
 
 private:
+    // One window of the screen: full screen on a monitor, over all of them,
+    // or the ordinary window of --window.
+    struct Part {
+        std::unique_ptr<SDL_Window, WindowDestroyer> window;
+        std::unique_ptr<sdl::Presenter> presenter;
+        int left = 0, top = 0;  // the window's top left corner on the screen
+    };
+
     bool openWindow(const SdlOptions& options, std::string& error);
     // The screen as the foreign window, at the size it has now.
     bool openForeign(DisplayKind kind, std::string& error);
@@ -114,6 +145,11 @@ private:
     void checkForeign();
     bool showsOnly() const override { return foreign_ != nullptr; }
     bool takeNewSize() override;
+    const Part* partOf(Uint32 windowId) const;
+    bool haveFocus() const;
+    void setKeyboardGrab(bool grab);
+    // Keeps the windows until the keys and buttons pressed in them are up.
+    void awaitReleases();
     void show();
     // Takes SDL's waiting events into the queue of input events; `fresh`
     // first asks the display for new ones.
@@ -127,10 +163,12 @@ private:
     void refresh();
     void refreshIfDue();
     InputEvent pointerEvent(InputEvent::Kind kind, int x, int y) const;
+    InputEvent pointerEvent(InputEvent::Kind kind, Uint32 windowId, int x, int y) const;
 
     SdlVideo video_;
-    std::unique_ptr<SDL_Window, WindowDestroyer> window_;
-    std::unique_ptr<sdl::Presenter> presenter_;
+    // The first window is the one that takes the keyboard and paces the
+    // refreshes.
+    std::vector<Part> parts_;
     std::unique_ptr<Screen> screen_;
     sdl::Beeper beeper_;
     std::deque<InputEvent> queue_;
@@ -139,6 +177,11 @@ private:
     bool resized_ = false;
     bool closeAsked_ = false;
     Clock::time_point lastForeignCheck_ = Clock::now();
+    bool x11_ = false;
+    bool grabKeyboard_ = false;
+    bool focused_ = false;
+    std::set<SDL_Scancode> keysDown_;
+    uint32_t buttonsDown_ = 0;
     bool shown_ = false;
     bool exposed_ = false;
     uint64_t shownVersion_ = 0;
@@ -153,7 +196,7 @@ private:
     Clock::time_point start_ = Clock::now();
     std::optional<int64_t> startWallMs_;
     std::optional<Clock::time_point> wallOrigin_;
-    Clock::duration period_ = milliseconds(1000) / defaultRefreshHz;
+    Clock::duration period_{};
     Clock::time_point due_ = Clock::now();
     Clock::time_point lastPump_ = Clock::now();
 };
@@ -172,9 +215,12 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
         return false;
     }
     if (report_) {
-        std::fprintf(stderr, "sdl: %dx%d %s on %s, renderer %s%s, open after %lld ms\n", screen_->width(),
-                     screen_->height(), DisplayKindName(screen_->kind()), SDL_GetCurrentVideoDriver(),
-                     presenter_->rendererName(), presenter_->vsync() ? " with vsync" : "",
+        std::fprintf(stderr,
+                     "sdl: %dx%d %s on %s in %zu window%s, renderer %s%s, pacing %.0f Hz, open after %lld ms\n",
+                     screen_->width(), screen_->height(), DisplayKindName(screen_->kind()), SDL_GetCurrentVideoDriver(),
+                     parts_.size(), parts_.size() == 1 ? "" : "s", parts_.front().presenter->rendererName(),
+                     parts_.front().presenter->vsync() ? " with vsync" : "",
+                     1.0 / std::chrono::duration<double>(period_).count(),
                      static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
     }
     return true;
@@ -182,29 +228,41 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
 
 bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
     windowMode_ = options.window;
-    // The display the pointer is on is the one the user looks at.
-    int displayIndex = 0;
+    x11_ = SdlVideo::IsX11();
+    // The monitors, the primary first, and the one the pointer is on, where
+    // an ordinary window opens.
+    std::vector<SDL_Rect> monitors;
+    std::vector<int> displays;
     int pointerX = 0, pointerY = 0;
     SDL_GetGlobalMouseState(&pointerX, &pointerY);
     const SDL_Point pointer{pointerX, pointerY};
+    int pointerDisplay = 0;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) {
-            displayIndex = i;
-            break;
+        if (SDL_GetDisplayBounds(i, &bounds) != 0 || SDL_RectEmpty(&bounds)) continue;
+        if (SDL_PointInRect(&pointer, &bounds) && pointerDisplay == 0) pointerDisplay = i;
+        monitors.push_back(bounds);
+        displays.push_back(i);
+    }
+
+    sdl::FullScreenPlan plan;
+    if (windowMode_) {
+        const int width = options.width > 0 ? options.width : defaultWindowWidth;
+        const int height = options.height > 0 ? options.height : defaultWindowHeight;
+        plan.screen = SDL_Rect{0, 0, width, height};
+        plan.windows.push_back(sdl::WindowArea{pointerDisplay, plan.screen});
+    } else {
+        // On X11 the monitors share the desktop's coordinates, and one
+        // window over their bounding box covers them all.
+        plan = sdl::PlanFullScreen(monitors, options.primaryMonitorOnly ? sdl::MonitorChoice::primary
+                                                                        : sdl::MonitorChoice::all, x11_);
+        for (sdl::WindowArea& w : plan.windows) w.display = displays[static_cast<size_t>(w.display)];
+        if (plan.windows.empty()) {
+            plan.screen = SDL_Rect{0, 0, defaultWindowWidth, defaultWindowHeight};
+            plan.windows.push_back(sdl::WindowArea{0, plan.screen});
         }
     }
-    SDL_Rect bounds{0, 0, defaultWindowWidth, defaultWindowHeight};
-    SDL_GetDisplayBounds(displayIndex, &bounds);
-    SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(displayIndex, &mode) == 0 && mode.refresh_rate > 0)
-        period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mode.refresh_rate));
-
-    int width = bounds.w, height = bounds.h;
-    if (windowMode_) {
-        width = options.width > 0 ? options.width : defaultWindowWidth;
-        height = options.height > 0 ? options.height : defaultWindowHeight;
-    }
+    const int width = plan.screen.w, height = plan.screen.h;
     if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
         error = "the screen would be " + std::to_string(width) + "x" + std::to_string(height) +
                 " pixels; it can be 1x1 up to 16384x16384";
@@ -212,58 +270,85 @@ bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
     }
     screen_ = std::make_unique<Screen>(options.display, width, height);
 
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool x11 = driver && std::string(driver) == "x11";
-    // The desktop as it stands, before the window covers it.
-    if (!windowMode_ && x11) {
+    // The refreshes keep to the monitors that show the screen.
+    std::vector<int> rates;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        SDL_DisplayMode mode{};
+        const bool shows =
+            windowMode_ ? displays[i] == pointerDisplay : SDL_HasIntersection(&monitors[i], &plan.screen) == SDL_TRUE;
+        if (shows && SDL_GetCurrentDisplayMode(displays[i], &mode) == 0) rates.push_back(mode.refresh_rate);
+    }
+    period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / sdl::PacingRate(rates)));
+
+    // The desktop as it stands, before the window covers it. Wayland does
+    // not give it: there the first picture grows on black.
+    if (!windowMode_ && x11_) {
         std::string why;
-        sdl::CaptureDesktop(*screen_, bounds.x, bounds.y, why);
+        sdl::CaptureDesktop(*screen_, plan.screen.x, plan.screen.y, why);
     }
 
-    const sdl::DesktopFacts facts = x11 ? sdl::ProbeDesktop() : sdl::DesktopFacts{};
+    const sdl::DesktopFacts facts = x11_ ? sdl::ProbeDesktop() : sdl::DesktopFacts{};
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (windowMode_) {
         flags |= SDL_WINDOW_RESIZABLE;
     } else {
         flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
-        if (facts.windowManager) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // A window manager would make a full-screen window cover one
+        // monitor; on X11 the window over them all is the window manager's
+        // to leave alone, as screen savers' windows are, and takes the
+        // keyboard itself. Elsewhere each monitor's window is full screen.
+        if (x11_) {
+            SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, facts.windowManager ? "1" : "0");
+            grabKeyboard_ = true;
+        } else {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
     }
-    const int x = windowMode_ ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex)) : bounds.x;
-    const int y = windowMode_ ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex)) : bounds.y;
-    window_.reset(SDL_CreateWindow(ProgramName(), x, y, width, height, flags));
-    if (!window_) {
-        error = std::string("the window cannot be opened: ") + SDL_GetError();
-        return false;
+    for (const sdl::WindowArea& w : plan.windows) {
+        const int x = windowMode_ ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(w.display)) : w.area.x;
+        const int y = windowMode_ ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(w.display)) : w.area.y;
+        Part part;
+        part.window.reset(SDL_CreateWindow(ProgramName(), x, y, w.area.w, w.area.h, flags));
+        if (!part.window) {
+            error = std::string("the window cannot be opened: ") + SDL_GetError();
+            return false;
+        }
+        const sdl::WindowView view = sdl::ViewOf(plan.screen, w.area);
+        // Only the first window waits for the display's refresh: one wait a
+        // refresh, not one for each monitor.
+        part.presenter = sdl::Presenter::Create(part.window.get(), {w.area.w, w.area.h, view.source, view.dest},
+                                                !facts.directRendering, parts_.empty(), error);
+        if (!part.presenter) return false;
+        part.left = w.area.x - plan.screen.x;
+        part.top = w.area.y - plan.screen.y;
+        // The texture starts as the desktop, which the window shows when it
+        // appears.
+        part.presenter->uploadAll(*screen_);
+        parts_.push_back(std::move(part));
     }
-    presenter_ = sdl::Presenter::Create(window_.get(), width, height, !facts.directRendering, error);
-    if (!presenter_) return false;
-
-    // The texture starts as the desktop, which the window shows when it
-    // appears.
-    presenter_->uploadAll(*screen_);
     shownVersion_ = screen_->version();
 
-    // Where the pointer is until it first moves, on the window's screen.
-    int windowX = 0, windowY = 0;
-    SDL_GetWindowPosition(window_.get(), &windowX, &windowY);
+    // Where the pointer is until it first moves, on the screen.
+    int originX = plan.screen.x, originY = plan.screen.y;
+    if (windowMode_) SDL_GetWindowPosition(parts_.front().window.get(), &originX, &originY);
     SDL_GetGlobalMouseState(&pointerX, &pointerY);
-    cursorX_ = pointerX - windowX;
-    cursorY_ = pointerY - windowY;
+    cursorX_ = pointerX - originX;
+    cursorY_ = pointerY - originY;
     return true;
 }
 
 bool SdlBackend::openForeign(DisplayKind kind, std::string& error) {
-    presenter_.reset();
-    window_.reset();
+    parts_.clear();
     // SDL never destroys a window it did not make, nor maps or raises it;
     // the window is the daemon's, shown as the daemon chooses.
-    window_.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(foreign_->id()))));
-    if (!window_) {
+    Part part;
+    part.window.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(foreign_->id()))));
+    if (!part.window) {
         error = std::string("the window cannot be drawn into: ") + SDL_GetError();
         return false;
     }
     int width = 0, height = 0;
-    if (!foreign_->size(width, height)) SDL_GetWindowSize(window_.get(), &width, &height);
+    if (!foreign_->size(width, height)) SDL_GetWindowSize(part.window.get(), &width, &height);
     if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
         error = "the window is " + std::to_string(width) + "x" + std::to_string(height) +
                 " pixels; it can be 1x1 up to 16384x16384";
@@ -272,9 +357,11 @@ bool SdlBackend::openForeign(DisplayKind kind, std::string& error) {
     screen_ = std::make_unique<Screen>(kind, width, height);
     // SDL's own renderer: a graphics context on another's window could
     // change what that window is.
-    presenter_ = sdl::Presenter::Create(window_.get(), width, height, true, error);
-    if (!presenter_) return false;
-    presenter_->uploadAll(*screen_);
+    part.presenter = sdl::Presenter::Create(part.window.get(), sdl::Presenter::WholeScreen(width, height), true,
+                                            true, error);
+    if (!part.presenter) return false;
+    part.presenter->uploadAll(*screen_);
+    parts_.push_back(std::move(part));
     shownVersion_ = screen_->version();
     shown_ = true;
     exposed_ = true;
@@ -316,20 +403,56 @@ bool SdlBackend::takeNewSize() {
     return true;
 }
 
+const SdlBackend::Part* SdlBackend::partOf(Uint32 windowId) const {
+    for (const Part& part : parts_)
+        if (SDL_GetWindowID(part.window.get()) == windowId) return &part;
+    return nullptr;
+}
+
+bool SdlBackend::haveFocus() const {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    return std::any_of(parts_.begin(), parts_.end(), [focus](const Part& p) { return p.window.get() == focus; });
+}
+
+void SdlBackend::setKeyboardGrab(bool grab) {
+    if (grabKeyboard_) SDL_SetWindowKeyboardGrab(parts_.front().window.get(), grab ? SDL_TRUE : SDL_FALSE);
+}
+
 void SdlBackend::show() {
     // The window appears only when the program shows something or waits
     // for the user: a program that ends at once, such as a second copy of a
     // saver, never takes the screen or the focus from the first.
     if (shown_) return;
     shown_ = true;
-    SDL_ShowWindow(window_.get());
-    SDL_RaiseWindow(window_.get());
+    for (auto part = parts_.rbegin(); part != parts_.rend(); ++part) {
+        SDL_ShowWindow(part->window.get());
+        SDL_RaiseWindow(part->window.get());
+    }
+    if (grabKeyboard_) {
+        SDL_SetWindowInputFocus(parts_.front().window.get());
+        setKeyboardGrab(true);
+    }
     exposed_ = true;
 }
 
+void SdlBackend::awaitReleases() {
+    // The key or button that ended the program is most likely still down:
+    // were the windows gone, its release would reach the program
+    // underneath. They keep the keyboard and the pointer until it comes.
+    const auto deadline = Clock::now() + releaseLimit;
+    while ((!keysDown_.empty() || buttonsDown_ != 0) && Clock::now() < deadline) {
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, releasePollMs)) continue;
+        if (event.type == SDL_KEYUP) keysDown_.erase(event.key.keysym.scancode);
+        if (event.type == SDL_MOUSEBUTTONUP) buttonsDown_ &= ~(1u << event.button.button);
+        // Elsewhere the releases no longer come here.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !haveFocus()) break;
+    }
+}
+
 SdlBackend::~SdlBackend() {
-    presenter_.reset();
-    window_.reset();
+    if (shown_) awaitReleases();
+    parts_.clear();
 }
 
 uint32_t SdlBackend::tickCount() {
@@ -357,6 +480,12 @@ InputEvent SdlBackend::pointerEvent(InputEvent::Kind kind, int x, int y) const {
     return e;
 }
 
+// A place in a window, on the screen.
+InputEvent SdlBackend::pointerEvent(InputEvent::Kind kind, Uint32 windowId, int x, int y) const {
+    const Part* part = partOf(windowId);
+    return pointerEvent(kind, part ? x + part->left : x, part ? y + part->top : y);
+}
+
 void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& tookNext) {
     tookNext = false;
     // The daemon keeps the input: none of it reaches the program.
@@ -372,20 +501,26 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         // its messages and in GetCursorPos alike, so that no other test of
         // the position (when the window loses the focus, say) finds a move.
         if (windowMode_) break;
-        cursorX_ = event.motion.x;
-        cursorY_ = event.motion.y;
-        push(pointerEvent(InputEvent::Kind::mouseMove, cursorX_, cursorY_));
+        push(pointerEvent(InputEvent::Kind::mouseMove, event.motion.windowID, event.motion.x, event.motion.y));
+        cursorX_ = queue_.back().x;
+        cursorY_ = queue_.back().y;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         InputEvent e = pointerEvent(
             event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::buttonDown : InputEvent::Kind::buttonUp,
-            event.button.x, event.button.y);
+            event.button.windowID, event.button.x, event.button.y);
+        if (event.button.button < 32) {
+            if (event.type == SDL_MOUSEBUTTONDOWN)
+                buttonsDown_ |= 1u << event.button.button;
+            else
+                buttonsDown_ &= ~(1u << event.button.button);
+        }
         // The original's mouse had three buttons; the extra ones count as
         // the middle one, so that they too end a saver.
         e.button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-        cursorX_ = event.button.x;
-        cursorY_ = event.button.y;
+        cursorX_ = e.x;
+        cursorY_ = e.y;
         push(e);
         break;
     }
@@ -394,6 +529,10 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         InputEvent e;
         e.kind = event.type == SDL_KEYDOWN ? InputEvent::Kind::keyDown : InputEvent::Kind::keyUp;
         e.key = sdl::VirtualKey(event.key.keysym.sym);
+        if (event.type == SDL_KEYDOWN)
+            keysDown_.insert(event.key.keysym.scancode);
+        else
+            keysDown_.erase(event.key.keysym.scancode);
         if (event.type == SDL_KEYDOWN) {
             // SDL reports the text a key types as an event of its own right
             // after the key; it knows the keyboard's layout and Shift.
@@ -409,9 +548,20 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
     }
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: push(pointerEvent(InputEvent::Kind::focusLost, cursorX_, cursorY_)); break;
+        // The focus passing between the program's own windows is no change.
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (focused_ && !haveFocus()) {
+                focused_ = false;
+                keysDown_.clear();
+                buttonsDown_ = 0;
+                push(pointerEvent(InputEvent::Kind::focusLost, cursorX_, cursorY_));
+            }
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            push(pointerEvent(InputEvent::Kind::focusGained, cursorX_, cursorY_));
+            if (!focused_) {
+                focused_ = true;
+                push(pointerEvent(InputEvent::Kind::focusGained, cursorX_, cursorY_));
+            }
             break;
         case SDL_WINDOWEVENT_CLOSE: push(pointerEvent(InputEvent::Kind::closeRequested, cursorX_, cursorY_)); break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -428,7 +578,7 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         // The texture's contents are gone; the next refresh sends them again.
-        presenter_->uploadAll(*screen_);
+        for (Part& part : parts_) part.presenter->uploadAll(*screen_);
         exposed_ = true;
         break;
     default: break;
@@ -454,8 +604,13 @@ bool SdlBackend::refreshPending() const { return exposed_ || screen_->version() 
 
 void SdlBackend::refresh() {
     show();
-    const bool changed = presenter_->upload(*screen_);
-    if (changed || exposed_) presenter_->present();
+    bool changed = false;
+    // The first window last: its present waits for the display's refresh.
+    for (auto part = parts_.rbegin(); part != parts_.rend(); ++part) {
+        const bool partChanged = part->presenter->upload(*screen_);
+        if (partChanged || exposed_) part->presenter->present();
+        changed = changed || partChanged;
+    }
     if (changed && report_ && !reportedFirstChange_) {
         reportedFirstChange_ = true;
         std::fprintf(stderr, "sdl: first change shown %lld ms after the start of the display\n",
@@ -557,7 +712,10 @@ int SdlBackend::messageBox(const std::string& caption, const std::string& text, 
     // The user must see the pointer to choose a button.
     const int cursorShown = SDL_ShowCursor(SDL_QUERY);
     SDL_ShowCursor(SDL_ENABLE);
-    const int answer = sdl::ShowMessageBox(shown_ ? window_.get() : nullptr, caption, text, style);
+    // The box takes the keyboard while it is up.
+    if (shown_) setKeyboardGrab(false);
+    const int answer = sdl::ShowMessageBox(shown_ ? parts_.front().window.get() : nullptr, caption, text, style);
+    if (shown_) setKeyboardGrab(true);
     SDL_ShowCursor(cursorShown);
     // The box covered the window; what lay under it is shown again.
     exposed_ = true;
