@@ -97,6 +97,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Args({1920, 1080, 10});
     b->Args({1920, 1080, 100});
     b->Args({3840, 2160, 10});
+    b->Args({3840, 2160, 100});
     b->Unit(benchmark::kMillisecond);
 }
 
