@@ -92,10 +92,12 @@ void CloudPicture(benchmark::State& state, BOOL progressive) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"width", "height", "granularity"});
+    b->Args({160, 120, 10});
     b->Args({640, 480, 10});
     b->Args({1920, 1080, 10});
     b->Args({1920, 1080, 100});
     b->Args({3840, 2160, 10});
+    b->Args({3840, 2160, 100});
     b->Unit(benchmark::kMillisecond);
 }
 

@@ -41,6 +41,20 @@
  * rectangle to be set once the corners of its quadrant are. */
 static BOOL ZeroStaysBehind;
 
+/* An edge point of a medium rectangle lies at most this far beyond the
+ * bytes before it is clamped (see MediumMidpoint): its displacement is at
+ * most 16384 * NARROW_SCALE * MEDIUM_SIDE >> WIDEST_SHIFT, 512. */
+#define CLAMP_BELOW 520
+#define CLAMP_ABOVE (255 + 520)
+/* The largest scale, raised to the widest shift, whose factors of the
+ * random numbers fit 32 bits: granularities up to 127 with many colours,
+ * and every one with few. */
+#define NARROW_SCALE 131071L
+
+/* The byte of an edge point by its value before the clamp, from
+ * CLAMP_BELOW below the bytes to CLAMP_ABOVE; made for each picture. */
+static BYTE ClampTable[CLAMP_BELOW + CLAMP_ABOVE + 1];
+
 /* TRUE when the run time's next numbers come from its generator, which the
  * fast form may then step itself; FALSE while a test feeds it numbers. */
 static BOOL GeneratorLeftToUs(void)
@@ -84,7 +98,9 @@ typedef struct tagFASTCLOUD {
     int64_t scaleAtTop;   /* scale, shifted up so that every picture shifts down by DISPLACEMENT_SHIFT */
     int exactLength;      /* the longest edge whose displacement product fits 32 bits */
     BOOL cornersSet;      /* no corner of a rectangle in the quadrant holds value 0 */
-    DWORD seed;           /* the run time's generator, stepped here */
+    const int32_t *next;  /* the next draw made ahead (see DrawsAhead) */
+    const int32_t *end;   /* past the last one */
+    const BYTE *clamp;    /* ClampTable at value 0: an edge point's byte by its unclamped value */
 } FASTCLOUD;
 
 /* The run time's generator: state * 214013 + 2531011, and rand() is bits
@@ -103,16 +119,148 @@ typedef struct tagFASTCLOUD {
 #define WIDEST_SHIFT 25
 #define DISPLACEMENT_SHIFT (WIDEST_SHIFT + RANDOM_SHIFT)
 
+/* TRUE when the scale of this picture is narrow enough for the factors
+ * made ahead (see MediumMidpoint). */
+static BOOL NarrowScale(void)
+{
+    LONG raised = (LONG)CloudGenerator.scale * ((LONG)1 << (WIDEST_SHIFT - CloudGenerator.shift));
+
+    return -NARROW_SCALE <= raised && raised <= NARROW_SCALE;
+}
+
 FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
 {
     return fc->origin + (LONG)y * fc->down + x;
 }
 
-/* The fast form works on the bytes themselves: FirstUsable added to every
+/* ------------------------------------------------------ draws made ahead
+ *
+ * Stepping the generator once per edge point makes a chain of dependent
+ * multiplications that the picture cannot outrun (four cycles a draw, about
+ * three a pixel). But the generator is linear: k steps from state s give
+ * A_k * s + C_k (mod 2^32), so eight lanes, each eight steps ahead of the
+ * one before, make eight draws with one vector multiplication and one
+ * addition, and hand them out in order. Each draw is kept twice: the state
+ * it leaves the generator in (for the run time's state afterwards, and for
+ * long edges), and its displacement factor for the short edges of the
+ * medium rectangles, (r - RANDOM_MIDDLE) * scale raised to WIDEST_SHIFT
+ * (see MediumMidpoint). Nothing is made ahead but what the generator would
+ * give next; the run time's state is always set from the last draw taken. */
+#define DRAWS_AHEAD 4096
+#define LANES 8
+/* Enough for every point of four medium rectangles, or of one rectangle of
+ * the stack: what one step of SubdivideInFrame may take. */
+#define DRAWS_PER_STEP (4 * (MEDIUM_SIDE + 1) * (MEDIUM_SIDE + 1))
+
+static struct {
+    DWORD before;                 /* the state before the first draw */
+    DWORD state[DRAWS_AHEAD];     /* the state after each draw */
+    int32_t factor[DRAWS_AHEAD];  /* its displacement factor */
+} Ahead;
+
+typedef uint32_t LANE_WORDS __attribute__((vector_size(LANES * sizeof(uint32_t))));
+typedef int32_t LANE_INTS __attribute__((vector_size(LANES * sizeof(int32_t))));
+
+/* A_k and C_k of k steps. */
+static void Steps(int k, DWORD *multiplier, DWORD *increment)
+{
+    DWORD a = 1;
+    DWORD c = 0;
+
+    while (k-- > 0) {
+        a *= RANDOM_MULTIPLIER;
+        c = c * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    }
+    *multiplier = a;
+    *increment = c;
+}
+
+/* DRAWS_AHEAD draws from `state`, in LANES lanes. The vector extension
+ * gives plain code on any target; on x86-64 a second copy is built for
+ * AVX2, whose one instruction multiplies all eight lanes (SSE2 has no
+ * 32-bit lane multiplication and takes several). */
+static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32_t raisedScale)
+{
+    LANE_WORDS lanes;
+    LANE_WORDS multiplier;
+    LANE_WORDS increment;
+    DWORD a;
+    DWORD c;
+    int i;
+    int k;
+
+    for (k = 0; k < LANES; k++) {
+        state = state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+        lanes[k] = state;
+    }
+    Steps(LANES, &a, &c);
+    for (k = 0; k < LANES; k++) {
+        multiplier[k] = a;
+        increment[k] = c;
+    }
+    for (i = 0; i < DRAWS_AHEAD; i += LANES) {
+        LANE_INTS r = (LANE_INTS)((lanes >> RANDOM_SHIFT) & RAND_MAX16);
+        /* wraps where the scale is not narrow; such factors go unused */
+        LANE_INTS factor = (LANE_INTS)((LANE_WORDS)(r - RANDOM_MIDDLE) * (uint32_t)raisedScale);
+
+        memcpy(&Ahead.state[i], &lanes, sizeof lanes);
+        memcpy(&Ahead.factor[i], &factor, sizeof factor);
+        lanes = lanes * multiplier + increment;
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DRAWS_FOR_AVX2 1
+static __attribute__((target("avx2"))) void MakeDrawsAvx2(DWORD state, int32_t raisedScale)
+{
+    MakeDrawsIn(state, raisedScale);
+}
+#endif
+
+static void MakeDrawsPlain(DWORD state, int32_t raisedScale)
+{
+    MakeDrawsIn(state, raisedScale);
+}
+
+/* The factor's scale: scale raised from the picture's shift to
+ * WIDEST_SHIFT. Set by SubdivideInFrame for the quadrant. */
+static int32_t RaisedScale;
+
+/* Fills Ahead with the draws that follow `state`, and points fc at them. */
+static void DrawAhead(FASTCLOUD *fc, DWORD state)
+{
+    Ahead.before = state;
+#ifdef DRAWS_FOR_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        MakeDrawsAvx2(state, RaisedScale);
+    else
+#endif
+        MakeDrawsPlain(state, RaisedScale);
+    fc->next = Ahead.factor;
+    fc->end = Ahead.factor + DRAWS_AHEAD;
+}
+
+/* The generator's state after the draws taken so far. */
+static DWORD StateTaken(const FASTCLOUD *fc)
+{
+    return fc->next == Ahead.factor ? Ahead.before : Ahead.state[fc->next - Ahead.factor - 1];
+}
+
+/* Makes sure that the next `need` draws are made. */
+FAST_STEP void KeepDrawsAhead(FASTCLOUD *fc, int need)
+{
+    if (fc->end - fc->next < need)
+        DrawAhead(fc, StateTaken(fc));
+}
+
+/* ------------------------------------------------------------ the points
+ *
+ * The fast form works on the bytes themselves: FirstUsable added to every
  * value of an average leaves the average's floor FirstUsable higher, so the
  * bytes of the ends give the byte of the midpoint directly. */
 
-/* An edge midpoint's byte from the bytes of its edge's ends, dist apart.
+/* An edge midpoint's byte from the bytes of its edge's ends, dist apart, on
+ * any edge.
  *
  * While the product (r - RANDOM_MIDDLE) * scale * dist fits 32 bits it is
  * exact, and then it may be formed in 64 bits from the random number still
@@ -121,16 +269,16 @@ FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
  * product keeps its low 32 bits as the general form's does. */
 FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
 {
+    DWORD seed = Ahead.state[fc->next++ - Ahead.factor];
     LONG displacement;
     LONG v;
 
-    fc->seed = fc->seed * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
     if (dist <= SHORT_EDGE || dist <= fc->exactLength) {
-        int64_t centred = (int64_t)(fc->seed & RANDOM_BITS) - ((int64_t)RANDOM_MIDDLE << RANDOM_SHIFT);
+        int64_t centred = (int64_t)(seed & RANDOM_BITS) - ((int64_t)RANDOM_MIDDLE << RANDOM_SHIFT);
 
         displacement = (LONG)((centred * (dist * fc->scaleAtTop)) >> DISPLACEMENT_SHIFT);
     } else {
-        LONG r = (LONG)((fc->seed >> RANDOM_SHIFT) & RAND_MAX16);
+        LONG r = (LONG)((seed >> RANDOM_SHIFT) & RAND_MAX16);
 
         displacement = (LONG)((DWORD)(r - RANDOM_MIDDLE) * (DWORD)(dist * fc->scale)) >> fc->shift;
     }
@@ -140,6 +288,27 @@ FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
     if (v > fc->highest)
         v = fc->highest;
     return (BYTE)v;
+}
+
+/* The same on an edge of a medium rectangle, at most MEDIUM_SIDE long, in
+ * a picture whose scale is narrow (see NarrowScale). The factor made ahead
+ * is (r - RANDOM_MIDDLE) * scale * 2^(WIDEST_SHIFT - shift), exact in 32
+ * bits, so the displacement is the factor times dist shifted down by
+ * WIDEST_SHIFT: for the usual lengths, powers of two, one shift. The sum
+ * lies within CLAMP_REACH of the bytes, and a table clamps it. */
+FAST_STEP BYTE MediumMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
+{
+    int32_t factor = *fc->next++;
+    LONG displacement;
+
+    switch (dist) {
+    case 1: displacement = factor >> WIDEST_SHIFT; break;
+    case 2: displacement = factor >> (WIDEST_SHIFT - 1); break;
+    case 4: displacement = factor >> (WIDEST_SHIFT - 2); break;
+    case 8: displacement = factor >> (WIDEST_SHIFT - 3); break;
+    default: displacement = (LONG)(((int64_t)factor * dist) >> WIDEST_SHIFT); break;
+    }
+    return fc->clamp[displacement + ((a + b + 1) >> 1)];
 }
 
 FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
@@ -159,26 +328,29 @@ FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
  * ZeroStaysBehind). A test that falls on a corner, or on a point this
  * rectangle has just dealt with, then finds the point set and is left out;
  * in the thin rectangles that make up much of a frame, that is most of them. */
-FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, int dy, BOOL cornersSet)
+FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, int dy, BOOL cornersSet,
+                          BOOL medium)
 {
+#define EDGE_POINT(a, b, dist) (medium ? MediumMidpoint(fc, a, b, dist) : FastMidpoint(fc, a, b, dist))
     BYTE _huge *middle = p + hy * fc->down;
     BYTE _huge *bottom = p + dy * fc->down;
 
     /* top: a corner when hx is 0 */
     if ((!cornersSet || hx != 0) && p[hx] == fc->unset)
-        p[hx] = FastMidpoint(fc, p[0], p[dx], dx);
+        p[hx] = EDGE_POINT( p[0], p[dx], dx);
     /* right: a corner when hy is 0 */
     if ((!cornersSet || hy != 0) && middle[dx] == fc->unset)
-        middle[dx] = FastMidpoint(fc, p[dx], bottom[dx], dy);
+        middle[dx] = EDGE_POINT( p[dx], bottom[dx], dy);
     /* bottom: a corner when hx is 0, the top one when dy is 0 */
     if ((!cornersSet || (hx != 0 && dy != 0)) && bottom[hx] == fc->unset)
-        bottom[hx] = FastMidpoint(fc, bottom[0], bottom[dx], dx);
+        bottom[hx] = EDGE_POINT( bottom[0], bottom[dx], dx);
     /* left: a corner when hy is 0, the right one when dx is 0 */
     if ((!cornersSet || (hy != 0 && dx != 0)) && middle[0] == fc->unset)
-        middle[0] = FastMidpoint(fc, p[0], bottom[0], dy);
+        middle[0] = EDGE_POINT( p[0], bottom[0], dy);
     /* centre: the left one when hx is 0, the top one when hy is 0 */
     if ((!cornersSet || (hx != 0 && hy != 0)) && middle[hx] == fc->unset)
         middle[hx] = FastCentre(p[0], p[dx], bottom[dx], bottom[0]);
+#undef EDGE_POINT
 }
 
 /* A quarter is split while it is at least two pixels across or down. */
@@ -187,7 +359,7 @@ FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, 
 /* At most 2 apart each way: the quarters are too small to split. */
 FAST_STEP void LeafRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL cornersSet)
 {
-    FastPoints(fc, p, dx >> 1, dx, dy >> 1, dy, cornersSet);
+    FastPoints(fc, p, dx >> 1, dx, dy >> 1, dy, cornersSet, TRUE);
 }
 
 /* At most SMALL_SIDE apart each way: the quarters are leaves, worked top
@@ -199,7 +371,7 @@ FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL
     int hy = dy >> 1;
     BYTE _huge *middle = p + hy * fc->down;
 
-    FastPoints(fc, p, hx, dx, hy, dy, cornersSet);
+    FastPoints(fc, p, hx, dx, hy, dy, cornersSet, TRUE);
     if (SPLITS(hx, hy))
         LeafRectangle(fc, p, hx, hy, cornersSet);
     if (SPLITS(dx - hx, hy))
@@ -234,7 +406,7 @@ FAST_STEP void KnownMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
     int hy = dy >> 1;
     BYTE _huge *middle = p + hy * fc->down;
 
-    FastPoints(fc, p, hx, dx, hy, dy, TRUE);
+    FastPoints(fc, p, hx, dx, hy, dy, TRUE, TRUE);
     if (SPLITS(hx, hy))
         SmallRectangle(fc, p, hx, hy, TRUE);
     if (SPLITS(dx - hx, hy))
@@ -256,7 +428,7 @@ FAST_STEP void AnyMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
     int down[4];
     int k;
 
-    FastPoints(fc, p, hx, dx, hy, dy, fc->cornersSet);
+    FastPoints(fc, p, hx, dx, hy, dy, fc->cornersSet, TRUE);
 
     /* top left, top right, bottom left, bottom right */
     quarter[0] = p;
@@ -339,7 +511,7 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
     for (k = 0; k < count; k++)
         if (SPLITS(across[k], down[k]))
             WorkMedium(&fc, corner[k], across[k], down[k]);
-    shared->seed = fc.seed;
+    shared->next = fc.next;
 }
 
 /* The run time generator's state, or `seed` when the run time's next
@@ -358,7 +530,7 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
     int16_t pumpStep = CloudGenerator.pumpStep;
     /* With pump points this far down, small rectangles must go through the
      * stack like the others. */
-    BOOL takeMedium = pumpStep > MEDIUM_HALF;
+    BOOL takeMedium = pumpStep > MEDIUM_HALF && NarrowScale();
     BOOL family;
     int top;
 
@@ -375,7 +547,9 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
     fc.cornersSet = ZeroStaysBehind && FastPixel(&fc, qx0, qy0)[0] != fc.unset &&
                     FastPixel(&fc, qx1, qy0)[0] != fc.unset && FastPixel(&fc, qx1, qy1)[0] != fc.unset &&
                     FastPixel(&fc, qx0, qy1)[0] != fc.unset;
-    fc.seed = GeneratorState(0); /* FastFormFits found the generator left to us */
+    fc.clamp = ClampTable + CLAMP_BELOW;
+    RaisedScale = (int32_t)fc.scale * ((int32_t)1 << (WIDEST_SHIFT - fc.shift));
+    DrawAhead(&fc, GeneratorState(0)); /* FastFormFits found the generator left to us */
 
     top = 0;
     RegionStack.x0[0] = qx0;
@@ -392,13 +566,15 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
 
         top--;
         if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
+            KeepDrawsAhead(&fc, DRAWS_PER_STEP);
             MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE);
             continue;
         }
 
         mx = (x0 + x1) >> 1;
         my = (y0 + y1) >> 1;
-        FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE);
+        KeepDrawsAhead(&fc, DRAWS_PER_STEP);
+        FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE, FALSE);
 
         /* Quarters that are medium ones are worked as soon as the pump
          * point is past, which is when the stack would give them; the
@@ -438,17 +614,19 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
 
         if (mx - x0 == pumpStep) {
             /* Whatever runs inside the pump draws from the same generator. */
-            crt_set_rand_state(fc.seed);
+            crt_set_rand_state(StateTaken(&fc));
             RegionStack.top = (int16_t)top;
             if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my))
                 return;
-            fc.seed = GeneratorState(fc.seed);
+            DrawAhead(&fc, GeneratorState(StateTaken(&fc)));
         }
-        if (family)
+        if (family) {
+            KeepDrawsAhead(&fc, DRAWS_PER_STEP);
             MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE);
+        }
     }
     RegionStack.top = -1;
-    crt_set_rand_state(fc.seed);
+    crt_set_rand_state(StateTaken(&fc));
 }
 
 BOOL FastFormFits(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
@@ -501,6 +679,17 @@ static BOOL NoByteBelowFirst(void)
 
 void PrepareFastForm(void)
 {
+    LONG lowest = (LONG)DisplayState.FirstUsable + 1;
+    LONG highest = (LONG)DisplayState.FirstUsable + DisplayState.UsableCount - 1;
+    int v;
+
+    for (v = -CLAMP_BELOW; v <= CLAMP_ABOVE; v++)
+    {
+        LONG clamped = v < lowest ? lowest : v; /* with one colour, highest wins */
+
+        ClampTable[v + CLAMP_BELOW] = (BYTE)(clamped > highest ? highest : clamped);
+    }
+
     ZeroStaysBehind = GeneratorLeftToUs() && FrameFits() && DisplayState.UsableCount >= 2 &&
                       DisplayState.FirstUsable >= 0 &&
                       DisplayState.FirstUsable + DisplayState.UsableCount - 1 <= 255 && NoByteBelowFirst();

@@ -603,6 +603,33 @@ TEST_F(CloudTest, SameAsThePlainGeneratorOnManySeeds) {
     }
 }
 
+// The screens the benchmarks time, where the draws made ahead are refilled
+// many times over: the run time's whole state afterwards must be the plain
+// generator's, not only its next number.
+TEST_F(CloudTest, SameStateAfterLargeScreens) {
+    for (auto [width, height] : {std::pair<int16_t, int16_t>{1920, 1080}, {3840, 2160}})
+        for (uint16_t granularity : {10, 100, 127, 128})
+            for (bool progressive : {true, false}) {
+                const Picture p{width, height, 236, granularity, progressive, 77u + granularity};
+                SCOPED_TRACE(Describe(p));
+                UseFrame(p.width, p.height, p.count, p.granularity);
+                if (!progressive)
+                    CarryTopRow(p.seed ^ 0x5A5A, false);
+                std::vector<BYTE> expected = memory_;
+                clouds_reference::Trace trace;
+                srand(p.seed);
+                clouds_reference::DrawCloudPicture(ReferenceFrame(expected), 0, 0, static_cast<int16_t>(width - 1),
+                                                   static_cast<int16_t>(height - 1), progressive, trace);
+                unsigned int expectedState = 0, state = 0;
+                ASSERT_NE(crt_get_rand_state(&expectedState), 0);
+                srand(p.seed);
+                Draw(progressive);
+                ASSERT_NE(crt_get_rand_state(&state), 0);
+                EXPECT_TRUE(SameFrame(expected));
+                EXPECT_EQ(state, expectedState);
+            }
+}
+
 // Frames in which a set point can hold value 0, or a byte lies below the
 // first usable entry: every test of a point must then be made.
 TEST_F(CloudTest, SameAsThePlainGeneratorOnUnusualFrames) {
