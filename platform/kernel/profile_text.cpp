@@ -4,6 +4,8 @@
 // name runs to the first ']'), a comment when it is ';', and a key line when
 // it holds '=' (the key before the first '=', the value after it, both
 // trimmed of blanks). Lines before the first header belong to no section.
+// Lines end as any editor ends them: "\r\n", "\n" or "\r" alone, and a
+// UTF-8 byte-order mark at the very start is read as nothing.
 #include "kernel/profile_text.h"
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 namespace platform::kernel {
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -43,24 +47,18 @@ ProfileText::ProfileText(std::string text) : text_(std::move(text)) { split(); }
 void ProfileText::split() {
     lines_.clear();
     const std::string_view t = text_;
-    size_t pos = 0;
+    // A byte-order mark ahead of the first line is no part of it; it stays
+    // where it is, since no edit reaches in front of the first line.
+    size_t pos = t.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
     while (pos < t.size()) {
         Line line;
         line.begin = pos;
-        size_t nl = t.find('\n', pos);
-        if (nl == std::string_view::npos) {
-            line.end = t.size();
-            line.eol = 0;
-            pos = t.size();
-        } else {
-            line.end = nl;
-            line.eol = 1;
-            if (nl > pos && t[nl - 1] == '\r') {
-                line.end = nl - 1;
-                line.eol = 2;
-            }
-            pos = nl + 1;
-        }
+        // A line ends at "\r\n", "\n" or a lone "\r".
+        size_t end = pos;
+        while (end < t.size() && t[end] != '\n' && t[end] != '\r') ++end;
+        line.end = end;
+        line.eol = end == t.size() ? 0 : (t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n') ? 2 : 1;
+        pos = end + line.eol;
 
         size_t first = line.begin;
         while (first < line.end && IsBlank(t[first])) ++first;
@@ -92,8 +90,7 @@ std::string_view ProfileText::name(const Line& line) const {
 
 std::string_view ProfileText::newline() const {
     for (const Line& line : lines_) {
-        if (line.eol == 2) return "\r\n";
-        if (line.eol == 1) return "\n";
+        if (line.eol != 0) return std::string_view(text_).substr(line.end, line.eol);
     }
     return "\n";
 }

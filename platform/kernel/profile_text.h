@@ -46,7 +46,7 @@ private:
     struct Line {
         size_t begin = 0;  // the line's text: [begin, end)
         size_t end = 0;
-        size_t eol = 0;    // bytes of line ending after it: 0, 1 ("\n") or 2 ("\r\n")
+        size_t eol = 0;    // bytes of line ending after it: 0, 1 ("\n" or "\r") or 2 ("\r\n")
         Kind kind = Kind::other;
         size_t nameBegin = 0;    // section or key name, trimmed: [nameBegin, nameEnd)
         size_t nameEnd = 0;
@@ -61,6 +61,8 @@ private:
     std::optional<Range> findSection(std::string_view section) const;
     std::optional<size_t> findKey(const Range& range, std::string_view key) const;
     std::string_view name(const Line& line) const;
+    // The file's own line ending, as its first line ends ("\n" for a file
+    // of one line or none); every line an edit adds ends so.
     std::string_view newline() const;
     // Replaces lines [first, last) with `added`, each given its own ending;
     // at the very end of a file whose last line has no newline, the file
