@@ -57,7 +57,15 @@ private:
         size_t end;     // one past its last line
     };
 
+    // Reads the whole text's lines.
     void split();
+    // Appends the lines of the text from `pos` to `stop`, a line's start.
+    void parseLines(size_t pos, size_t stop);
+    // Replaces the text [from, to) with `with` and lines [firstLine,
+    // lastLine) with the lines it holds: from is the first line's start, to
+    // the start of lastLine or the end of the text. The lines before are
+    // kept and those after moved, not read again.
+    void splice(size_t firstLine, size_t lastLine, size_t from, size_t to, std::string_view with);
     std::optional<Range> findSection(std::string_view section) const;
     std::optional<size_t> findKey(const Range& range, std::string_view key) const;
     std::string_view name(const Line& line) const;
@@ -71,6 +79,12 @@ private:
 
     std::string text_;
     std::vector<Line> lines_;
+    struct FoundSection {
+        bool known = false;
+        std::string name;
+        std::optional<Range> range;
+    };
+    mutable FoundSection lastSection_;  // findSection's last answer, while the lines stay
 };
 
 }  // namespace platform::kernel

@@ -1,7 +1,10 @@
 // The profile service over any file: read, write, read again, through the
 // public calls only. The written key reads back as its value trimmed, every
 // other key keeps its value, and every line that the edit did not touch
-// stays as it was; no read ever writes past the caller's buffer.
+// stays as it was; no read ever writes past the caller's buffer. The file is
+// kept in memory (the service's hook for tests), so that a run reaches
+// millions of inputs; that the disk gets the same text is the kernel
+// tests' part.
 //
 // The input is four lines and then the file:
 //   OP SIZE     OP: w writes the value, k deletes the key, s the section;
@@ -10,37 +13,40 @@
 //   KEY
 //   VALUE
 //   ...         the profile file's bytes, whatever they are
-#include <unistd.h>
-
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "kernel/kernel.h"
+#include "kernel/profile_testing.h"
 
 namespace {
 
 constexpr char fileName[] = "fuzz.ini";
 constexpr size_t bigBuffer = 1 << 16;
 
-std::filesystem::path Setup() {
-    // Every write is flushed to the disk: a file system in memory keeps the
-    // run fast.
-    std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    auto dir = base / ("selvane-fuzz-profile-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    setenv("WINDIR", dir.c_str(), 1);
-    return dir / fileName;
+std::map<std::string, std::string>& Files() {
+    static std::map<std::string, std::string>* files = [] {
+        auto* made = new std::map<std::string, std::string>;
+        platform::kernel::UseMemoryProfiles(made);
+        return made;
+    }();
+    return *files;
+}
+
+// The file as another process would find it now.
+std::string FileNow() {
+    platform::kernel::FlushProfiles();
+    auto it = Files().find(fileName);
+    return it != Files().end() ? it->second : std::string();
 }
 
 std::string_view TakeLine(std::string_view& rest) {
@@ -107,23 +113,44 @@ Values Everything() {
     return values;
 }
 
-// The lines of a text, each with its own line ending.
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        size_t n = nl == std::string_view::npos ? text.size() : nl + 1;
-        lines.push_back(text.substr(0, n));
-        text.remove_prefix(n);
-    }
-    return lines;
+// A line ends at "\r\n", "\n" or a lone "\r", as the service reads it.
+size_t LineEnd(std::string_view text, size_t at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return 2;
+    return text[at] == '\r' || text[at] == '\n' ? 1 : 0;
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+size_t LineEnds(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (size_t eol = LineEnd(text, i)) {
+            ++n;
+            i += eol - 1;
+        }
+    }
+    return n;
+}
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+bool HasMark(std::string_view text) { return text.substr(0, byteOrderMark.size()) == byteOrderMark; }
+
+std::string_view WithoutMark(std::string_view text) {
+    return HasMark(text) ? text.substr(byteOrderMark.size()) : text;
+}
+
+// The lines of a text, without their endings.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t begin = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (size_t eol = LineEnd(text, i)) {
+            lines.push_back(text.substr(begin, i - begin));
+            i += eol - 1;
+            begin = i + 1;
+        }
+    }
+    if (begin < text.size()) lines.push_back(text.substr(begin));
+    return lines;
 }
 
 // A read into a buffer of exactly `size` bytes: the sanitizer sees any byte
@@ -142,7 +169,6 @@ void CheckSmallRead(const std::string& section, const std::string& key, int size
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path path = Setup();
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     const std::string head(TakeLine(rest));
     const std::string section = CString(TakeLine(rest));
@@ -153,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int bufferSize = head.size() > 2 ? std::atoi(head.c_str() + 2) : 256;
     if (bufferSize < 1 || bufferSize > 1024) bufferSize = 256;
 
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(before.data(), static_cast<std::streamsize>(before.size()));
+    Files().clear();
+    Files()[fileName] = before;
 
     const Values old = Everything();
     CheckSmallRead(section, key, bufferSize);
@@ -168,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         written = WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), fileName);
 
-    const std::string after = Slurp(path);
+    const std::string after = FileNow();
     if (!written) {
         // A refused write leaves the file exactly as it was.
         if (after != before) abort();
@@ -207,6 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (found == now.end() || found->second != text) abort();
     }
 
+    // A byte-order mark stays in front.
+    if (HasMark(before) && !HasMark(after)) abort();
+
     // Every line the edit did not touch is still there, byte for byte.
     if (op == 'w') {
         // What differs lies inside one line (a value replaced) or is at most
@@ -220,11 +250,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++suffix;
         const std::string_view removed = std::string_view(before).substr(prefix, before.size() - prefix - suffix);
         const std::string_view added = std::string_view(after).substr(prefix, after.size() - prefix - suffix);
-        if (removed.find('\n') != std::string_view::npos) abort();
-        if (std::count(added.begin(), added.end(), '\n') > 3) abort();
+        if (removed.find_first_of("\r\n") != std::string_view::npos) abort();
+        if (LineEnds(added) > 3) abort();
     } else {
-        // A deletion only takes whole lines away.
-        const std::vector<std::string_view> a = Lines(before), b = Lines(after);
+        // A deletion only takes whole lines away (a blank line between two
+        // that end differently may go with them: "\r" and "\n" meet as one
+        // line end).
+        const std::vector<std::string_view> a = Lines(WithoutMark(before)), b = Lines(WithoutMark(after));
         size_t i = 0;
         for (std::string_view line : b) {
             while (i < a.size() && a[i] != line) ++i;
