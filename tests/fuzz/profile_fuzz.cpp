@@ -31,7 +31,12 @@
 namespace {
 
 constexpr char fileName[] = "fuzz.ini";
-constexpr size_t bigBuffer = 1 << 16;
+// Room for anything a read of the input can answer; one buffer for every
+// read, since a fresh one each time would cost more than the read.
+std::vector<char>& BigBuffer() {
+    static std::vector<char> buffer(1 << 16);
+    return buffer;
+}
 
 std::map<std::string, std::string>& Files() {
     static std::map<std::string, std::string>* files = [] {
@@ -90,13 +95,13 @@ std::vector<std::string> SplitList(const std::vector<char>& buffer) {
 }
 
 std::vector<std::string> List(const char* section) {
-    std::vector<char> buffer(bigBuffer);
+    std::vector<char>& buffer = BigBuffer();
     GetPrivateProfileString(section, nullptr, "", buffer.data(), static_cast<int>(buffer.size()), fileName);
     return SplitList(buffer);
 }
 
 std::string Read(const std::string& section, const std::string& key, const char* fallback = "") {
-    std::vector<char> buffer(bigBuffer);
+    std::vector<char>& buffer = BigBuffer();
     GetPrivateProfileString(section.c_str(), key.c_str(), fallback, buffer.data(), static_cast<int>(buffer.size()),
                             fileName);
     return std::string(buffer.data());
@@ -225,10 +230,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every other key keeps its value.
     const Values now = Everything();
     for (const auto& [name, text] : old) {
-        // A name given with blanks around it lands in the file under its
-        // trimmed form.
-        const bool touched = (SameName(name.first, section) || SameName(name.first, Trimmed(section))) &&
-                             (op == 's' || SameName(name.second, key) || SameName(name.second, Trimmed(key)));
+        // Names reach the service trimmed, those written and those read:
+        // a name listed with blanks around it ("x " of a key "x \0") is the
+        // written one when they are alike once trimmed.
+        const bool touched = SameName(Trimmed(name.first), Trimmed(section)) &&
+                             (op == 's' || SameName(Trimmed(name.second), Trimmed(key)));
         if (touched) continue;
         auto found = now.find(name);
         if (found == now.end() || found->second != text) abort();
