@@ -249,15 +249,16 @@ bool ProfileText::setValue(std::string_view section, std::string_view key, std::
 }
 
 bool ProfileText::deleteKey(std::string_view section, std::string_view key) {
-    std::optional<Range> range = findSection(section);
-    if (!range) return false;
+    // The section is found anew after each line taken away: the lines
+    // around it may have met as one line end ("\r" then "\n").
     bool changed = false;
-    while (std::optional<size_t> i = findKey(*range, key)) {
+    for (;;) {
+        std::optional<Range> range = findSection(section);
+        std::optional<size_t> i = range ? findKey(*range, key) : std::nullopt;
+        if (!i) return changed;
         replaceLines(*i, *i + 1, {});
-        --range->end;
         changed = true;
     }
-    return changed;
 }
 
 bool ProfileText::deleteSection(std::string_view section) {

@@ -61,4 +61,14 @@ TEST(ProfileTextEdits, OneAfterAnotherAsOnATextReadAfresh) {
     }
 }
 
+TEST(ProfileTextEdits, KeysTakenAwayWhereTheirNeighboursMeetAsOneLineEnd) {
+    // A "\r" ending one line and the blank "\n" after a key meet as "\r\n"
+    // once the key between them goes: two lines fewer each time, and the
+    // next section's key stays.
+    ProfileText text{std::string("[S]\rk=1\n\nj=0\rk=2\n\n[T]\nk=5\n")};
+    EXPECT_TRUE(text.deleteKey("S", "k"));
+    EXPECT_EQ(text.text(), "[S]\r\nj=0\r\n[T]\nk=5\n");
+    EXPECT_EQ(text.value("T", "k"), "5");
+}
+
 }  // namespace
