@@ -2,21 +2,31 @@
 # Builds the libFuzzer targets with clang (in build-fuzz) and runs each for a
 # bounded time, starting from its seed corpus in tests/fuzz/corpus:
 #
-#   scripts/fuzz.sh            15 seconds each, about a minute in all (CI)
-#   scripts/fuzz.sh SECONDS    a longer run, SECONDS each
+#   scripts/fuzz.sh            the CI run: each target for the time it needs
+#                              to make a million executions on a CI machine
+#                              (two cores), about fourteen minutes in all
+#   scripts/fuzz.sh SECONDS    SECONDS each
+#
+# The settings store and the profile service do tens of profile calls for
+# each input, every comparison of them traced for the fuzzer: they make
+# fewer executions a second than the others and are given longer.
 #
 # What a run learns is kept in build-fuzz/corpus/TARGET for the next run. An
 # input that crashes, hangs (over 10 s), leaks or overruns a buffer is
 # written to build-fuzz/artifacts and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-15}
+seconds=${1:-}
 case "$seconds" in
-  ''|*[!0-9]*|0) echo "usage: scripts/fuzz.sh [SECONDS per target]" >&2; exit 2 ;;
+  '') ;;
+  *[!0-9]*|0) echo "usage: scripts/fuzz.sh [SECONDS per target]" >&2; exit 2 ;;
 esac
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build-fuzz
-targets=(palette_text settings profile resources)
+# The longest first, so that the others share the remaining cores meanwhile.
+targets=(settings profile palette_text resources)
+declare -A ci_seconds=([settings]=840 [profile]=360 [palette_text]=20 [resources]=15)
+seconds_of() { echo "${seconds:-${ci_seconds[$1]}}"; }
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
@@ -30,7 +40,7 @@ mkdir -p "$build/artifacts" "$build/logs"
 run_target() {
   local t=$1
   mkdir -p "$build/corpus/$t"
-  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$(seconds_of "$t")" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
     "$build/corpus/$t" "tests/fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1
 }
@@ -57,7 +67,7 @@ for t in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$t.log" | tail -1)
   runs=${runs:-0}
   total=$((total + runs))
-  printf 'fuzz %-13s %10s executions in %s s\n' "$t" "$runs" "$seconds"
+  printf 'fuzz %-13s %10s executions in %s s\n' "$t" "$runs" "$(seconds_of "$t")"
 done
 printf 'fuzz %-13s %10s executions\n' "in all" "$total"
 

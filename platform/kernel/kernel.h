@@ -1,5 +1,6 @@
-// KERNEL's controls for the start-up and for tests: the memory limit and
-// fault injection. Programs never see these.
+// KERNEL's controls for the start-up, USER and tests: the memory limit,
+// fault injection and the profile writes a task still keeps. Programs never
+// see these.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +25,12 @@ uint32_t Allocations();
 
 // Frees every block and clears limits and faults.
 void Reset();
+
+// Lets out the profile writes that the task keeps (see profile.cpp): the
+// file they were made to is replaced once with all of them. USER calls it
+// whenever the message loop waits or yields, and the start-up when the task
+// ends; it is cheap when nothing is kept. False, reported on the standard
+// error, when the file could not be written.
+bool FlushProfiles();
 
 }  // namespace platform::kernel

@@ -1,16 +1,29 @@
 // The private-profile service: GetPrivateProfileString/Int,
 // WritePrivateProfileString and their win.ini forms.
 //
-// Every call reads the file afresh, so that a program sees what another
+// Every read reads the file afresh, so that a program sees what another
 // process wrote a moment ago; the files are small and the calls rare.
+//
+// Writes are kept: a task's writes to one file, one after another, wait in
+// memory and reach the file together, in one replacement of it, so that a
+// task killed half-way through writing a section leaves either none of it
+// or all. The task's own reads see them at once. They are let out before
+// anyone else could want to read them: when the task writes to another
+// file, when its message loop waits or yields, when it asks
+// (WritePrivateProfileString with all three null), and when it ends.
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "kernel/kernel.h"
 #include "kernel/profile_overrides.h"
 #include "kernel/profile_store.h"
+#include "kernel/profile_testing.h"
 #include "kernel/profile_text.h"
 #include "kernel/windows_directory.h"
 
@@ -19,11 +32,111 @@ namespace {
 
 constexpr const char* kWinIni = "win.ini";
 
-ProfileText LoadProfile(const char* fileName) {
-    std::optional<std::string> path = ProfileFilePath(fileName);
-    std::optional<std::string> text;
-    if (path) text = ReadProfileFile(*path);
-    return ProfileText(text ? std::move(*text) : std::string());
+// ------------------------------------------------------------ the files
+
+// The files in memory that tests put in place of the disk; null: the disk.
+std::map<std::string, std::string>* memoryFiles = nullptr;
+
+// The file a call means: a path on the disk, or the name in memory.
+std::optional<std::string> FileOf(const char* fileName) {
+    if (memoryFiles == nullptr) return ProfileFilePath(fileName);
+    if (fileName == nullptr || fileName[0] == '\0') return std::nullopt;
+    return std::string(fileName);
+}
+
+// The file's text; empty when it does not exist or cannot be read.
+std::string TextOf(const std::string& file) {
+    if (memoryFiles == nullptr) return ReadProfileFile(file).value_or(std::string());
+    auto it = memoryFiles->find(file);
+    return it != memoryFiles->end() ? it->second : std::string();
+}
+
+bool CanUpdate(const std::string& file) { return memoryFiles != nullptr || CanUpdateProfileFile(file); }
+
+bool Update(const std::string& file, const ProfileEdit& edit) {
+    if (memoryFiles == nullptr) return UpdateProfileFile(file, edit);
+    auto it = memoryFiles->find(file);
+    std::string text = it != memoryFiles->end() ? it->second : std::string();
+    if (edit(text)) (*memoryFiles)[file] = std::move(text);
+    return true;
+}
+
+// ------------------------------------------------------- the kept writes
+
+// One write as the caller made it, its names trimmed.
+struct Edit {
+    std::string section;
+    std::optional<std::string> key;    // none: the section goes
+    std::optional<std::string> value;  // none: the key goes
+};
+
+void Apply(ProfileText& profile, const Edit& edit) {
+    if (!edit.key) {
+        profile.deleteSection(edit.section);
+    } else if (!edit.value) {
+        profile.deleteKey(edit.section, *edit.key);
+    } else {
+        profile.setValue(edit.section, *edit.key, *edit.value);
+    }
+}
+
+// The task's writes to one file that have not reached it yet, and the text
+// they make of the file's text as last seen.
+struct KeptWrites {
+    std::string file;
+    std::vector<Edit> edits;
+    std::string base;
+    std::optional<ProfileText> result;  // base with every edit applied; none until first needed
+};
+
+// At namespace scope, so that it outlives the flush made as the process exits.
+std::optional<KeptWrites> kept;
+
+// The kept writes over the file's present text: another process may have
+// changed the file since they were last applied, and neither change is lost.
+const ProfileText& Over(KeptWrites& writes, std::string text) {
+    if (!writes.result || writes.base != text) {
+        ProfileText profile(text);
+        for (const Edit& edit : writes.edits) Apply(profile, edit);
+        writes.base = std::move(text);
+        writes.result = std::move(profile);
+    }
+    return *writes.result;
+}
+
+void FlushAtExit() { FlushProfiles(); }
+
+void Keep(const std::string& file, Edit edit) {
+    static bool flushAtExit = false;
+    if (!flushAtExit) {
+        flushAtExit = true;
+        std::atexit(FlushAtExit);
+    }
+    if (!kept) {
+        kept.emplace();
+        kept->file = file;
+    }
+    if (kept->result) Apply(*kept->result, edit);
+    kept->edits.push_back(std::move(edit));
+}
+
+// ------------------------------------------------------------- reading
+
+// The last text parsed and its lines: a program reads one file many times
+// over (the saver's start reads control.ini twenty-one times).
+const ProfileText& Parsed(std::string text) {
+    static std::optional<ProfileText> last;
+    if (!last || last->text() != text) last.emplace(std::move(text));
+    return *last;
+}
+
+// The file as this task sees it: its text with the task's kept writes.
+// Valid until the next call of the service.
+const ProfileText& LoadProfile(const char* fileName) {
+    std::optional<std::string> file = FileOf(fileName);
+    if (!file) return Parsed(std::string());
+    if (kept && kept->file == *file) return Over(*kept, TextOf(*file));
+    return Parsed(TextOf(*file));
 }
 
 // Copies one string, cut to the buffer and terminated; the characters copied.
@@ -95,6 +208,30 @@ std::string Name(const char* name) {
 }
 
 }  // namespace
+
+bool FlushProfiles() {
+    if (!kept) return true;
+    KeptWrites writes = std::move(*kept);
+    kept.reset();
+    const bool ok = Update(writes.file, [&](std::string& text) {
+        const ProfileText& result = Over(writes, text);
+        if (result.text() == text) return false;
+        text = result.text();
+        return true;
+    });
+    if (!ok) {
+        std::fprintf(stderr, "profile: %s could not be written; %zu change%s to it %s lost\n", writes.file.c_str(),
+                     writes.edits.size(), writes.edits.size() == 1 ? "" : "s", writes.edits.size() == 1 ? "is" : "are");
+        std::fflush(stderr);
+    }
+    return ok;
+}
+
+void UseMemoryProfiles(std::map<std::string, std::string>* files) {
+    FlushProfiles();
+    memoryFiles = files;
+}
+
 }  // namespace platform::kernel
 
 using platform::kernel::ProfileText;
@@ -105,7 +242,7 @@ int WINAPI GetPrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefa
                                    LPCSTR lpFileName) {
     using namespace platform::kernel;
     if (lpReturned == nullptr || nSize <= 0) return 0;
-    ProfileText profile = LoadProfile(lpFileName);
+    const ProfileText& profile = LoadProfile(lpFileName);
     if (lpSection == nullptr) return CopyList(profile.sections(), lpReturned, nSize);
     const std::string section = Name(lpSection);
     if (lpKey == nullptr) return CopyList(profile.keys(section), lpReturned, nSize);
@@ -125,33 +262,28 @@ UINT WINAPI GetPrivateProfileInt(LPCSTR lpSection, LPCSTR lpKey, int nDefault, L
 
 BOOL WINAPI WritePrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFileName) {
     using namespace platform::kernel;
-    // All three null asks to flush a cache; there is none to flush.
-    if (lpSection == nullptr) return (lpKey == nullptr && lpString == nullptr) ? TRUE : FALSE;
-    const std::string section = Name(lpSection);
-    const std::string key = lpKey != nullptr ? Name(lpKey) : std::string();
-    if (!ProfileText::canWriteSection(section)) return FALSE;
+    // All three null lets the kept writes out.
+    if (lpSection == nullptr) return (lpKey == nullptr && lpString == nullptr && FlushProfiles()) ? TRUE : FALSE;
+    Edit edit;
+    edit.section = Name(lpSection);
+    if (lpKey != nullptr) edit.key = Name(lpKey);
+    if (lpKey != nullptr && lpString != nullptr) edit.value = lpString;
+    if (!ProfileText::canWriteSection(edit.section)) return FALSE;
     // A key of blanks alone would write a line that no read can find.
-    if (lpKey != nullptr && (key.empty() || !ProfileText::canWriteKey(key))) return FALSE;
-    if (lpKey != nullptr && lpString != nullptr && !ProfileText::canWriteValue(lpString)) return FALSE;
+    if (edit.key && (edit.key->empty() || !ProfileText::canWriteKey(*edit.key))) return FALSE;
+    if (edit.value && !ProfileText::canWriteValue(*edit.value)) return FALSE;
     // A key given for this run keeps its value in the file.
-    if (lpKey != nullptr && ProfileOverride(section, key)) return TRUE;
+    if (edit.key && ProfileOverride(edit.section, *edit.key)) return TRUE;
 
-    std::optional<std::string> path = ProfileFilePath(lpFileName);
-    if (!path) return FALSE;
-    const bool ok = UpdateProfileFile(*path, [&](std::string& text) {
-        ProfileText profile(std::move(text));
-        bool changed;
-        if (lpKey == nullptr) {
-            changed = profile.deleteSection(section);
-        } else if (lpString == nullptr) {
-            changed = profile.deleteKey(section, key);
-        } else {
-            changed = profile.setValue(section, key, lpString);
-        }
-        text = profile.text();
-        return changed;
-    });
-    return ok ? TRUE : FALSE;
+    std::optional<std::string> file = FileOf(lpFileName);
+    if (!file) return FALSE;
+    // A write to another file ends the run of writes to the one before.
+    if (kept && kept->file != *file) FlushProfiles();
+    // The write is kept, not made, so whether it could be made is asked now:
+    // a file that cannot be written fails the call, as it would at once.
+    if (!CanUpdate(*file)) return FALSE;
+    Keep(*file, std::move(edit));
+    return TRUE;
 }
 
 int WINAPI GetProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefault, LPSTR lpReturned, int nSize) {

@@ -5,6 +5,11 @@
 // read-modify-write; readers take no lock, since the rename that publishes
 // a new text is atomic. A writer killed half-way leaves only its temporary
 // file behind, which the next writer, holding the lock, removes.
+//
+// Only a regular file is a profile. Every open is made without waiting (a
+// FIFO would hold the open until a writer came) and checked before a byte
+// is read, so that a FIFO, a device or a directory in the file's place is
+// refused at once: nothing is read from it and nothing written to it.
 #include "kernel/profile_store.h"
 
 #include <dirent.h>
@@ -15,9 +20,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 namespace platform::kernel {
 
@@ -31,6 +38,7 @@ public:
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
@@ -134,17 +142,47 @@ void RemoveLeftovers(const std::string& dir, const std::string& base) {
     ::closedir(d);
 }
 
-}  // namespace
+const char* KindOfFile(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
 
-std::optional<std::string> ReadProfileFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+// Files already reported as refused: each is named once per process. At
+// namespace scope, so that it outlives a flush made as the process exits.
+std::set<std::string> refusedFiles;
+
+void ReportRefused(const std::string& path, mode_t mode) {
+    if (!refusedFiles.insert(path).second) return;
+    std::fprintf(stderr, "profile: %s is %s, not a regular file; it is neither read nor written\n", path.c_str(),
+                 KindOfFile(mode));
+    std::fflush(stderr);
+}
+
+// Opens a profile file to read it, without waiting, and checks that it is a
+// regular file; `st` is then its status. An invalid descriptor when the file
+// cannot be opened (errno tells why) or is no regular file (errno is EINVAL,
+// and it has been reported).
+FileDescriptor OpenProfile(const std::string& path, int extraFlags, struct stat& st) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags));
+    if (!fd.valid()) return fd;
+    if (::fstat(fd.get(), &st) != 0) return FileDescriptor();
+    if (!S_ISREG(st.st_mode)) {
+        ReportRefused(path, st.st_mode);
+        errno = EINVAL;
+        return FileDescriptor();
+    }
+    return fd;
+}
+
+std::optional<std::string> ReadAll(int fd) {
     std::string text;
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
@@ -155,50 +193,113 @@ std::optional<std::string> ReadProfileFile(const std::string& path) {
     return text;
 }
 
-bool UpdateProfileFile(const std::string& requested, const ProfileEdit& edit) {
-    // Through a symbolic link the file it names is updated, not the link.
-    std::string path = requested;
+// The file that an update of `requested` replaces, split into its directory
+// and name. Through a symbolic link the file it names is updated, not the
+// link; nothing for a link that leads nowhere.
+struct Target {
+    std::string path, dir, base;
+};
+
+std::optional<Target> TargetOf(const std::string& requested) {
+    Target t;
+    t.path = requested;
     struct stat lst {};
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (::lstat(t.path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved) == nullptr) return false;
-        path = resolved;
+        if (::realpath(t.path.c_str(), resolved) == nullptr) return std::nullopt;
+        t.path = resolved;
     }
+    SplitPath(t.path, t.dir, t.base);
+    if (t.base.empty()) return std::nullopt;
+    return t;
+}
 
-    std::string dir, base;
-    SplitPath(path, dir, base);
-    if (base.empty()) return false;
+// The directory, open, when this process may create and rename files in it.
+FileDescriptor OpenWritableDirectory(const std::string& dir) {
+    FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !Writable(dir, st)) return FileDescriptor();
+    return fd;
+}
 
-    FileDescriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// The file as it stands, checked for an update: its text and status, or, when
+// it does not exist, an empty text and no status. Nothing when it is there
+// but cannot be read or written. The resolved path is opened without
+// following a link, so that a link put in its place meanwhile is refused.
+struct Existing {
+    std::string text;
+    std::optional<struct stat> status;
+};
+
+std::optional<Existing> ExistingFile(const std::string& path, bool readText) {
+    struct stat st {};
+    FileDescriptor fd = OpenProfile(path, O_NOFOLLOW, st);
+    if (!fd.valid()) {
+        if (errno == ENOENT) return Existing{};
+        return std::nullopt;
+    }
+    if (!Writable(path, st)) return std::nullopt;
+    Existing existing;
+    existing.status = st;
+    if (readText) {
+        std::optional<std::string> text = ReadAll(fd.get());
+        if (!text) return std::nullopt;  // a file we cannot read, we cannot keep
+        existing.text = std::move(*text);
+    }
+    return existing;
+}
+
+// Gives the new file the old one's owner, group and mode. The owner first:
+// a change of owner clears the set-id bits, which the mode then puts back.
+// Only root can give a file away; anyone else keeps at least the group
+// where they may, and the file becomes theirs, as a file they write anew
+// would.
+bool KeepOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        now.st_gid != old.st_gid) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadProfileFile(const std::string& path) {
+    struct stat st {};
+    FileDescriptor fd = OpenProfile(path, 0, st);
+    if (!fd.valid()) return std::nullopt;
+    return ReadAll(fd.get());
+}
+
+bool CanUpdateProfileFile(const std::string& requested) {
+    std::optional<Target> target = TargetOf(requested);
+    return target && OpenWritableDirectory(target->dir).valid() && ExistingFile(target->path, false);
+}
+
+bool UpdateProfileFile(const std::string& requested, const ProfileEdit& edit) {
+    std::optional<Target> target = TargetOf(requested);
+    if (!target) return false;
+    FileDescriptor dirFd = OpenWritableDirectory(target->dir);
     if (!dirFd.valid()) return false;
-    struct stat dirSt {};
-    if (::fstat(dirFd.get(), &dirSt) != 0 || !Writable(dir, dirSt)) return false;
 
     DirectoryLock lock(dirFd.get());
     if (!lock.locked()) return false;
+    RemoveLeftovers(target->dir, target->base);
 
-    std::string text;
-    std::optional<mode_t> mode;  // an existing file's, kept
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || !Writable(path, st)) return false;
-        std::optional<std::string> old = ReadProfileFile(path);
-        if (!old) return false;  // a file we cannot read, we cannot keep
-        text = std::move(*old);
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return false;
-    }
-
+    std::optional<Existing> existing = ExistingFile(target->path, true);
+    if (!existing) return false;
+    std::string text = std::move(existing->text);
     if (!edit(text)) return true;
 
-    RemoveLeftovers(dir, base);
     std::string temp;
-    FileDescriptor out(CreateTemporary(dir, base, temp));
+    FileDescriptor out(CreateTemporary(target->dir, target->base, temp));
     if (!out.valid()) return false;
-    bool ok = WriteAll(out.get(), text) && (!mode || ::fchmod(out.get(), *mode) == 0) && ::fsync(out.get()) == 0;
+    bool ok = WriteAll(out.get(), text) && (!existing->status || KeepOwnerAndMode(out.get(), *existing->status)) &&
+              ::fsync(out.get()) == 0;
     ok = out.close() && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), target->path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;

@@ -4,6 +4,8 @@
 // name runs to the first ']'), a comment when it is ';', and a key line when
 // it holds '=' (the key before the first '=', the value after it, both
 // trimmed of blanks). Lines before the first header belong to no section.
+// Lines end as any editor ends them: "\r\n", "\n" or "\r" alone, and a
+// UTF-8 byte-order mark at the very start is read as nothing.
 #include "kernel/profile_text.h"
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 namespace platform::kernel {
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -22,6 +26,12 @@ bool SameName(std::string_view a, std::string_view b) {
         if (Lower(a[i]) != Lower(b[i])) return false;
     }
     return true;
+}
+
+// Where `c` next stands from `from` on; the text's size when nowhere.
+size_t Find(std::string_view text, char c, size_t from) {
+    size_t at = text.find(c, from);
+    return at == std::string_view::npos ? text.size() : at;
 }
 
 void Trim(std::string_view text, size_t& begin, size_t& end) {
@@ -42,25 +52,27 @@ ProfileText::ProfileText(std::string text) : text_(std::move(text)) { split(); }
 
 void ProfileText::split() {
     lines_.clear();
+    lastSection_.known = false;
+    // A byte-order mark ahead of the first line is no part of it; it stays
+    // where it is, since no edit reaches in front of the first line.
     const std::string_view t = text_;
-    size_t pos = 0;
+    parseLines(t.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0, t.size());
+}
+
+void ProfileText::parseLines(size_t pos, size_t stop) {
+    const std::string_view t = std::string_view(text_).substr(0, stop);
+    size_t nextLf = Find(t, '\n', pos), nextCr = Find(t, '\r', pos);
     while (pos < t.size()) {
         Line line;
         line.begin = pos;
-        size_t nl = t.find('\n', pos);
-        if (nl == std::string_view::npos) {
-            line.end = t.size();
-            line.eol = 0;
-            pos = t.size();
-        } else {
-            line.end = nl;
-            line.eol = 1;
-            if (nl > pos && t[nl - 1] == '\r') {
-                line.end = nl - 1;
-                line.eol = 2;
-            }
-            pos = nl + 1;
-        }
+        // A line ends at "\r\n", "\n" or a lone "\r"; the next of each is
+        // looked for again only once it is passed.
+        if (nextLf < pos) nextLf = Find(t, '\n', pos);
+        if (nextCr < pos) nextCr = Find(t, '\r', pos);
+        const size_t end = std::min(nextLf, nextCr);
+        line.end = end;
+        line.eol = end == t.size() ? 0 : (t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n') ? 2 : 1;
+        pos = end + line.eol;
 
         size_t first = line.begin;
         while (first < line.end && IsBlank(t[first])) ++first;
@@ -86,26 +98,57 @@ void ProfileText::split() {
     }
 }
 
+void ProfileText::splice(size_t firstLine, size_t lastLine, size_t from, size_t to, std::string_view with) {
+    lastSection_.known = false;
+    text_.replace(from, to - from, with);
+    const size_t newEnd = from + with.size();
+    // Where the new text meets the old, a "\r" ending one line and a "\n"
+    // beginning the next would now read as one line end: the whole text is
+    // read again, as it would be from the file.
+    auto joins = [&](size_t at) { return at > 0 && at < text_.size() && text_[at - 1] == '\r' && text_[at] == '\n'; };
+    if (joins(from) || joins(newEnd)) {
+        split();
+        return;
+    }
+    std::vector<Line> tail(lines_.begin() + static_cast<std::ptrdiff_t>(lastLine), lines_.end());
+    lines_.resize(firstLine);
+    parseLines(from, newEnd);
+    for (Line& line : tail) {
+        line.begin = line.begin - to + newEnd;
+        line.end = line.end - to + newEnd;
+        line.nameBegin = line.nameBegin - to + newEnd;
+        line.nameEnd = line.nameEnd - to + newEnd;
+        line.valueStart = line.valueStart - to + newEnd;
+        lines_.push_back(line);
+    }
+}
+
 std::string_view ProfileText::name(const Line& line) const {
     return std::string_view(text_).substr(line.nameBegin, line.nameEnd - line.nameBegin);
 }
 
 std::string_view ProfileText::newline() const {
     for (const Line& line : lines_) {
-        if (line.eol == 2) return "\r\n";
-        if (line.eol == 1) return "\n";
+        if (line.eol != 0) return std::string_view(text_).substr(line.end, line.eol);
     }
     return "\n";
 }
 
 std::optional<ProfileText::Range> ProfileText::findSection(std::string_view section) const {
+    // A program asks for one section many times over: the last answer is
+    // kept until the lines change.
+    if (lastSection_.known && lastSection_.name == section) return lastSection_.range;
+    lastSection_.known = true;
+    lastSection_.name = section;
+    lastSection_.range = std::nullopt;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Kind::section || !SameName(name(lines_[i]), section)) continue;
         size_t end = i + 1;
         while (end < lines_.size() && lines_[end].kind != Kind::section) ++end;
-        return Range{i, end};
+        lastSection_.range = Range{i, end};
+        break;
     }
-    return std::nullopt;
+    return lastSection_.range;
 }
 
 std::optional<size_t> ProfileText::findKey(const Range& range, std::string_view key) const {
@@ -147,20 +190,23 @@ void ProfileText::replaceLines(size_t first, size_t last, const std::vector<std:
     const std::string nl(newline());
     const bool atOpenEnd = last == lines_.size() && !lines_.empty() && lines_.back().eol == 0;
 
-    std::string out;
-    out.reserve(text_.size() + 64);
-    const size_t head = first < lines_.size() ? lines_[first].begin : text_.size();
-    out.append(text_, 0, head);
+    size_t firstLine = first;
+    size_t from = first < lines_.size() ? lines_[first].begin : text_.size();
+    const size_t to = last < lines_.size() ? lines_[last].begin : text_.size();
+    std::string with;
     // Adding after a last line that has no newline: that line needs one now,
     // and the last added line goes without, as the file did.
-    if (atOpenEnd && first == lines_.size() && !added.empty()) out += nl;
-    for (size_t i = 0; i < added.size(); ++i) {
-        out += added[i];
-        if (!(atOpenEnd && i + 1 == added.size())) out += nl;
+    if (atOpenEnd && first == lines_.size() && !added.empty()) {
+        firstLine = lines_.size() - 1;
+        from = lines_.back().begin;
+        with.assign(text_, from, std::string::npos);
+        with += nl;
     }
-    if (last < lines_.size()) out.append(text_, lines_[last].begin, std::string::npos);
-    text_ = std::move(out);
-    split();
+    for (size_t i = 0; i < added.size(); ++i) {
+        with += added[i];
+        if (!(atOpenEnd && i + 1 == added.size())) with += nl;
+    }
+    splice(firstLine, last, from, to, with);
 }
 
 bool ProfileText::setValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -189,10 +235,8 @@ bool ProfileText::setValue(std::string_view section, std::string_view key, std::
         replaced += value;
         if (std::string_view(text_).substr(line.begin, line.end - line.begin) == replaced) return false;
         // The line's own ending and everything after it stay as they were.
-        std::string out = text_.substr(0, line.begin) + replaced;
-        out.append(text_, line.end, std::string::npos);
-        text_ = std::move(out);
-        split();
+        replaced.append(text_, line.end, line.eol);
+        splice(*i, *i + 1, line.begin, line.end + line.eol, replaced);
         return true;
     }
 
@@ -205,15 +249,16 @@ bool ProfileText::setValue(std::string_view section, std::string_view key, std::
 }
 
 bool ProfileText::deleteKey(std::string_view section, std::string_view key) {
-    std::optional<Range> range = findSection(section);
-    if (!range) return false;
+    // The section is found anew after each line taken away: the lines
+    // around it may have met as one line end ("\r" then "\n").
     bool changed = false;
-    while (std::optional<size_t> i = findKey(*range, key)) {
+    for (;;) {
+        std::optional<Range> range = findSection(section);
+        std::optional<size_t> i = range ? findKey(*range, key) : std::nullopt;
+        if (!i) return changed;
         replaceLines(*i, *i + 1, {});
-        --range->end;
         changed = true;
     }
-    return changed;
 }
 
 bool ProfileText::deleteSection(std::string_view section) {

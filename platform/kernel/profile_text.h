@@ -46,7 +46,7 @@ private:
     struct Line {
         size_t begin = 0;  // the line's text: [begin, end)
         size_t end = 0;
-        size_t eol = 0;    // bytes of line ending after it: 0, 1 ("\n") or 2 ("\r\n")
+        size_t eol = 0;    // bytes of line ending after it: 0, 1 ("\n" or "\r") or 2 ("\r\n")
         Kind kind = Kind::other;
         size_t nameBegin = 0;    // section or key name, trimmed: [nameBegin, nameEnd)
         size_t nameEnd = 0;
@@ -57,10 +57,20 @@ private:
         size_t end;     // one past its last line
     };
 
+    // Reads the whole text's lines.
     void split();
+    // Appends the lines of the text from `pos` to `stop`, a line's start.
+    void parseLines(size_t pos, size_t stop);
+    // Replaces the text [from, to) with `with` and lines [firstLine,
+    // lastLine) with the lines it holds: from is the first line's start, to
+    // the start of lastLine or the end of the text. The lines before are
+    // kept and those after moved, not read again.
+    void splice(size_t firstLine, size_t lastLine, size_t from, size_t to, std::string_view with);
     std::optional<Range> findSection(std::string_view section) const;
     std::optional<size_t> findKey(const Range& range, std::string_view key) const;
     std::string_view name(const Line& line) const;
+    // The file's own line ending, as its first line ends ("\n" for a file
+    // of one line or none); every line an edit adds ends so.
     std::string_view newline() const;
     // Replaces lines [first, last) with `added`, each given its own ending;
     // at the very end of a file whose last line has no newline, the file
@@ -69,6 +79,12 @@ private:
 
     std::string text_;
     std::vector<Line> lines_;
+    struct FoundSection {
+        bool known = false;
+        std::string name;
+        std::optional<Range> range;
+    };
+    mutable FoundSection lastSection_;  // findSection's last answer, while the lines stay
 };
 
 }  // namespace platform::kernel

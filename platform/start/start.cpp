@@ -105,6 +105,8 @@ int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* 
         // The task has ended: the windows it left are destroyed, as the
         // original platform destroys them.
         user::EndTask();
+        // And the profile writes it kept reach their files.
+        kernel::FlushProfiles();
     } while (backend.takeNewSize());
 
     // Each failure of what is left to do was reported when it failed.

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "kernel/kernel.h"
 #include "user/state.h"
 #include "user/user.h"
 
@@ -174,6 +175,7 @@ BOOL WINAPI PeekMessage(MSG FAR* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsg
     // Nothing waits: give the machine back for a moment, as the original
     // yielded to other tasks, so that a polling loop never spins a core.
     if (!(wRemoveMsg & PM_NOYIELD)) {
+        kernel::FlushProfiles();  // before another task could read them
         if (Backend* backend = TheBackend()) backend->waitForInput(1);
     }
     return FALSE;
@@ -188,6 +190,7 @@ BOOL WINAPI GetMessage(MSG FAR* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgF
         uint32_t timeout =
             InRange(WM_TIMER, wMsgFilterMin, wMsgFilterMax) ? TimeToNextTimer(hWnd) : Backend::waitForever;
         if (backend && timeout == 0) continue;
+        kernel::FlushProfiles();  // before another task could read them
         if (!backend || (!backend->waitForInput(timeout) && timeout == Backend::waitForever)) {
             // Nothing can ever come: the program ends as if told to quit.
             out = MakeMessage(0, WM_QUIT, 0, 0);

@@ -1,7 +1,10 @@
 // The profile service over any file: read, write, read again, through the
 // public calls only. The written key reads back as its value trimmed, every
 // other key keeps its value, and every line that the edit did not touch
-// stays as it was; no read ever writes past the caller's buffer.
+// stays as it was; no read ever writes past the caller's buffer. The file is
+// kept in memory (the service's hook for tests), so that a run reaches
+// millions of inputs; that the disk gets the same text is the kernel
+// tests' part.
 //
 // The input is four lines and then the file:
 //   OP SIZE     OP: w writes the value, k deletes the key, s the section;
@@ -10,37 +13,45 @@
 //   KEY
 //   VALUE
 //   ...         the profile file's bytes, whatever they are
-#include <unistd.h>
-
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "kernel/kernel.h"
+#include "kernel/profile_testing.h"
+
 namespace {
 
 constexpr char fileName[] = "fuzz.ini";
-constexpr size_t bigBuffer = 1 << 16;
+// Room for anything a read of the input can answer; one buffer for every
+// read, since a fresh one each time would cost more than the read.
+std::vector<char>& BigBuffer() {
+    static std::vector<char> buffer(1 << 16);
+    return buffer;
+}
 
-std::filesystem::path Setup() {
-    // Every write is flushed to the disk: a file system in memory keeps the
-    // run fast.
-    std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    auto dir = base / ("selvane-fuzz-profile-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    setenv("WINDIR", dir.c_str(), 1);
-    return dir / fileName;
+std::map<std::string, std::string>& Files() {
+    static std::map<std::string, std::string>* files = [] {
+        auto* made = new std::map<std::string, std::string>;
+        platform::kernel::UseMemoryProfiles(made);
+        return made;
+    }();
+    return *files;
+}
+
+// The file as another process would find it now.
+std::string FileNow() {
+    platform::kernel::FlushProfiles();
+    auto it = Files().find(fileName);
+    return it != Files().end() ? it->second : std::string();
 }
 
 std::string_view TakeLine(std::string_view& rest) {
@@ -84,13 +95,13 @@ std::vector<std::string> SplitList(const std::vector<char>& buffer) {
 }
 
 std::vector<std::string> List(const char* section) {
-    std::vector<char> buffer(bigBuffer);
+    std::vector<char>& buffer = BigBuffer();
     GetPrivateProfileString(section, nullptr, "", buffer.data(), static_cast<int>(buffer.size()), fileName);
     return SplitList(buffer);
 }
 
 std::string Read(const std::string& section, const std::string& key, const char* fallback = "") {
-    std::vector<char> buffer(bigBuffer);
+    std::vector<char>& buffer = BigBuffer();
     GetPrivateProfileString(section.c_str(), key.c_str(), fallback, buffer.data(), static_cast<int>(buffer.size()),
                             fileName);
     return std::string(buffer.data());
@@ -107,23 +118,44 @@ Values Everything() {
     return values;
 }
 
-// The lines of a text, each with its own line ending.
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        size_t n = nl == std::string_view::npos ? text.size() : nl + 1;
-        lines.push_back(text.substr(0, n));
-        text.remove_prefix(n);
-    }
-    return lines;
+// A line ends at "\r\n", "\n" or a lone "\r", as the service reads it.
+size_t LineEnd(std::string_view text, size_t at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return 2;
+    return text[at] == '\r' || text[at] == '\n' ? 1 : 0;
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+size_t LineEnds(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (size_t eol = LineEnd(text, i)) {
+            ++n;
+            i += eol - 1;
+        }
+    }
+    return n;
+}
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+bool HasMark(std::string_view text) { return text.substr(0, byteOrderMark.size()) == byteOrderMark; }
+
+std::string_view WithoutMark(std::string_view text) {
+    return HasMark(text) ? text.substr(byteOrderMark.size()) : text;
+}
+
+// The lines of a text, without their endings.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t begin = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (size_t eol = LineEnd(text, i)) {
+            lines.push_back(text.substr(begin, i - begin));
+            i += eol - 1;
+            begin = i + 1;
+        }
+    }
+    if (begin < text.size()) lines.push_back(text.substr(begin));
+    return lines;
 }
 
 // A read into a buffer of exactly `size` bytes: the sanitizer sees any byte
@@ -142,7 +174,6 @@ void CheckSmallRead(const std::string& section, const std::string& key, int size
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path path = Setup();
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     const std::string head(TakeLine(rest));
     const std::string section = CString(TakeLine(rest));
@@ -153,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int bufferSize = head.size() > 2 ? std::atoi(head.c_str() + 2) : 256;
     if (bufferSize < 1 || bufferSize > 1024) bufferSize = 256;
 
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(before.data(), static_cast<std::streamsize>(before.size()));
+    Files().clear();
+    Files()[fileName] = before;
 
     const Values old = Everything();
     CheckSmallRead(section, key, bufferSize);
@@ -168,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         written = WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), fileName);
 
-    const std::string after = Slurp(path);
+    const std::string after = FileNow();
     if (!written) {
         // A refused write leaves the file exactly as it was.
         if (after != before) abort();
@@ -198,14 +230,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every other key keeps its value.
     const Values now = Everything();
     for (const auto& [name, text] : old) {
-        // A name given with blanks around it lands in the file under its
-        // trimmed form.
-        const bool touched = (SameName(name.first, section) || SameName(name.first, Trimmed(section))) &&
-                             (op == 's' || SameName(name.second, key) || SameName(name.second, Trimmed(key)));
+        // Names reach the service trimmed, those written and those read:
+        // a name listed with blanks around it ("x " of a key "x \0") is the
+        // written one when they are alike once trimmed.
+        const bool touched = SameName(Trimmed(name.first), Trimmed(section)) &&
+                             (op == 's' || SameName(Trimmed(name.second), Trimmed(key)));
         if (touched) continue;
         auto found = now.find(name);
         if (found == now.end() || found->second != text) abort();
     }
+
+    // A byte-order mark stays in front.
+    if (HasMark(before) && !HasMark(after)) abort();
 
     // Every line the edit did not touch is still there, byte for byte.
     if (op == 'w') {
@@ -220,11 +256,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++suffix;
         const std::string_view removed = std::string_view(before).substr(prefix, before.size() - prefix - suffix);
         const std::string_view added = std::string_view(after).substr(prefix, after.size() - prefix - suffix);
-        if (removed.find('\n') != std::string_view::npos) abort();
-        if (std::count(added.begin(), added.end(), '\n') > 3) abort();
+        if (removed.find_first_of("\r\n") != std::string_view::npos) abort();
+        if (LineEnds(added) > 3) abort();
     } else {
-        // A deletion only takes whole lines away.
-        const std::vector<std::string_view> a = Lines(before), b = Lines(after);
+        // A deletion only takes whole lines away (a blank line between two
+        // that end differently may go with them: "\r" and "\n" meet as one
+        // line end).
+        const std::vector<std::string_view> a = Lines(WithoutMark(before)), b = Lines(WithoutMark(after));
         size_t i = 0;
         for (std::string_view line : b) {
             while (i < a.size() && a[i] != line) ++i;

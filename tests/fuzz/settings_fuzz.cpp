@@ -1,16 +1,18 @@
 // The settings store over any control.ini: every field within its range
-// after reading, and what the store writes reads back as what it held.
-#include <unistd.h>
-
+// after reading, and what the store writes reads back as what it held, from
+// the writes the task keeps and from the file they make. control.ini is
+// kept in memory (the profile service's hook for tests), so that a run
+// reaches millions of inputs.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <map>
 #include <string>
 
 #include <scrnsave.h>
 
 #include "colour/colours.h"
+#include "kernel/kernel.h"
+#include "kernel/profile_testing.h"
 #include "kernel/resources.h"
 #include "start/start.h"
 #include "settings/settings.h"
@@ -24,18 +26,13 @@ BOOL WINAPI RegisterSaverDialogClasses(HINSTANCE) { abort(); }
 
 namespace {
 
-std::filesystem::path Setup() {
-    // Every profile write is flushed to the disk: a file system in memory
-    // keeps the run fast.
-    std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    auto dir = base / ("selvane-fuzz-settings-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    setenv("WINDIR", dir.c_str(), 1);
+std::map<std::string, std::string>& Setup() {
+    static auto* files = new std::map<std::string, std::string>;
+    platform::kernel::UseMemoryProfiles(files);
     platform::UseModuleResources(&ProgramResources);
     hMainInstance = platform::ProgramInstance;
     LoadString(hMainInstance, IDS_SECTION_NAME, SectionName, sizeof SectionName);
-    return dir / "control.ini";
+    return *files;
 }
 
 void CheckRanges() {
@@ -80,11 +77,22 @@ bool ReadBackAsWritten(const PALETTESET& held, const PALETTESET& read) {
     return true;
 }
 
+bool ReadsBackAs(const SAVERSETTINGS& held, const PALETTESET (&sets)[PALETTE_SET_COUNT]) {
+    ResetSettings();
+    ReadSettings();
+    CheckRanges();
+    if (!SameFields(SaverSettings, held)) return false;
+    for (int n = 0; n < PREDEFINED_SET_COUNT; n++)
+        if (!ReadBackAsWritten(sets[n], PaletteSets[n])) return false;
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path ini = Setup();
-    std::ofstream(ini, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+    static std::map<std::string, std::string>& files = Setup();
+    files.clear();
+    files["control.ini"].assign(reinterpret_cast<const char*>(data), size);
 
     ResetSettings();
     ResetPaletteSets();
@@ -92,16 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRanges();
 
     // What the store writes reads back as what it held: every field, and
-    // every set's named colours.
+    // every set's named colours; first from the writes kept, then from the
+    // file once they are let out.
     const SAVERSETTINGS held = SaverSettings;
     PALETTESET sets[PALETTE_SET_COUNT];
     std::copy(std::begin(PaletteSets), std::end(PaletteSets), sets);
     WriteSettings();
-    ResetSettings();
-    ReadSettings();
-    CheckRanges();
-    if (!SameFields(SaverSettings, held)) abort();
-    for (int n = 0; n < PREDEFINED_SET_COUNT; n++)
-        if (!ReadBackAsWritten(sets[n], PaletteSets[n])) abort();
+    if (!ReadsBackAs(held, sets)) abort();
+    if (!platform::kernel::FlushProfiles()) abort();
+    if (!ReadsBackAs(held, sets)) abort();
     return 0;
 }

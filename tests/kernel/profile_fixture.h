@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/kernel.h"
+
 class ProfileTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -28,6 +30,7 @@ protected:
     }
 
     void TearDown() override {
+        platform::kernel::FlushProfiles();  // nothing kept is left for the next test
         // Give back any write permission a test took away, so the directory
         // can be removed.
         std::error_code ec;
@@ -51,7 +54,15 @@ protected:
         out << text;
     }
 
+    // The file as another process finds it, once this one has let out the
+    // writes it keeps.
     std::optional<std::string> readFile(const std::string& name) const {
+        platform::kernel::FlushProfiles();
+        return onDisk(name);
+    }
+
+    // The file as it is on the disk now.
+    std::optional<std::string> onDisk(const std::string& name) const {
         std::ifstream in(pathOf(name), std::ios::binary);
         if (!in) return std::nullopt;
         std::ostringstream text;

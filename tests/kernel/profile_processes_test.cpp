@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,23 +14,49 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kernel/profile_fixture.h"
 
 namespace {
 
-// Runs `body` in a child process, which ends with the code body returns.
+// Runs `body` in a child process, which ends with the code body returns,
+// its kept writes let out as a task's are when it ends.
 template <typename Body>
 pid_t Spawn(Body body) {
     pid_t pid = fork();
-    if (pid == 0) _exit(body());
+    if (pid == 0) {
+        int code = body();
+        _exit(platform::kernel::FlushProfiles() ? code : 1);
+    }
     return pid;
+}
+
+// A write let out at once, as a program's is when its message loop yields
+// after it.
+bool WriteNow(const char* section, const char* key, const std::string& value) {
+    return WritePrivateProfileString(section, key, value.c_str(), "control.ini") &&
+           WritePrivateProfileString(nullptr, nullptr, nullptr, "control.ini");
 }
 
 int WaitFor(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// As WaitFor, but a child still running after `seconds` is killed: -1.
+int WaitAtMost(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (done < 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    WaitFor(pid);
+    return -1;
 }
 
 using ProfileProcessesTest = ProfileTest;
@@ -40,10 +68,7 @@ TEST_F(ProfileProcessesTest, TwoWritersAtOnceLoseNothing) {
         return [who] {
             for (int i = 0; i < kWrites; ++i) {
                 const std::string key = std::string(1, who) + std::to_string(i);
-                if (!WritePrivateProfileString("ScreenSaver.Selvane", key.c_str(), std::to_string(i).c_str(),
-                                               "control.ini")) {
-                    return 1;
-                }
+                if (!WriteNow("ScreenSaver.Selvane", key.c_str(), std::to_string(i))) return 1;
             }
             return 0;
         };
@@ -76,7 +101,7 @@ TEST_F(ProfileProcessesTest, WriterKilledHalfWayLeavesOldOrNewText) {
 
     for (int round = 0; round < 10; ++round) {
         pid_t pid = Spawn([] {
-            for (int n = 1;; ++n) WritePrivateProfileString("S", "value", std::to_string(n).c_str(), "control.ini");
+            for (int n = 1;; ++n) WriteNow("S", "value", std::to_string(n));
             return 0;
         });
         ASSERT_GT(pid, 0);
@@ -90,7 +115,7 @@ TEST_F(ProfileProcessesTest, WriterKilledHalfWayLeavesOldOrNewText) {
         EXPECT_EQ(*text, textWith(n)) << "round " << round;
     }
     // The next writer clears away what a killed one left behind.
-    ASSERT_TRUE(WritePrivateProfileString("S", "value", "done", "control.ini"));
+    ASSERT_TRUE(WriteNow("S", "value", "done"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
 }
 
@@ -124,6 +149,79 @@ TEST_F(ProfileProcessesTest, MissingDirectoryFailsTheWrite) {
     setenv("WINDIR", pathOf("plain-file/windows").c_str(), 1);
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "1", "control.ini"));
     EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, "control.ini"), 7u);
+}
+
+TEST_F(ProfileProcessesTest, ASectionWrittenKeyByKeyIsAllOrNothingWhenTheWriterIsKilled) {
+    // As the saver's first run writes its section: one key after another,
+    // then the task yields. Each round writes every key anew with its number.
+    constexpr int kKeys = 21;
+    const std::string padding(1 << 20, 'p');  // so that each replacement takes a while
+    writeFile("control.ini", "; mine\n[Other]\npad=" + padding + "\n");
+    for (int round = 0; round < 12; ++round) {
+        pid_t pid = Spawn([] {
+            for (int n = 1;; ++n) {
+                for (int k = 0; k < kKeys; ++k) {
+                    const std::string key = "Key" + std::to_string(k);
+                    WritePrivateProfileString("ScreenSaver.Selvane", key.c_str(), std::to_string(n).c_str(),
+                                              "control.ini");
+                }
+                platform::kernel::FlushProfiles();
+            }
+            return 0;
+        });
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 11 * round));
+        kill(pid, SIGKILL);
+        WaitFor(pid);
+
+        char keys[1024];
+        const int listed = GetPrivateProfileString("ScreenSaver.Selvane", nullptr, "", keys, sizeof keys, "control.ini");
+        const UINT first = GetPrivateProfileInt("ScreenSaver.Selvane", "Key0", 0, "control.ini");
+        int count = 0;
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = "Key" + std::to_string(k);
+            const UINT n = GetPrivateProfileInt("ScreenSaver.Selvane", key.c_str(), 0, "control.ini");
+            if (n != 0) ++count;
+            EXPECT_EQ(n, first) << key << " in round " << round;
+        }
+        EXPECT_TRUE(listed == 0 || count == kKeys) << count << " keys in round " << round;
+    }
+    EXPECT_EQ(readFile("control.ini")->substr(0, 7), "; mine\n");
+}
+
+// A FIFO, a directory, a link to a FIFO in the file's place: each read gives
+// the default at once, each write fails, and the file is named once on the
+// standard error. Run in a child, which would otherwise wait on the FIFO for
+// ever.
+TEST_F(ProfileProcessesTest, ASpecialFileIsRefusedNotWaitedOn) {
+    ASSERT_EQ(::mkfifo(pathOf("fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir_ / "dir.ini");
+    std::filesystem::create_symlink("fifo.ini", dir_ / "link.ini");
+    const std::string errors = pathOf("errors.txt");
+    pid_t pid = Spawn([&] {
+        int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        int wrong = 0;
+        for (const char* file : {"fifo.ini", "dir.ini", "link.ini"}) {
+            for (int twice = 0; twice < 2; ++twice) {
+                char buffer[16];
+                if (GetPrivateProfileInt("S", "k", 7, file) != 7) ++wrong;
+                if (GetPrivateProfileString("S", "k", "d", buffer, sizeof buffer, file) != 1) ++wrong;
+                if (WritePrivateProfileString("S", "k", "1", file)) ++wrong;
+            }
+        }
+        return wrong;
+    });
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitAtMost(pid, 20), 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "fifo.ini"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "dir.ini"));
+    EXPECT_EQ(onDisk("errors.txt"), "profile: " + pathOf("fifo.ini") +
+                                        " is a FIFO, not a regular file; it is neither read nor written\n"
+                                        "profile: " + pathOf("dir.ini") +
+                                        " is a directory, not a regular file; it is neither read nor written\n"
+                                        "profile: " + pathOf("link.ini") +
+                                        " is a FIFO, not a regular file; it is neither read nor written\n");
 }
 
 }  // namespace

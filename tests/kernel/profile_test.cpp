@@ -3,11 +3,18 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "kernel/profile_testing.h"
 
 #include "kernel/profile_fixture.h"
 
@@ -95,6 +102,22 @@ const ProfileCase kCases[] = {
     {"NullValueDeletesKey", std::string("[a]\r\nx=1\r\ny=2\r\n"), Op::write, "A", "X", nullptr, 0, "[a]\r\ny=2\r\n"},
     {"NullKeyDeletesSection", std::string("[a]\nx=1\n; note\n[b]\ny=2\n"), Op::write, "A", nullptr, nullptr, 0,
      "[b]\ny=2\n"},
+
+    // files as editors save them: a byte-order mark, lines ended by CR alone
+    {"ByteOrderMarkReadsAsNothing", std::string("\xEF\xBB\xBF[S]\r\nk=1\r\n"), Op::readString, "S", "k", "d", 0, "1"},
+    {"ByteOrderMarkKeptWhenAdding", std::string("\xEF\xBB\xBF[S]\r\nk=1\r\n"), Op::write, "S", "j", "2", 0,
+     "\xEF\xBB\xBF[S]\r\nk=1\r\nj=2\r\n"},
+    {"ByteOrderMarkKeptWhenTheFirstSectionGoes", std::string("\xEF\xBB\xBF[a]\nx=1\n[b]\ny=2\n"), Op::write, "a",
+     nullptr, nullptr, 0, "\xEF\xBB\xBF[b]\ny=2\n"},
+    {"ByteOrderMarkAloneThenANewSection", std::string("\xEF\xBB\xBF"), Op::write, "S", "k", "v", 0,
+     "\xEF\xBB\xBF[S]\nk=v\n"},
+    {"CarriageReturnEndsALine", std::string("[S]\rk=1\rj=2\r"), Op::readInt, "S", "j", nullptr, 7, "2"},
+    {"CarriageReturnFileGetsCarriageReturns", std::string("[S]\rk=1\r"), Op::write, "S", "j", "2", 0,
+     "[S]\rk=1\rj=2\r"},
+    {"CarriageReturnFileNewSection", std::string("[a]\rx=1"), Op::write, "b", "y", "2", 0, "[a]\rx=1\r\r[b]\ry=2"},
+    {"AddedLinesEndAsTheFirstLine", std::string("[a]\r\nx=1\n"), Op::write, "a", "y", "2", 0, "[a]\r\nx=1\ny=2\r\n"},
+    {"ByteOrderMarkAndCarriageReturnsReplaceInPlace", std::string("\xEF\xBB\xBF; mine\r[S]\rk=1\r"), Op::write, "s",
+     "K", "5", 0, "\xEF\xBB\xBF; mine\r[S]\rk=5\r"},
 };
 
 class ProfileCases : public ProfileTest, public testing::WithParamInterface<ProfileCase> {};
@@ -254,6 +277,120 @@ TEST_F(ProfileTest, WriteKeepsTheFilesPermissions) {
     struct stat st {};
     ASSERT_EQ(::stat(pathOf("control.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileTest, WritesAreKeptUntilLetOutAndTheTaskReadsThemAtOnce) {
+    const std::string before = "; mine\n[S]\nk=1\n";
+    writeFile("control.ini", before);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("S", "j", "3", "control.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("T", "x", "4", "control.ini"));
+    EXPECT_EQ(onDisk("control.ini"), before);
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), 2u);
+    EXPECT_EQ(GetPrivateProfileInt("S", "j", 0, "control.ini"), 3u);
+    char buffer[16];
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buffer, sizeof buffer, "control.ini"), 4);
+    EXPECT_EQ(std::string(buffer, 5), std::string("S\0T\0\0", 5));
+
+    // What another process wrote meanwhile is kept too.
+    writeFile("control.ini", before + "[U]\nmore=5\n");
+    EXPECT_EQ(GetPrivateProfileInt("U", "more", 0, "control.ini"), 5u);
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), 2u);
+
+    // A write to another file lets out those kept for this one, all at once.
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "1", "other.ini"));
+    EXPECT_EQ(onDisk("control.ini"), "; mine\n[S]\nk=2\nj=3\n[U]\nmore=5\n\n[T]\nx=4\n");
+    EXPECT_FALSE(onDisk("other.ini"));
+    EXPECT_TRUE(platform::kernel::FlushProfiles());
+    EXPECT_EQ(onDisk("other.ini"), "[S]\nk=1\n");
+    EXPECT_TRUE(platform::kernel::FlushProfiles());  // nothing more to let out
+}
+
+TEST_F(ProfileTest, AWriteThatCannotBeMadeFailsWhenItIsCalled) {
+    writeFile("control.ini", "[S]\nk=1\n");
+    ::chmod(pathOf("control.ini").c_str(), 0444);
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), 1u);  // nothing was kept
+    EXPECT_TRUE(platform::kernel::FlushProfiles());
+    EXPECT_EQ(onDisk("control.ini"), "[S]\nk=1\n");
+}
+
+TEST_F(ProfileTest, LeftoversOfKilledWritersGoWithTheNextWriter) {
+    writeFile("control.ini", "[S]\nk=1\n");
+    for (const char* leftover : {".control.ini.new-abc123", ".control.ini.new-zz99zz"}) writeFile(leftover, "[S]\n");
+    writeFile("notes.txt", "mine");
+    // Even a write that changes nothing clears them.
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "1", "control.ini"));
+    EXPECT_TRUE(platform::kernel::FlushProfiles());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"control.ini", "notes.txt"}));
+}
+
+TEST_F(ProfileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
+    writeFile("control.ini", "[S]\nk=1\n");
+    const std::string path = pathOf("control.ini");
+    // Root gives the file to someone else; anyone else can only move it to
+    // another group of their own.
+    uid_t owner = ::getuid();
+    gid_t group = ::getgid();
+    if (owner == 0) {
+        owner = 4321;
+        group = 4322;
+    } else {
+        std::vector<gid_t> groups(64);
+        int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+        for (int i = 0; i < n; ++i) {
+            if (groups[i] != group) {
+                group = groups[i];
+                break;
+            }
+        }
+        if (group == ::getgid()) GTEST_SKIP() << "needs root or a second group";
+    }
+    ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    EXPECT_TRUE(platform::kernel::FlushProfiles());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(onDisk("control.ini"), "[S]\nk=2\n");
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
+TEST_F(ProfileTest, ALinkToARegularFileIsFollowed) {
+    writeFile("real.ini", "[S]\nk=1\n");
+    std::filesystem::create_symlink("real.ini", dir_ / "control.ini");
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), 1u);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    EXPECT_EQ(readFile("real.ini"), "[S]\nk=2\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "control.ini"));
+}
+
+// The service over the disk writes what it makes of the file in memory: the
+// same calls, the same text, byte for byte.
+TEST_F(ProfileTest, TheDiskHoldsWhatTheFileInMemoryHolds) {
+    const std::string before = "\xEF\xBB\xBF; odd\r[a]\rx=1\r\r[b]\ry=2";
+    std::map<std::string, std::string> memory{{"control.ini", before}};
+    writeFile("control.ini", before);
+    auto edit = [] {
+        WritePrivateProfileString("a", "x", "10", "control.ini");
+        WritePrivateProfileString("b", "z", "3", "control.ini");
+        WritePrivateProfileString("c", "w", "4", "control.ini");
+        WritePrivateProfileString("a", nullptr, nullptr, "control.ini");
+        WritePrivateProfileString("b", "y", nullptr, "control.ini");
+        return GetPrivateProfileInt("b", "z", 0, "control.ini");
+    };
+    platform::kernel::UseMemoryProfiles(&memory);
+    EXPECT_EQ(edit(), 3u);
+    platform::kernel::UseMemoryProfiles(nullptr);
+    EXPECT_EQ(edit(), 3u);
+    EXPECT_EQ(readFile("control.ini"), memory["control.ini"]);
+    EXPECT_EQ(memory["control.ini"], "\xEF\xBB\xBF; odd\r[b]\rz=3\r\r[c]\rw=4");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "colour/colours.h"
 #include "display/display.h"
+#include "kernel/kernel.h"
 #include "kernel/resources.h"
 #include "start/start.h"
 #include "scrnsave/password.h"
@@ -30,7 +31,9 @@ inline void WriteControlIni(const std::string& text) {
     std::ofstream(ControlIni(), std::ios::binary) << text;
 }
 
+// The file as another process finds it: the saver has let its writes out.
 inline std::string ReadControlIni() {
+    platform::kernel::FlushProfiles();
     std::ifstream in(ControlIni(), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -40,6 +43,7 @@ inline std::string ReadControlIni() {
 // The saver's and the library's module state as at process start, with the
 // program's resources and the section name the library loads at entry.
 inline void FreshSaverProcess() {
+    platform::kernel::FlushProfiles();  // the writes of the process before
     platform::UseModuleResources(&ProgramResources);
     platform::scrnsave::Reset();
     hMainInstance = platform::ProgramInstance;
