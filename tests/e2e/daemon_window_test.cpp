@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 using test_support::ChildProcess;
 using test_support::RunResult;
 
-const std::string saverPath = std::string(SELVANE_BUILD_DIR) + "/selvane.scr";
-constexpr const char* startTime = "1700000000.123";
-constexpr auto pictureLimit = 60s;
 
 #ifdef SELVANE_TEST_X11
 // A window as a daemon makes one: a plain black window of the test's own.

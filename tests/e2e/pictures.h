@@ -2,11 +2,23 @@
 // X screen dump (xwd), as 0x00RRGGBB pixels for comparing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace e2e {
+
+// The saver as built, and what every end-to-end test starts it with.
+inline const std::string saverPath = std::string(SELVANE_BUILD_DIR) + "/selvane.scr";
+inline constexpr const char* startTime = "1700000000.123";
+// A picture that stays: no timer for the next one, no effect that moves.
+inline constexpr const char* holdingSettings =
+    "[ScreenSaver.Selvane]\n"
+    "TimeOnScreen=0\n"
+    "SpecialEffects=0\n";
+// A generous limit for a picture to grow on a busy machine.
+inline constexpr auto pictureLimit = std::chrono::seconds(60);
 
 struct Picture {
     int width = 0, height = 0;

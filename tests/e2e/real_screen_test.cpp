@@ -29,15 +29,6 @@ using test_support::ChildProcess;
 using test_support::HaveProgram;
 using test_support::RunResult;
 
-const std::string saverPath = std::string(SELVANE_BUILD_DIR) + "/selvane.scr";
-constexpr const char* startTime = "1700000000.123";
-// A picture that stays: no timer for the next one, no effect that moves.
-constexpr const char* holdingSettings =
-    "[ScreenSaver.Selvane]\n"
-    "TimeOnScreen=0\n"
-    "SpecialEffects=0\n";
-// A generous limit for the picture to grow on a busy machine.
-constexpr auto pictureLimit = 60s;
 constexpr auto windowLimit = 20s;
 constexpr auto toolLimit = 30s;
 // The saver ends within a second of input that ends it.

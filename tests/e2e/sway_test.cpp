@@ -30,16 +30,9 @@ using test_support::ChildProcess;
 using test_support::HaveProgram;
 using test_support::RunResult;
 
-const std::string saverPath = std::string(SELVANE_BUILD_DIR) + "/selvane.scr";
-constexpr const char* startTime = "1700000000.123";
-constexpr const char* holdingSettings =
-    "[ScreenSaver.Selvane]\n"
-    "TimeOnScreen=0\n"
-    "SpecialEffects=0\n";
 constexpr const char* userName = "selvane-e2e";
 constexpr int outputWidth = 640, outputHeight = 480;
 constexpr auto startLimit = 20s;
-constexpr auto pictureLimit = 60s;
 constexpr auto toolLimit = 30s;
 
 std::string ReadText(const fs::path& path) {

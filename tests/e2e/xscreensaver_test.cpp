@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 using test_support::ChildProcess;
 using test_support::RunResult;
 
-const std::string saverPath = std::string(SELVANE_BUILD_DIR) + "/selvane.scr";
-constexpr const char* startTime = "1700000000.123";
 constexpr const char* testUser = "selvane-e2e";
 
 // Whether a process runs the program at `path`.

@@ -108,6 +108,21 @@ inline bool DisplayMemoryReleased() {
            DisplayState.PaletteHandle == 0 && DisplayState.TimerArmed == 0;
 }
 
+// A sanitized build holds shadow memory and keeps freed memory in
+// quarantine: its resident size says nothing of the saver's (LeakSanitizer
+// has the last word on leaks there).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentSizeMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool residentSizeMeaningful = false;
+#else
+constexpr bool residentSizeMeaningful = true;
+#endif
+#else
+constexpr bool residentSizeMeaningful = true;
+#endif
+
 // ----------------------------------------------------------------- files
 
 inline std::filesystem::path WindowsDirectory() {

@@ -120,19 +120,6 @@ const Effect effects[] = {
     {"MovingClouds", "SpecialEffects=1\n", true, 1000},
 };
 
-// LeakSanitizer has the last word on leaks there; the resident size of a
-// sanitized process also holds the freed memory it keeps in quarantine.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool residentSizeMeaningful = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool residentSizeMeaningful = false;
-#else
-constexpr bool residentSizeMeaningful = true;
-#endif
-#else
-constexpr bool residentSizeMeaningful = true;
-#endif
 constexpr uint64_t residentMargin = 1 << 20;
 
 class LongRun : public testing::TestWithParam<std::tuple<Effect, platform::DisplayKind>> {};

@@ -13,19 +13,6 @@ namespace {
 
 using namespace hardening;
 
-// Sanitizers hold shadow memory of their own: the figure means nothing there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 constexpr uint64_t peakLimitKiB = 24 * 1024;
 
 struct Effect {
@@ -36,7 +23,7 @@ struct Effect {
 class RealRunMemory : public testing::TestWithParam<Effect> {};
 
 TEST_P(RealRunMemory, AnHourAt320x200StaysUnder24MiB) {
-    if (sanitized) GTEST_SKIP() << "the resident size of a sanitized build says nothing";
+    if (!residentSizeMeaningful) GTEST_SKIP() << "the resident size of a sanitized build says nothing";
     PrivateWindows windows(std::string("memory-") + GetParam().name);
     WriteFile(windows.file("control.ini"), std::string("[ScreenSaver.Selvane]\n") + GetParam().settings);
     const test_support::RunResult run = test_support::RunProgram(
