@@ -2,6 +2,8 @@
 // through FreeType, their glyphs as 1-bit masks, and the font calls of GDI.
 #include "gdi/font.h"
 
+#include "gdi/gdi_testing.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -42,7 +44,20 @@ struct FamilyDesign {
     BYTE pitchAndFamily;               // as TEXTMETRIC reports it (bit 0 set: variable pitch)
 };
 
-constexpr const char* fontRoot = "/usr/share/fonts/X11/";
+constexpr const char* defaultFontFolder = "/usr/share/fonts/X11/";
+
+// What has been found and made: the strike for each request, and each font
+// realized, for as long as the folder of the bitmap faces stays.
+struct FontCache {
+    std::string folder = defaultFontFolder;
+    std::map<std::pair<int, int>, size_t> strikes;
+    std::map<std::tuple<int, bool, bool, size_t, int>, std::unique_ptr<RealizedFont>> fonts;
+};
+
+FontCache& TheCache() {
+    static FontCache cache;
+    return cache;
+}
 
 const std::vector<FamilyDesign>& Families() {
     static const std::vector<FamilyDesign> families = {
@@ -237,7 +252,7 @@ struct Choice {
 
 std::string StrikePath(const FamilyDesign& design, const Strike& strike, bool bold, bool italic) {
     const char* style = design.styles[(bold ? 1 : 0) + (italic ? 2 : 0)];
-    return std::string(fontRoot) + strike.folder + "/" + design.filePrefix + style + strike.size + "-ISO8859-1.pcf.gz";
+    return TheCache().folder + strike.folder + "/" + design.filePrefix + style + strike.size + "-ISO8859-1.pcf.gz";
 }
 
 // The pixel size a strike's name stands for: points at its folder's resolution.
@@ -364,7 +379,7 @@ size_t ChooseStrike(const FamilyDesign& design, int height) {
 }
 
 size_t CachedStrike(Family family, int height) {
-    static std::map<std::pair<int, int>, size_t> chosen;
+    auto& chosen = TheCache().strikes;
     const auto key = std::pair(int(family), height);
     auto it = chosen.find(key);
     if (it == chosen.end()) it = chosen.emplace(key, ChooseStrike(DesignOf(family), height)).first;
@@ -407,7 +422,7 @@ LOGFONT StockFontRequest(int stockIndex) {
 }
 
 const RealizedFont& Realize(const LOGFONT& logical, int scale) {
-    static std::map<std::tuple<int, bool, bool, size_t, int>, std::unique_ptr<RealizedFont>> cache;
+    auto& cache = TheCache().fonts;
     Choice choice;
     choice.family = FamilyOf(logical);
     choice.bold = logical.lfWeight >= FW_SEMIBOLD;
@@ -417,6 +432,12 @@ const RealizedFont& Realize(const LOGFONT& logical, int scale) {
     auto& slot = cache[choice.key()];
     if (!slot) slot = Make(choice);
     return *slot;
+}
+
+void UseFontFolder(const std::string& folder) {
+    FontCache& cache = TheCache();
+    cache = FontCache{};
+    if (!folder.empty()) cache.folder = folder.back() == '/' ? folder : folder + "/";
 }
 
 const LOGFONT& SelectedLogicalFont(const DeviceContext& dc) {
