@@ -18,8 +18,8 @@ HDC CreateDeviceContext(const DeviceContextSpec& spec) {
     }
     dc.palette = DefaultPalette();
     dc.brush = DefaultBrush();
-    dc.pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    dc.font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    dc.pen = DefaultPen();
+    dc.font = DefaultFont();
     return AddObject(std::move(dc));
 }
 

@@ -4,6 +4,7 @@
 
 #include "backend/backend.h"
 #include "gdi/dc.h"
+#include "gdi/font.h"
 #include "gdi/gdi_testing.h"
 
 namespace platform::gdi {
@@ -23,9 +24,12 @@ void CreateStockObjects(State& state) {
     brush(DKGRAY_BRUSH, RGB(64, 64, 64));
     brush(BLACK_BRUSH, RGB(0, 0, 0));
     brush(NULL_BRUSH, 0, true);
-    for (int pen : {WHITE_PEN, BLACK_PEN, NULL_PEN}) state.stock[pen] = AddObject(Pen{}, true);
-    // The stock fonts 10 to 14 (OEM, ANSI fixed, ANSI variable, system, device default).
-    for (int font = 10; font <= 14; ++font) state.stock[font] = AddObject(Font{}, true);
+    state.stock[WHITE_PEN] = AddObject(Pen{PS_SOLID, 1, RGB(255, 255, 255)}, true);
+    state.stock[BLACK_PEN] = AddObject(Pen{PS_SOLID, 1, RGB(0, 0, 0)}, true);
+    state.stock[NULL_PEN] = AddObject(Pen{PS_NULL, 1, 0}, true);
+    for (int font : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
+                     SYSTEM_FIXED_FONT})
+        state.stock[font] = AddObject(Font{StockFontRequest(font)}, true);
 
     // The default palette holds the twenty static colours, mapped to the
     // static entries of the system palette.
@@ -53,6 +57,8 @@ void DeselectEverywhere(HGDIOBJ object) {
         if (!dc) continue;
         if (dc->palette == object) dc->palette = DefaultPalette();
         if (dc->brush == object) dc->brush = DefaultBrush();
+        if (dc->pen == object) dc->pen = DefaultPen();
+        if (dc->font == object) dc->font = DefaultFont();
     }
 }
 
@@ -89,6 +95,8 @@ HANDLE AddObject(Object object, bool stock) {
 
 HPALETTE DefaultPalette() { return TheState().stock[DEFAULT_PALETTE]; }
 HBRUSH DefaultBrush() { return TheState().stock[WHITE_BRUSH]; }
+HPEN DefaultPen() { return TheState().stock[BLACK_PEN]; }
+HFONT DefaultFont() { return TheState().stock[SYSTEM_FONT]; }
 
 Screen* CurrentScreen() { return HaveBackend() ? &CurrentBackend().screen() : nullptr; }
 
@@ -125,7 +133,7 @@ using namespace platform::gdi;
 extern "C" {
 
 HGDIOBJ WINAPI GetStockObject(int nIndex) {
-    if (nIndex < 0 || nIndex > DEFAULT_PALETTE) return 0;
+    if (nIndex < 0 || nIndex > SYSTEM_FIXED_FONT) return 0;
     return TheState().stock[nIndex];
 }
 

@@ -58,8 +58,17 @@ struct Brush {
     bool hollow = false;  // NULL_BRUSH: paints nothing
 };
 
-struct Pen {};
-struct Font {};
+struct Pen {
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF colour = 0;
+};
+
+// A logical font as the program asked for it; what it stands for on the
+// screen is found when it is drawn (gdi/font.h).
+struct Font {
+    LOGFONT logical{};
+};
 
 struct DeviceContext {
     HWND window = 0;
@@ -71,6 +80,11 @@ struct DeviceContext {
     HPEN pen = 0;
     HFONT font = 0;
     int mapMode = MM_TEXT;
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF backColour = RGB(255, 255, 255);
+    int backMode = OPAQUE;
+    UINT textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+    int positionX = 0, positionY = 0;  // the current position, in the context's units
 };
 
 using Object = std::variant<DeviceContext, Palette, Brush, Pen, Font>;
@@ -83,7 +97,7 @@ struct Entry {
 struct State {
     std::unordered_map<HANDLE, Entry> objects;
     HANDLE nextHandle = 0;
-    std::array<HGDIOBJ, DEFAULT_PALETTE + 1> stock{};
+    std::array<HGDIOBJ, SYSTEM_FIXED_FONT + 1> stock{};
     std::array<SystemEntryUse, 256> systemUse{};
     uint32_t failPaletteIn = 0;  // the n-th CreatePalette from now fails
     std::unordered_map<int, int> capabilityOverrides;  // a test's display
@@ -108,12 +122,16 @@ T* Find(HANDLE handle) {
 inline DeviceContext* FindDC(HDC dc) { return Find<DeviceContext>(dc); }
 inline Palette* FindPalette(HPALETTE palette) { return Find<Palette>(palette); }
 inline Brush* FindBrush(HBRUSH brush) { return Find<Brush>(brush); }
+inline Pen* FindPen(HPEN pen) { return Find<Pen>(pen); }
+inline Font* FindFont(HFONT font) { return Find<Font>(font); }
 
 // Adds an object and returns its new handle; 0 when the handle space is full.
 HANDLE AddObject(Object object, bool stock = false);
 
 HPALETTE DefaultPalette();
 HBRUSH DefaultBrush();
+HPEN DefaultPen();
+HFONT DefaultFont();
 
 // The screen of the backend in use, or null when none is installed.
 Screen* CurrentScreen();

@@ -451,6 +451,36 @@ HDC WINAPI GetDC(HWND hWnd);
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 int WINAPI FillRect(HDC hDC, const RECT FAR *lprc, HBRUSH hbr);
 
+/* Text and frames drawn by USER */
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_TABSTOP 0x0080
+#define DT_NOCLIP 0x0100
+#define DT_EXTERNALLEADING 0x0200
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+#define DT_INTERNAL 0x1000
+
+/* Draws text in a rectangle: aligned, broken into lines at blanks with
+ * DT_WORDBREAK, a character after '&' underlined ("&&" is a plain '&')
+ * unless DT_NOPREFIX; DT_CALCRECT only sets the rectangle's right and
+ * bottom to what the text needs. Returns the height of the text drawn. */
+int WINAPI DrawText(HDC hDC, LPCSTR lpString, int nCount, RECT FAR *lpRect, UINT uFormat);
+/* A frame one pixel wide drawn with a brush, right and bottom exclusive. */
+int WINAPI FrameRect(HDC hDC, const RECT FAR *lprc, HBRUSH hbr);
+/* Inverts every pixel of the rectangle. */
+void WINAPI InvertRect(HDC hDC, const RECT FAR *lprc);
+/* The dotted frame of the focus, inverted: drawn twice it is gone. */
+void WINAPI DrawFocusRect(HDC hDC, const RECT FAR *lprc);
+/* End of text and frames drawn by USER */
+
 int WINAPI GetSystemMetrics(int nIndex);
 
 int WINAPI ShowCursor(BOOL bShow);

@@ -26,6 +26,7 @@ struct StartOptions {
     bool window = false;               // --window[=WxH]: an ordinary window on the real screen
     bool primaryMonitorOnly = false;   // --monitors=primary: full screen on the primary monitor alone
     DisplayKind display = DisplayKind::palette256;  // --display=
+    int scale = 1;                     // --scale=N: headless, the screen's scale
     std::optional<int64_t> startTimeMs;  // --start-time=SECONDS.MMM
     std::optional<int64_t> runForMs;     // --run-for=SECONDS
     std::string snapshot;              // --snapshot=FILE.png

@@ -32,6 +32,7 @@ struct HeadlessOptions {
     std::string exportFile;
     int exportFrames = 0;
     uint32_t tickStart = 0;              // the tick count at the start
+    int scale = 1;                       // the screen's scale (Screen::scale), 1 to 4
 };
 
 class HeadlessBackend : public Backend {
