@@ -30,7 +30,7 @@ bool ParseWhole(std::string_view text, uint64_t max, uint64_t& value) {
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (v > (max - digit) / 10) return false;
+        if (digit > max || v > (max - digit) / 10) return false;
         v = v * 10 + digit;
     }
     value = v;
@@ -114,7 +114,7 @@ constexpr Option options[] = {
      "it, are drawn N times as large",
      [](StartOptions& o, std::string_view v, bool) -> const char* {
          uint64_t n = 0;
-         if (!ParseWhole(v, UINT64_MAX, n) || n < 1 || n > Screen::maxScale)
+         if (!ParseWhole(v, Screen::maxScale, n) || n < 1)
              return "the scale is a whole number from 1 to 4";
          o.scale = static_cast<int>(n);
          return nullptr;
