@@ -19,6 +19,7 @@ constexpr WORD hitClient = 1;  // the cursor is over the client area
 struct InputState {
     unsigned buttons = 0;  // MK_ flags of the buttons held now
     bool shiftDown = false, controlDown = false, altDown = false;
+    HWND capture = 0;      // the window that takes every mouse message
 };
 
 InputState& Held() {
@@ -41,6 +42,10 @@ HWND ChildAt(HWND hwnd, int x, int y) {
 
 HWND MouseTarget(int x, int y) {
     UserState& s = State();
+    if (HWND capture = Held().capture) {
+        if (WindowOf(capture)) return capture;
+        Held().capture = 0;
+    }
     HWND base = s.active ? s.active : s.lastActive;
     Window* w = WindowOf(base);
     if (!w || !IsShown(*w)) {
@@ -82,9 +87,20 @@ WPARAM KeyState() {
 // The cursor shape follows the window under it, then the window hears of
 // the mouse.
 void PostMouse(HWND target, UINT message, int x, int y) {
-    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hitClient, message));
     Window* w = WindowOf(target);
     if (!w) return;
+    // A press on a top-level window's frame or caption is a message of the
+    // frame, with the place on the screen.
+    if (!(w->style & WS_CHILD) && target != Held().capture && message != WM_MOUSEMOVE) {
+        int hit = HitTest(*w, x, y);
+        if (hit != HTCLIENT && hit != HTNOWHERE) {
+            UINT nc = message - WM_MOUSEFIRST + WM_NCMOUSEMOVE;
+            EnqueueInput(MakeMessage(target, nc, static_cast<WPARAM>(hit), MAKELPARAM(x, y)));
+            return;
+        }
+    }
+    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(hitClient, message));
+    if ((w = WindowOf(target)) == nullptr) return;
     int ox = 0, oy = 0;
     ClientOrigin(*w, ox, oy);
     MSG msg = MakeMessage(target, message, KeyState(), MAKELPARAM(x - ox, y - oy));
@@ -183,6 +199,11 @@ char CharacterOfKey(WPARAM key) {
 
 void ResetInput() { Held() = InputState(); }
 
+HWND CaptureWindow() {
+    if (Held().capture && !WindowOf(Held().capture)) Held().capture = 0;
+    return Held().capture;
+}
+
 void TakeInput() {
     Backend* backend = TheBackend();
     if (!backend) return;
@@ -207,3 +228,34 @@ void TellCursorPosition(HWND hwnd) {
 }
 
 }  // namespace platform::user
+
+using namespace platform::user;
+
+extern "C" {
+
+HWND WINAPI SetCapture(HWND hWnd) {
+    HWND previous = CaptureWindow();
+    Held().capture = WindowOf(hWnd) ? hWnd : 0;
+    return previous;
+}
+
+void WINAPI ReleaseCapture(void) { Held().capture = 0; }
+
+HWND WINAPI GetCapture(void) { return CaptureWindow(); }
+
+int16_t WINAPI GetKeyState(int nVirtKey) {
+    const InputState& s = Held();
+    bool down = false;
+    switch (nVirtKey) {
+    case VK_SHIFT: down = s.shiftDown; break;
+    case VK_CONTROL: down = s.controlDown; break;
+    case VK_MENU: down = s.altDown; break;
+    case VK_LBUTTON: down = (s.buttons & MK_LBUTTON) != 0; break;
+    case VK_RBUTTON: down = (s.buttons & MK_RBUTTON) != 0; break;
+    case VK_MBUTTON: down = (s.buttons & MK_MBUTTON) != 0; break;
+    default: break;
+    }
+    return down ? static_cast<int16_t>(0x8000 - 0x10000) : 0;
+}
+
+}  // extern "C"

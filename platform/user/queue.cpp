@@ -49,7 +49,9 @@ bool Matches(const MSG& msg, HWND filter, UINT first, UINT last) {
 }
 
 bool NeedsPaint(const Window& w) {
-    if (w.update.empty() || !IsShown(w)) return false;
+    if (!IsShown(w)) return false;
+    if (w.frameDirty) return true;
+    if (w.update.empty()) return false;
     ScreenRect client = ClientRectOf(w);
     for (const ScreenRect& r : w.update.rects())
         if (!Intersection(r, client).empty()) return true;

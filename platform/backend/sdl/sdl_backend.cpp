@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "backend/sdl/desktop.h"
+#include "backend/sdl/beep.h"
 #include "backend/sdl/input.h"
-#include "backend/sdl/message_box.h"
 #include "backend/sdl/presenter.h"
 
 namespace platform {
@@ -96,7 +96,6 @@ public:
     void waitForRefresh() override;
     void cursorPosition(int& x, int& y) override;
     void setCursorVisible(bool visible) override;
-    int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
     void beep(unsigned type) override;
 
 private:
@@ -442,17 +441,6 @@ void SdlBackend::cursorPosition(int& x, int& y) {
 }
 
 void SdlBackend::setCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
-
-int SdlBackend::messageBox(const std::string& caption, const std::string& text, unsigned style) {
-    // The user must see the pointer to choose a button.
-    const int cursorShown = SDL_ShowCursor(SDL_QUERY);
-    SDL_ShowCursor(SDL_ENABLE);
-    const int answer = sdl::ShowMessageBox(shown_ ? window_.get() : nullptr, caption, text, style);
-    SDL_ShowCursor(cursorShown);
-    // The box covered the window; what lay under it is shown again.
-    exposed_ = true;
-    return answer;
-}
 
 void SdlBackend::beep(unsigned type) { beeper_.beep(type); }
 
