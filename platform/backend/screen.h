@@ -46,6 +46,12 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // How many screen pixels one pixel of a 96 DPI screen takes, 1 to 4: GDI
+    // draws its fonts that much larger, and so the dialogs that follow them.
+    int scale() const { return scale_; }
+    void setScale(int scale) { scale_ = scale < 1 ? 1 : scale > maxScale ? maxScale : scale; }
+    static constexpr int maxScale = 4;
+
     // palette256 and colors16: the index at each pixel, row after row from the top.
     uint8_t* indexRow(int y) { return &indexes_[static_cast<size_t>(y) * width_]; }
     const uint8_t* indexRow(int y) const { return &indexes_[static_cast<size_t>(y) * width_]; }
@@ -76,6 +82,7 @@ public:
 private:
     DisplayKind kind_;
     int width_, height_;
+    int scale_ = 1;
     std::vector<uint8_t> indexes_;
     std::vector<uint32_t> rgb_;
     std::array<Rgb, 256> palette_{};

@@ -95,6 +95,10 @@ void ScreenDrawing::fillSpan(int64_t y, int64_t left, int64_t right, uint32_t pi
     eachVisiblePartOnScreen(y, left, right, fill);
 }
 
+void ScreenDrawing::fillArea(const DeviceRect& area, uint32_t pixel) {
+    for (int64_t y = area.top; y < area.bottom; ++y) fillSpan(y, area.left, area.right, pixel);
+}
+
 void ScreenDrawing::copyRow(int64_t y, int64_t left, int64_t count, const uint8_t* pixels) {
     if (kind() == DisplayKind::truecolor || count <= 0) return;
     eachVisiblePart<uint8_t>(y, left, left + count, [pixels](uint8_t* out, int n, int64_t offset) {
@@ -154,6 +158,23 @@ void ScreenDrawing::glyphRow(int64_t y, int64_t left, int64_t count, const uint8
         }
     };
     eachVisiblePartOnScreen(y, left, left + count, blit);
+}
+
+void ScreenDrawing::xorSpan(int64_t y, int64_t left, int64_t right, uint32_t bits) {
+    auto flip = [bits](auto* out, int n, int64_t) {
+        using Pixel = std::remove_pointer_t<decltype(out)>;
+        for (int i = 0; i < n; ++i) out[i] = static_cast<Pixel>(out[i] ^ bits);
+    };
+    eachVisiblePartOnScreen(y, left, right, flip);
+}
+
+uint32_t InvertBits(DisplayKind kind) {
+    switch (kind) {
+    case DisplayKind::palette256: return 0xFF;
+    case DisplayKind::colors16: return 0x0F;
+    case DisplayKind::truecolor: return 0xFFFFFF;
+    }
+    return 0;
 }
 
 void RecordTransfer(const ScreenRect& destination, bool waited) {

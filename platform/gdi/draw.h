@@ -68,6 +68,8 @@ public:
 
     // Row y from column `left` to `right` (exclusive) in one colour.
     void fillSpan(int64_t y, int64_t left, int64_t right, uint32_t pixel);
+    // Every row of `area` in one colour.
+    void fillArea(const DeviceRect& area, uint32_t pixel);
     // Row y from column `left` on, `count` pixels from `pixels`: indexes on
     // palette256 and colors16, 0x00RRGGBB on truecolor. A row of the other
     // form writes nothing.
@@ -81,6 +83,10 @@ public:
     // leftmost in the high bit of its first byte: `pixel` where a bit is
     // set, the screen left as it is where it is clear.
     void glyphRow(int64_t y, int64_t left, int64_t count, const uint8_t* mask, uint32_t pixel);
+    // Row y from column `left` to `right` (exclusive), each pixel's bits
+    // exclusive-ored with `bits`: with InvertBits(kind()), every pixel
+    // inverted.
+    void xorSpan(int64_t y, int64_t left, int64_t right, uint32_t bits);
 
 private:
     // Calls write(out, n, offset) for each visible part of the span: out is
@@ -98,6 +104,11 @@ private:
     bool started_ = false;
     bool waited_ = false;
 };
+
+// The bits that invert a pixel of `kind`: an index of palette256 (whose
+// static colours are laid out so that index i and 255 - i are each other's
+// inverse), a standard colour (i and 15 - i), or every bit of 0x00RRGGBB.
+uint32_t InvertBits(DisplayKind kind);
 
 // Records a transfer to `destination` (cut to the screen) for those who
 // look at what reached the display; `waited`: it waited for a refresh.

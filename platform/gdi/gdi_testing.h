@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform::gdi {
 
@@ -15,6 +16,11 @@ void FailCreatePalette(uint32_t n);
 // display is: a display that no backend offers (one with no palette size
 // and no colour count, say). Reset clears it.
 void OverrideDeviceCaps(int index, int value);
+
+// The bitmap faces are read from `folder` (holding 75dpi/ and 100dpi/) in
+// place of the X11 font packages' folder; "" goes back to that. Fonts
+// realized so far are forgotten.
+void UseFontFolder(const std::string& folder);
 
 // GDI objects that a program created and has not deleted (stock objects
 // are not counted), and device contexts open now.

@@ -15,6 +15,7 @@ OpenedBackend OpenHeadless(const StartOptions& options) {
     h.width = options.width;
     h.height = options.height;
     h.display = options.display;
+    h.scale = options.scale;
     h.startTimeMs = options.startTimeMs;
     h.runForMs = options.runForMs;
     h.snapshot = options.snapshot;

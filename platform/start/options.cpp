@@ -91,6 +91,16 @@ constexpr Option options[] = {
              return "the display kind is palette256, colors16 or truecolor";
          return nullptr;
      }},
+    {"--scale", Value::required, "--scale=N",
+     "headless: a screen of N times the pixels of 96 DPI (1,\n"
+     "the default, to 4): text, and the dialogs that follow\n"
+     "it, are drawn N times as large",
+     [](StartOptions& o, std::string_view v, bool) -> const char* {
+         uint64_t n = 0;
+         if (!ParseWhole(v, Screen::maxScale, n) || n < 1) return "the scale is a whole number from 1 to 4";
+         o.scale = static_cast<int>(n);
+         return nullptr;
+     }},
     {"--start-time", Value::required, "--start-time=S.MMM",
      "the clock at the start, in seconds since 1970 with up\n"
      "to three decimals (default: the time now)",
@@ -238,6 +248,7 @@ bool ParseStartOptions(int argc, char** argv, StartOptions& result, std::string&
         const char* needsHeadless = result.runForMs          ? "--run-for"
                                     : !result.snapshot.empty() ? "--snapshot"
                                     : !result.events.empty()   ? "--events"
+                                    : result.scale != 1        ? "--scale"
                                                                : nullptr;
         if (needsHeadless) {
             error = std::string(needsHeadless) + " belongs to a headless run: add --headless=WIDTHxHEIGHT";

@@ -23,6 +23,7 @@ struct StartOptions {
     int width = 0, height = 0;         // the headless screen, or the window of --window
     bool window = false;               // --window[=WxH]: an ordinary window on the real screen
     DisplayKind display = DisplayKind::palette256;  // --display=
+    int scale = 1;                     // --scale=N: headless, the screen's scale
     std::optional<int64_t> startTimeMs;  // --start-time=SECONDS.MMM
     std::optional<int64_t> runForMs;     // --run-for=SECONDS
     std::string snapshot;              // --snapshot=FILE.png

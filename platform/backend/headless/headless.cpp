@@ -45,6 +45,7 @@ void PaintDesktop(Screen& screen) {
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : screen_(options.display, options.width, options.height), script_(std::move(options.script)) {
+    screen_.setScale(options.scale);
     PaintDesktop(screen_);
     startWallMs_ = options.startTimeMs ? *options.startTimeMs
                                        : std::chrono::duration_cast<std::chrono::milliseconds>(

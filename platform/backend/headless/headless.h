@@ -26,6 +26,7 @@ struct HeadlessOptions {
     std::string snapshot;                // the screen just before the end, as PNG
     HeadlessScript script;
     uint32_t tickStart = 0;              // the tick count at the start
+    int scale = 1;                       // the screen's scale (Screen::scale), 1 to 4
 };
 
 class HeadlessBackend : public Backend {
