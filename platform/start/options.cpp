@@ -97,7 +97,8 @@ constexpr Option options[] = {
      "it, are drawn N times as large",
      [](StartOptions& o, std::string_view v, bool) -> const char* {
          uint64_t n = 0;
-         if (!ParseWhole(v, Screen::maxScale, n) || n < 1) return "the scale is a whole number from 1 to 4";
+         if (!ParseWhole(v, UINT64_MAX, n) || n < 1 || n > Screen::maxScale)
+             return "the scale is a whole number from 1 to 4";
          o.scale = static_cast<int>(n);
          return nullptr;
      }},
