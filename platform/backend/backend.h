@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "screen.h"
 
@@ -29,6 +30,24 @@ struct InputEvent {
     uint16_t key = 0;
     char character = 0;
 };
+
+// A message box that USER shows: its texts, its style and its buttons
+// where they stand on the screen, left to right.
+struct MessageBoxButton {
+    int id;           // IDOK, IDCANCEL, ...
+    ScreenRect rect;  // on the screen
+};
+struct MessageBoxShown {
+    std::string caption, text;
+    unsigned style = 0;
+    std::vector<MessageBoxButton> buttons;
+    int defaultButton = 0;  // the id that Enter chooses
+};
+
+// Where USER finds a control on the screen by its identifier, for a backend
+// that drives a program by a script (the backend knows nothing of windows):
+// false when no control of that id is shown.
+using ControlLocator = bool (*)(int id, ScreenRect& rect);
 
 class Backend {
 public:
@@ -78,9 +97,18 @@ public:
     // saver, turned away): what would capture its screen keeps nothing.
     virtual void discardCaptures() {}
 
-    // A modal message box; returns the button chosen (IDOK, IDCANCEL, ...).
-    virtual int messageBox(const std::string& caption, const std::string& text, unsigned style) = 0;
+    // USER shows a message box and waits for the user to press one of its
+    // buttons. A backend may answer at once instead, with the id of a
+    // button (0: the user answers through the input, as on a real screen).
+    virtual int messageBoxShown(const MessageBoxShown&) { return 0; }
     virtual void beep(unsigned type) = 0;
+
+    // USER tells the backend how to find a control on the screen.
+    void setControlLocator(ControlLocator locator) { locator_ = locator; }
+    bool locateControl(int id, ScreenRect& rect) const { return locator_ && locator_(id, rect); }
+
+private:
+    ControlLocator locator_ = nullptr;
 };
 
 // The backend in use; the platform's start-up installs it.

@@ -45,6 +45,7 @@ typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT, DWORD);
 #define WM_GETFONT 0x0031
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCPAINT 0x0085
 #define WM_NCACTIVATE 0x0086
 #define WM_GETDLGCODE 0x0087
 #define WM_KEYFIRST 0x0100
@@ -62,6 +63,12 @@ typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT, DWORD);
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
 #define WM_CTLCOLOR 0x0019
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_NCRBUTTONUP 0x00A5
 #define WM_MOUSEFIRST 0x0200
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
@@ -90,6 +97,14 @@ typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT, DWORD);
 #define SC_RESTORE 0xF120
 #define SC_TASKLIST 0xF130
 #define SC_SCREENSAVE 0xF140
+
+/* Hit-test codes: where on a window a point lies */
+#define HTERROR (-2)
+#define HTNOWHERE 0
+#define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTBORDER 18
 
 /* Mouse-message key state (wParam) */
 #define MK_LBUTTON 0x0001
@@ -448,6 +463,8 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, RECT FAR *lpRect, BOOL bErase);
 HDC WINAPI BeginPaint(HWND hWnd, PAINTSTRUCT FAR *lpPaint);
 void WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT FAR *lpPaint);
 HDC WINAPI GetDC(HWND hWnd);
+/* A context for the whole window, frame and caption included. */
+HDC WINAPI GetWindowDC(HWND hWnd);
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 int WINAPI FillRect(HDC hDC, const RECT FAR *lprc, HBRUSH hbr);
 
@@ -492,10 +509,195 @@ void WINAPI GetCursorPos(POINT FAR *lpPoint);
 void WINAPI MessageBeep(UINT uType);
 int WINAPI MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
-/* Modal dialogs from the program's dialog templates. DialogBox returns the
- * value given to EndDialog, or -1 when the dialog cannot be shown. */
+/* Keys and the state of the keyboard: the high bit of GetKeyState is set
+ * while the key is down. */
+int16_t WINAPI GetKeyState(int nVirtKey);
+/* Every mouse message goes to the capturing window until it is released. */
+HWND WINAPI SetCapture(HWND hWnd);
+void WINAPI ReleaseCapture(void);
+HWND WINAPI GetCapture(void);
+
+/* Colours of the parts USER draws: the Windows 3.1 default scheme. */
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+COLORREF WINAPI GetSysColor(int nIndex);
+
+/* WM_CTLCOLOR: the kind of control in the high word of lParam */
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
+/* Dialogs */
+#define WM_NEXTDLGCTL 0x0028
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+#define DWL_MSGRESULT 0
+#define DWL_DLGPROC 4
+#define DWL_USER 8
+#define DLGWINDOWEXTRA 30
+
+/* WM_GETDLGCODE */
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+/* Buttons: notifications and messages */
+#define BN_CLICKED 0
+#define BN_DISABLE 4
+#define BN_DOUBLECLICKED 5
+#define BM_GETCHECK (WM_USER + 0)
+#define BM_SETCHECK (WM_USER + 1)
+#define BM_GETSTATE (WM_USER + 2)
+#define BM_SETSTATE (WM_USER + 3)
+#define BM_SETSTYLE (WM_USER + 4)
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+#define BST_FOCUS 0x0008
+#define BST_PUSHED 0x0004
+
+/* Edit fields */
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501
+#define EM_GETSEL (WM_USER + 0)
+#define EM_SETSEL (WM_USER + 1)
+#define EM_REPLACESEL (WM_USER + 18)
+#define EM_LIMITTEXT (WM_USER + 21)
+#define EM_SETREADONLY (WM_USER + 31)
+
+/* List boxes */
+#define LB_ERR (-1)
+#define LB_ERRSPACE (-2)
+#define LBN_ERRSPACE (-2)
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+#define LB_ADDSTRING (WM_USER + 1)
+#define LB_INSERTSTRING (WM_USER + 2)
+#define LB_DELETESTRING (WM_USER + 3)
+#define LB_RESETCONTENT (WM_USER + 5)
+#define LB_SETCURSEL (WM_USER + 7)
+#define LB_GETCURSEL (WM_USER + 9)
+#define LB_GETTEXT (WM_USER + 10)
+#define LB_GETTEXTLEN (WM_USER + 11)
+#define LB_GETCOUNT (WM_USER + 12)
+#define LB_GETTOPINDEX (WM_USER + 15)
+#define LB_SETTOPINDEX (WM_USER + 24)
+
+/* Combo boxes */
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+#define CBN_ERRSPACE (-1)
+#define CBN_SELCHANGE 1
+#define CBN_DBLCLK 2
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_DROPDOWN 7
+#define CB_GETEDITSEL (WM_USER + 0)
+#define CB_LIMITTEXT (WM_USER + 1)
+#define CB_SETEDITSEL (WM_USER + 2)
+#define CB_ADDSTRING (WM_USER + 3)
+#define CB_DELETESTRING (WM_USER + 4)
+#define CB_GETCOUNT (WM_USER + 6)
+#define CB_GETCURSEL (WM_USER + 7)
+#define CB_GETLBTEXT (WM_USER + 8)
+#define CB_GETLBTEXTLEN (WM_USER + 9)
+#define CB_INSERTSTRING (WM_USER + 10)
+#define CB_RESETCONTENT (WM_USER + 11)
+#define CB_SETCURSEL (WM_USER + 14)
+#define CB_SHOWDROPDOWN (WM_USER + 15)
+#define CB_GETDROPPEDSTATE (WM_USER + 23)
+
+/* Scroll bars: the codes of WM_HSCROLL and WM_VSCROLL */
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+int WINAPI GetScrollPos(HWND hWnd, int nBar);
+void WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+void WINAPI GetScrollRange(HWND hWnd, int nBar, int FAR *lpMinPos, int FAR *lpMaxPos);
+
+/* Dialogs from the program's dialog templates. DialogBox runs the dialog
+ * modally, its owner disabled meanwhile, and returns the value given to
+ * EndDialog, or -1 when the dialog cannot be shown. WM_COMMAND carries the
+ * control's identifier in wParam and the control and its notification in
+ * lParam (MAKELPARAM(hwnd, code)). */
 int WINAPI DialogBox(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc);
+int WINAPI DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
+                          LPARAM dwInitParam);
+HWND WINAPI CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc);
+HWND WINAPI CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
+                              LPARAM dwInitParam);
 void WINAPI EndDialog(HWND hDlg, int nResult);
+LRESULT WINAPI DefDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI IsDialogMessage(HWND hDlg, MSG FAR *lpMsg);
+HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
+int WINAPI GetDlgCtrlID(HWND hWnd);
+LRESULT WINAPI SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT uMsg, WPARAM wParam, LPARAM lParam);
+void WINAPI SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
+/* The field's text as a number: unsigned without bSigned; *lpTranslated is
+ * FALSE and the result 0 for text that is no such number or one beyond
+ * 65535 (beyond -32768 .. 32767 with bSigned). */
+UINT WINAPI GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL FAR *lpTranslated, BOOL bSigned);
+void WINAPI SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
+int WINAPI GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount);
+void WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton);
+void WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+DWORD WINAPI GetDialogBaseUnits(void);
+void WINAPI MapDialogRect(HWND hDlg, RECT FAR *lpRect);
 
 #ifdef __cplusplus
 }

@@ -40,6 +40,7 @@ void ChangeFocus(HWND to) {
     if (from && WindowOf(from)) SendMessage(from, WM_KILLFOCUS, to, 0);
     // The window that lost the focus may have moved it again meanwhile.
     if (to && s.focus == to && WindowOf(to)) SendMessage(to, WM_SETFOCUS, from, 0);
+    if (s.focus == to) FocusMoved(from, to);
 }
 
 }  // namespace
@@ -51,6 +52,7 @@ void Activate(HWND hwnd) {
     if (s.active == hwnd && s.appActive) return;
     HWND previous = s.active;
     if (previous && previous != hwnd) {
+        SendMessage(previous, WM_NCACTIVATE, FALSE, 0);
         SendMessage(previous, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(hwnd, 0));
         if (s.focus && IsSelfOrDescendant(s.focus, previous)) ChangeFocus(0);
     }
@@ -60,6 +62,8 @@ void Activate(HWND hwnd) {
         s.appActive = true;
         SendActivateApp(TRUE);
     }
+    if (s.active != hwnd || !WindowOf(hwnd)) return;
+    SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
     if (s.active != hwnd || !WindowOf(hwnd)) return;
     SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(previous, 0));
     if (s.active == hwnd && WindowOf(hwnd) && !(s.focus && IsSelfOrDescendant(s.focus, hwnd))) ChangeFocus(hwnd);

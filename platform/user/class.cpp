@@ -20,6 +20,7 @@ constexpr ATOM firstAtom = 0xC000;
 struct ClassRegistry {
     std::map<std::string, std::unique_ptr<WindowClass>> classes;  // by upper-case name
     ATOM nextAtom = firstAtom;
+    bool systemClasses = false;  // the dialog's and the controls' classes are registered
 };
 
 ClassRegistry& Registry() {
@@ -37,6 +38,10 @@ std::string UpperName(LPCSTR name) {
 
 WindowClass* FindClass(LPCSTR name) {
     if (name == nullptr) return nullptr;
+    if (!Registry().systemClasses) {
+        Registry().systemClasses = true;
+        RegisterSystemClasses();
+    }
     auto& classes = Registry().classes;
     if (IS_INTRESOURCE(name)) {
         ATOM atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));

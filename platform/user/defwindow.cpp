@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "user/state.h"
+#include "user/controls.h"
 
 using namespace platform::user;
 
@@ -47,6 +47,7 @@ extern "C" {
 LRESULT WINAPI DefWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     Window* w = WindowOf(hWnd);
     if (!w) return 0;
+    if (LRESULT result = 0; DefFrameProc(hWnd, uMsg, wParam, lParam, result)) return result;
     switch (uMsg) {
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
@@ -64,12 +65,17 @@ LRESULT WINAPI DefWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT: {
         LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
         w->text = text ? text : "";
+        if (!(w->style & WS_CHILD) && (w->style & WS_CAPTION) == WS_CAPTION && IsShown(*w)) PaintFrame(hWnd);
         return TRUE;
     }
     case WM_GETTEXT: return CopyText(*w, wParam, reinterpret_cast<LPSTR>(lParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-    case WM_NCACTIVATE: return TRUE;
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_SETFONT:
+        w->font = static_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) InvalidateRect(hWnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return w->font;
     default: return 0;
     }
 }

@@ -114,6 +114,10 @@ HDC WINAPI BeginPaint(HWND hWnd, PAINTSTRUCT FAR* lpPaint) {
     std::memset(lpPaint, 0, sizeof *lpPaint);
     Window* w = WindowOf(hWnd);
     if (!w) return 0;
+    if (w->frameDirty) {
+        PaintFrame(hWnd);
+        if ((w = WindowOf(hWnd)) == nullptr) return 0;
+    }
     // The region is taken and the window validated at once: whatever is
     // invalidated while painting is painted the next time.
     w->update.intersect(ClientRectOf(*w));
@@ -147,6 +151,23 @@ HDC WINAPI GetDC(HWND hWnd) {
     Window* w = WindowOf(hWnd);
     if (!w) return 0;
     return ContextFor(*w, {ClientRectOf(*w)});
+}
+
+HDC WINAPI GetWindowDC(HWND hWnd) {
+    Window* w = WindowOf(hWnd);
+    if (!w) return 0;
+    gdi::DeviceContextSpec spec;
+    spec.window = hWnd;
+    ScreenRect r = WindowOnScreen(*w);
+    spec.originX = r.left;
+    spec.originY = r.top;
+    if (IsShown(*w)) {
+        if (w->style & WS_CHILD) {
+            if (Window* parent = WindowOf(w->parent)) r = Intersection(r, ClientOnScreen(*parent));
+        }
+        if (!r.empty()) spec.clip.push_back(r);
+    }
+    return gdi::CreateDeviceContext(spec);
 }
 
 int WINAPI ReleaseDC(HWND, HDC hDC) { return gdi::DestroyDeviceContext(hDC) ? 1 : 0; }

@@ -50,7 +50,9 @@ bool Matches(const MSG& msg, HWND filter, UINT first, UINT last) {
 }
 
 bool NeedsPaint(const Window& w) {
-    if (w.update.empty() || !IsShown(w)) return false;
+    if (!IsShown(w)) return false;
+    if (w.frameDirty) return true;
+    if (w.update.empty()) return false;
     ScreenRect client = ClientRectOf(w);
     for (const ScreenRect& r : w.update.rects())
         if (!Intersection(r, client).empty()) return true;
@@ -84,7 +86,10 @@ bool FindMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
     UpdateTimers();
     MessageQueue& q = Queue();
     if (TakeFirst(q.posted, out, filter, first, last, remove)) return true;
-    if (TakeFirst(q.input, out, filter, first, last, remove)) return true;
+    if (TakeFirst(q.input, out, filter, first, last, remove)) {
+        TakingInput(out, remove);
+        return true;
+    }
     if (InRange(WM_PAINT, first, last)) {
         if (HWND h = FirstNeedingPaint(State().topLevel, filter)) {
             out = MakeMessage(h, WM_PAINT, 0, 0);

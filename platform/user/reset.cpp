@@ -13,6 +13,8 @@ void Reset() {
     ResetTimers();
     ResetInput();
     ResetCursor();
+    // A scripted run finds controls by their identifiers through USER.
+    if (Backend* backend = TheBackend()) backend->setControlLocator(LocateControl);
 }
 
 }  // namespace platform::user

@@ -28,6 +28,12 @@ struct WindowClass {
     int windows = 0;          // windows of this class alive now
 };
 
+// What a control or a dialog keeps beside the window record; freed with
+// the window.
+struct WindowData {
+    virtual ~WindowData() = default;
+};
+
 struct Window {
     HWND hwnd = 0;
     WindowClass* cls = nullptr;
@@ -45,6 +51,9 @@ struct Window {
     bool destroying = false;
     bool creating = true;     // until WM_CREATE has returned
     std::vector<BYTE> extra;  // the class's cbWndExtra bytes
+    bool frameDirty = false;  // the frame and caption need drawing again
+    HFONT font = 0;           // WM_SETFONT's font, for the controls and dialogs
+    std::unique_ptr<WindowData> data;  // a control's or a dialog's own state
 };
 
 // What every part of USER reads: the windows and their order, and which of
@@ -72,7 +81,8 @@ uint32_t Now();
 
 // Geometry. The frame that styles imply around the client area.
 struct Frame { int left = 0, top = 0, right = 0, bottom = 0; };
-Frame FrameOf(DWORD style);
+Frame FrameOf(DWORD style, DWORD exStyle = 0);
+Frame FrameOf(const Window& w);
 ScreenRect ClientRectOf(const Window& w);            // client coordinates: (0, 0, width, height)
 void ClientOrigin(const Window& w, int& x, int& y);  // the client's top-left on the screen
 ScreenRect ClientOnScreen(const Window& w);          // the client area on the screen, clipped by the ancestors
@@ -83,6 +93,13 @@ HWND TopLevelOf(HWND hwnd);
 
 // Painting (paint.cpp).
 void InvalidateWhole(HWND hwnd, bool erase);
+// The frame and caption (nonclient.cpp): drawn now, and drawn at the next
+// paint.
+void PaintFrame(HWND hwnd);
+void MarkFrameDirty(HWND hwnd);
+// Where a screen point lies in a top-level window's frame: HTCLIENT,
+// HTCAPTION, HTSYSMENU, HTBORDER, or HTNOWHERE outside it.
+int HitTest(const Window& w, int x, int y);
 
 // Activation (activation.cpp).
 void Activate(HWND hwnd);
@@ -105,6 +122,12 @@ bool EnqueueInput(const MSG& msg, bool always = false);
 
 // Input (input.cpp): turns what the backend reports into messages.
 void TakeInput();
+// A message of the input queue is taken: a key goes to the window that has
+// the focus now, as on the original, and (when `removed`) the key state
+// that GetKeyState reports follows it.
+void TakingInput(MSG& msg, bool removed);
+// The window that has captured the mouse, 0 for none.
+HWND CaptureWindow();
 // The character a key types with the shift and control keys as held now,
 // for a key message that does not carry one; 0 for none.
 char CharacterOfKey(WPARAM key);
@@ -122,8 +145,17 @@ uint32_t TimeToNextTimer(HWND filter);
 // Whether `proc` is the callback of a timer that runs now.
 bool IsTimerProc(HWND hwnd, UINT id, TIMERPROC proc);
 
-// Classes (class.cpp): the class of a name or atom, or null.
+// Classes (class.cpp): the class of a name or atom, or null. The system's
+// classes (the dialog and the controls) are registered when first asked for.
 WindowClass* FindClass(LPCSTR name);
+void RegisterSystemClasses();  // controls.cpp
+
+// Dialogs (dialog.cpp): the focus moved from one window to another, so a
+// dialog's default push button may change its look.
+void FocusMoved(HWND from, HWND to);
+// The control with `id` in the active window (or any shown top-level
+// window), on the screen; for scripted clicks.
+bool LocateControl(int id, ScreenRect& rect);
 
 // Each part back to its state at process start (reset.cpp calls them all).
 void ResetWindows();  // every window dropped, activation and focus cleared

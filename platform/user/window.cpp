@@ -31,14 +31,19 @@ uint32_t Now() {
 
 // ------------------------------------------------------------- geometry
 
-Frame FrameOf(DWORD style) {
+Frame FrameOf(DWORD style, DWORD exStyle) {
     Frame f;
     int border = 0;
-    if (style & WS_THICKFRAME)
+    // Only top-level windows have the thick and the modal frames; a control
+    // has at most its one-pixel border.
+    bool child = (style & WS_CHILD) != 0;
+    if ((style & WS_THICKFRAME) && !child)
+        border = 4;
+    else if ((exStyle & WS_EX_DLGMODALFRAME) && !child)
         border = 4;
     else if ((style & WS_CAPTION) == WS_CAPTION || (style & WS_BORDER))
         border = 1;
-    else if (style & WS_DLGFRAME)
+    else if ((style & WS_DLGFRAME) && !child)
         border = 4;
     f.left = f.right = f.top = f.bottom = border;
     // A caption bar is as high as the system metric says, its bottom line
@@ -47,15 +52,17 @@ Frame FrameOf(DWORD style) {
     return f;
 }
 
+Frame FrameOf(const Window& w) { return FrameOf(w.style, w.exStyle); }
+
 ScreenRect ClientRectOf(const Window& w) {
-    Frame f = FrameOf(w.style);
+    Frame f = FrameOf(w);
     int width = std::max(0, (w.rect.right - w.rect.left) - f.left - f.right);
     int height = std::max(0, (w.rect.bottom - w.rect.top) - f.top - f.bottom);
     return ScreenRect{0, 0, width, height};
 }
 
 void ClientOrigin(const Window& w, int& x, int& y) {
-    Frame f = FrameOf(w.style);
+    Frame f = FrameOf(w);
     int px = 0, py = 0;
     if (w.style & WS_CHILD) {
         if (const Window* parent = WindowOf(w.parent)) ClientOrigin(*parent, px, py);
@@ -173,6 +180,7 @@ void ExposeBelow(const ScreenRect& area, HWND except) {
         int x = 0, y = 0;
         ClientOrigin(*w, x, y);
         ScreenRect local{area.left - x, area.top - y, area.right - x, area.bottom - y};
+        if (!Intersection(area, WindowOnScreen(*w)).empty()) MarkFrameDirty(other);
         RECT r;
         ScreenRect part = Intersection(local, ClientRectOf(*w));
         if (part.empty()) continue;
@@ -188,7 +196,7 @@ void SendSizeAndMove(HWND hwnd) {
     SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     w = WindowOf(hwnd);
     if (!w) return;
-    Frame f = FrameOf(w->style);
+    Frame f = FrameOf(*w);
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + f.left, w->rect.top + f.top));
 }
 
@@ -219,10 +227,11 @@ void MoveTo(HWND hwnd, int x, int y, int width, int height, bool repaint) {
     w->update.intersect(client);
     if (sized) SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
     if (moved && WindowOf(hwnd)) {
-        Frame f = FrameOf(WindowOf(hwnd)->style);
+        Frame f = FrameOf(*WindowOf(hwnd));
         SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(next.left + f.left, next.top + f.top));
     }
     if (repaint && shown && WindowOf(hwnd)) {
+        MarkFrameDirty(hwnd);
         InvalidateWhole(hwnd, true);
         ExposeBelow(before, hwnd);
     }
@@ -421,6 +430,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
         if ((w = WindowOf(hWnd)) == nullptr) return FALSE;
         w->style |= WS_VISIBLE;
+        MarkFrameDirty(hWnd);
         InvalidateWhole(hWnd, true);
     }
     bool activate = nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWMINNOACTIVE;

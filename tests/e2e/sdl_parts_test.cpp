@@ -1,6 +1,6 @@
 // The pieces of the real-screen backend that need no X screen: what the
 // desktop's colours become, the texture kept up to date with the screen
-// model, the keyboard, and the buttons of a message box.
+// model and the keyboard.
 #ifdef SELVANE_HAVE_SDL
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include "backend/screen.h"
 #include "backend/sdl/desktop.h"
 #include "backend/sdl/input.h"
-#include "backend/sdl/message_box.h"
 #include "backend/sdl/monitors.h"
 #include "backend/sdl/presenter.h"
 
@@ -299,39 +298,6 @@ TEST(Text, TravelsBetweenUtf8AndTheProgramsCharacters) {
     EXPECT_EQ(CharacterFromUtf8(""), 0);
     EXPECT_EQ(Utf8FromText("Caf\xE9 ok"), "Caf\xC3\xA9 ok");
 }
-
-// ------------------------------------------------------------ message boxes
-
-struct BoxCase {
-    unsigned style;
-    std::vector<int> buttons;
-    int defaultId;
-    int escapeId;  // 0: Escape chooses nothing
-};
-
-class Box : public testing::TestWithParam<BoxCase> {};
-
-TEST_P(Box, HasTheButtonsOfItsStyle) {
-    const BoxCase c = GetParam();
-    const BoxLayout layout = LayoutFor(c.style);
-    std::vector<int> ids;
-    for (const auto& b : layout.buttons) ids.push_back(b.id);
-    EXPECT_EQ(ids, c.buttons);
-    EXPECT_EQ(layout.buttons[layout.defaultButton].id, c.defaultId);
-    EXPECT_EQ(layout.escapeButton < 0 ? 0 : layout.buttons[layout.escapeButton].id, c.escapeId);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Styles, Box,
-    testing::Values(BoxCase{MB_OK | MB_ICONEXCLAMATION, {IDOK}, IDOK, IDOK},
-                    BoxCase{MB_OKCANCEL, {IDOK, IDCANCEL}, IDOK, IDCANCEL},
-                    BoxCase{MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL, IDCANCEL},
-                    BoxCase{MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE, 0},
-                    BoxCase{MB_YESNOCANCEL | MB_DEFBUTTON2, {IDYES, IDNO, IDCANCEL}, IDNO, IDCANCEL},
-                    BoxCase{MB_YESNO | MB_ICONQUESTION, {IDYES, IDNO}, IDYES, 0},
-                    BoxCase{MB_YESNO | MB_DEFBUTTON3, {IDYES, IDNO}, IDYES, 0},  // no third button
-                    BoxCase{MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, IDCANCEL},
-                    BoxCase{0x000E, {IDOK}, IDOK, IDOK}));  // a type the original lacks
 
 }  // namespace
 }  // namespace platform::sdl

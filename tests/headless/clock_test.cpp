@@ -136,18 +136,4 @@ TEST(HeadlessScreen, AnUntouchedScreenShowsTheDesktop) {
     }
 }
 
-TEST(HeadlessBoxes, AnswersAreTakenInOrderThenTheDefaultButton) {
-    HeadlessOptions options = Script("answer CANCEL\nanswer YES\nanswer NO\n");
-    HeadlessBackend backend(options);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(backend.messageBox("Caption", "two\nlines", MB_OKCANCEL), IDCANCEL);
-    EXPECT_EQ(backend.messageBox("Caption", "not a button", MB_OK), IDOK);  // YES does not fit
-    EXPECT_EQ(backend.messageBox("Caption", "no", MB_YESNOCANCEL | MB_DEFBUTTON3), IDNO);
-    EXPECT_EQ(backend.messageBox("Caption", "default", MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
-    EXPECT_EQ(backend.messageBox("Caption", "default", MB_YESNO | MB_DEFBUTTON3), IDYES);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("message box: Caption: two\\nlines\n"), 0u) << err;
-    EXPECT_NE(err.find("the answer YES is not a button"), std::string::npos) << err;
-}
-
 }  // namespace

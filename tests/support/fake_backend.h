@@ -50,7 +50,7 @@ public:
     }
     void cursorPosition(int& x, int& y) override { x = y = 0; }
     void setCursorVisible(bool) override {}
-    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    int messageBoxShown(const platform::MessageBoxShown&) override { return IDOK; }
     void beep(unsigned) override {}
 
     uint32_t tick;

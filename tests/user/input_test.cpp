@@ -122,9 +122,10 @@ TEST_F(Input, LosingAndRegainingTheFocusIsAnActivationChange) {
     seen.clear();
     backend().queueInput(Event(InputEvent::Kind::focusGained));
     DispatchAll();
-    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS}));
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}));
     EXPECT_EQ(seen[0].wParam, TRUE);
-    EXPECT_EQ(seen[1].wParam, WA_ACTIVE);
+    EXPECT_EQ(seen[1].wParam, TRUE);
+    EXPECT_EQ(seen[2].wParam, WA_ACTIVE);
     EXPECT_EQ(GetActiveWindow(), hwnd);
 }
 

@@ -29,7 +29,7 @@ TEST_F(Windows, CreationSendsTheRecordThenShowsActivatesAndTellsTheCursor) {
     EXPECT_EQ(record.dwExStyle, static_cast<DWORD>(WS_EX_TOPMOST));
     EXPECT_EQ(record.style & WS_POPUP, WS_POPUP);
     std::vector<UINT> expected = {WM_NCCREATE, WM_CREATE,  WM_SIZE,     WM_MOVE,      WM_SHOWWINDOW,
-                                  WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_SETCURSOR, WM_MOUSEMOVE};
+                                  WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SETCURSOR, WM_MOUSEMOVE};
     EXPECT_EQ(Messages(), expected);
     // The cursor starts at the screen's centre (32, 24): (22, 4) in the client.
     EXPECT_EQ(seen.back().lParam, MAKELPARAM(22, 4));
@@ -134,7 +134,7 @@ TEST_F(Windows, CloseDestroysFromInsideTheWindowsOwnProcedure) {
 TEST_F(Windows, ActivationMovesBetweenTopLevelWindows) {
     HWND first = Popup(0, 0, 10, 10);
     HWND second = CreateWindow(recorderClass, "", WS_POPUP | WS_VISIBLE, 20, 0, 10, 10, 0, 0, 1, nullptr);
-    std::vector<UINT> toFirst = {WM_ACTIVATE, WM_KILLFOCUS};
+    std::vector<UINT> toFirst = {WM_NCACTIVATE, WM_ACTIVATE, WM_KILLFOCUS};
     EXPECT_EQ(Messages(first), toFirst);
     EXPECT_EQ(seen.front().wParam, WA_INACTIVE);
     // The program stays active, so nobody hears of the program's activation.
@@ -145,7 +145,7 @@ TEST_F(Windows, ActivationMovesBetweenTopLevelWindows) {
     DestroyWindow(second);
     EXPECT_EQ(GetActiveWindow(), first);
     EXPECT_EQ(GetFocus(), first);
-    std::vector<UINT> again = {WM_ACTIVATE, WM_SETFOCUS};
+    std::vector<UINT> again = {WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS};
     EXPECT_EQ(Messages(first), again);
 }
 

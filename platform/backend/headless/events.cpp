@@ -109,6 +109,35 @@ std::string Quoted(std::string_view word) {
     return out + "'";
 }
 
+// A key name after any of shift+, ctrl+ and alt+.
+bool KeyWithModifiers(std::string_view word, ScriptedEvent& e) {
+    struct Prefix {
+        const char* name;
+        unsigned flag;
+    };
+    static constexpr Prefix prefixes[] = {{"shift+", modifierShift}, {"ctrl+", modifierControl},
+                                          {"control+", modifierControl}, {"alt+", modifierAlt}};
+    bool found = true;
+    while (found && word.size() > 1) {
+        found = false;
+        for (const Prefix& p : prefixes) {
+            std::string_view name(p.name);
+            if (word.size() > name.size() && EqualIgnoringCase(word.substr(0, name.size()), name)) {
+                e.modifiers |= p.flag;
+                word.remove_prefix(name.size());
+                found = true;
+            }
+        }
+    }
+    if (!KeyByName(word, e.key, e.character)) return false;
+    // Shift types the capital; Control and Alt type nothing of their own
+    // here (USER makes the character of a key held with Alt a system one).
+    if ((e.modifiers & modifierShift) && e.character >= 'a' && e.character <= 'z')
+        e.character = static_cast<char>(e.character - 'a' + 'A');
+    if (e.modifiers & modifierControl) e.character = 0;
+    return true;
+}
+
 // Checks one line; false with the message (without its place) when it is malformed.
 bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, std::string& message) {
     std::vector<std::string_view> words = Words(line);
@@ -129,7 +158,8 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         return false;
     }
     if (words.size() < 2) {
-        message = "the time needs an event after it: move DX DY, key, type TEXT, click or snapshot FILE.png";
+        message = "the time needs an event after it: move DX DY, key, type TEXT, click, click-id ID, drag, hold or "
+                  "snapshot FILE.png";
         return false;
     }
     std::string_view kind = words[1];
@@ -140,9 +170,10 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         }
         e.kind = ScriptedEvent::Kind::move;
     } else if (kind == "key") {
-        if (words.size() > 3 || (words.size() == 3 && !KeyByName(words[2], e.key, e.character))) {
+        if (words.size() > 3 || (words.size() == 3 && !KeyWithModifiers(words[2], e))) {
             message = "a key is 'T key' or 'T key NAME', NAME a character or one of ESCAPE, RETURN, TAB, SPACE, "
-                      "BACKSPACE, LEFT, RIGHT, UP, DOWN, HOME, END, DELETE, F1 to F12";
+                      "BACKSPACE, LEFT, RIGHT, UP, DOWN, HOME, END, DELETE, F1 to F12, after shift+, ctrl+ or alt+ "
+                      "as held";
             return false;
         }
         e.kind = ScriptedEvent::Kind::key;
@@ -174,6 +205,50 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         e.kind = ScriptedEvent::Kind::click;
         e.at = words.size() == 4;
         e.button = kind == "click" ? 0 : 1;
+    } else if (kind == "click-id") {
+        int id = 0;
+        if (words.size() != 3 || !ParseDistance(words[2], id) || id < -32768 || id > 65535) {
+            message = "a click on a control is 'T click-id ID' with the control's identifier";
+            return false;
+        }
+        e.kind = ScriptedEvent::Kind::clickId;
+        e.id = static_cast<int16_t>(static_cast<uint16_t>(id));
+    } else if (kind == "drag") {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (words.size() != 6 || !ParseDistance(words[2], x1) || !ParseDistance(words[3], y1) ||
+            !ParseDistance(words[4], x2) || !ParseDistance(words[5], y2) || x1 < 0 || y1 < 0 || x2 < 0 || y2 < 0) {
+            message = "a drag is 'T drag X1 Y1 X2 Y2' with two places on the screen";
+            return false;
+        }
+        // Pressed at the start, moved a step every 10 ms, let go 10 ms after.
+        e.kind = ScriptedEvent::Kind::press;
+        e.x = x1;
+        e.y = y1;
+        script.events.push_back(e);
+        constexpr int steps = 8, stepMs = 10;
+        for (int i = 1; i <= steps; ++i) {
+            ScriptedEvent step = e;
+            step.kind = ScriptedEvent::Kind::moveTo;
+            step.timeMs = e.timeMs + i * stepMs;
+            step.x = x1 + (x2 - x1) * i / steps;
+            step.y = y1 + (y2 - y1) * i / steps;
+            script.events.push_back(step);
+        }
+        e.kind = ScriptedEvent::Kind::release;
+        e.timeMs += (steps + 1) * stepMs;
+        e.x = x2;
+        e.y = y2;
+    } else if (kind == "hold") {
+        int64_t heldMs = 0;
+        if (words.size() != 5 || !ParseDistance(words[2], e.x) || !ParseDistance(words[3], e.y) || e.x < 0 ||
+            e.y < 0 || !ParseTime(words[4], heldMs)) {
+            message = "a hold is 'T hold X Y SECONDS': the left button held at a place for that long";
+            return false;
+        }
+        e.kind = ScriptedEvent::Kind::press;
+        script.events.push_back(e);
+        e.kind = ScriptedEvent::Kind::release;
+        e.timeMs += heldMs;
     } else if (kind == "snapshot") {
         if (words.size() != 3) {
             message = "a snapshot is 'T snapshot FILE.png' with one file name";
@@ -182,7 +257,8 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         e.kind = ScriptedEvent::Kind::snapshot;
         e.file = std::string(words[2]);
     } else {
-        message = "unknown event " + Quoted(kind) + ": the events are move, key, type, click, right-click and snapshot";
+        message = "unknown event " + Quoted(kind) +
+                  ": the events are move, key, type, click, right-click, click-id, drag, hold and snapshot";
         return false;
     }
     script.events.push_back(std::move(e));

@@ -10,8 +10,16 @@
 //   2.1 type 12 Seconds   each character of the rest of the line typed in turn
 //   2.25 click            the left button is pressed and released where the cursor is
 //   2.5 click 100 40      the cursor moves to (100, 40) first; `right-click` likewise
+//   2.6 click-id 3586     a click in the middle of the control with that
+//                         identifier in the active window
+//   2.7 key alt+s         a key with modifiers held: shift+, ctrl+, alt+
+//                         (alt+down, shift+tab, ...)
+//   2.8 drag 10 20 60 20  press at (10, 20), move to (60, 20) in steps of
+//                         10 ms, release 10 ms after the last
+//   2.9 hold 30 40 0.5    press at (30, 40) and release half a second later
 //   3 snapshot out.png    the screen as it stands then, written as PNG
-//   answer YES            the next message box is answered YES
+//   answer YES            the next message box is answered YES, by a click
+//                         on its Yes button
 //
 // Times are seconds of virtual time from the start, with at most three
 // decimals (milliseconds).
@@ -26,19 +34,24 @@
 namespace platform {
 
 struct ScriptedEvent {
-    enum class Kind { move, key, type, click, snapshot };
+    // drag and hold become moveTo, press and release at their times.
+    enum class Kind { move, key, type, click, clickId, moveTo, press, release, snapshot };
     Kind kind = Kind::key;
     int64_t timeMs = 0;
     int dx = 0, dy = 0;       // move
     uint16_t key = 0;         // key: the virtual key (0: the default, a space)
     char character = 0;       // key: the character it types, 0 for none
+    unsigned modifiers = 0;   // key: modifierShift | modifierControl | modifierAlt
     std::string text;         // type
     bool at = false;          // click: at (x, y) rather than where the cursor is
     int x = 0, y = 0;
-    int button = 0;           // click: 0 left, 1 right
+    int button = 0;           // click, press, release: 0 left, 1 right
+    int id = 0;               // clickId: the control's identifier
     std::string file;         // snapshot
     int line = 0;             // where the script gave it
 };
+
+constexpr unsigned modifierShift = 1, modifierControl = 2, modifierAlt = 4;
 
 // The virtual key and character of a key name as `key` lines take it;
 // false for a name that is none.

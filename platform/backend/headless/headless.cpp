@@ -22,17 +22,6 @@ constexpr char scriptedCharacter = ' ';
 // picture: ten minutes, more than a picture of the largest screen takes.
 constexpr int64_t exportPatienceMs = 10 * 60 * 1000;
 
-std::vector<int> ButtonsOf(unsigned style) {
-    switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
-    }
-}
-
 // One line on standard error, whatever the text holds.
 std::string OneLine(const std::string& text) {
     std::string out;
@@ -202,10 +191,10 @@ void HeadlessBackend::carryOut(const ScriptedEvent& e) {
         pending_.push_back(input);
         break;
     case ScriptedEvent::Kind::key:
-        pressKey(e.key ? e.key : scriptedKey, e.key ? e.character : scriptedCharacter);
+        pressKey(e.key ? e.key : scriptedKey, e.key ? e.character : scriptedCharacter, e.modifiers);
         break;
     case ScriptedEvent::Kind::type:
-        for (char c : e.text) pressKey(KeyForCharacter(c), c);
+        for (char c : e.text) pressKey(KeyForCharacter(c), c, 0);
         break;
     case ScriptedEvent::Kind::click:
         if (e.at) {
@@ -222,20 +211,80 @@ void HeadlessBackend::carryOut(const ScriptedEvent& e) {
         input.kind = InputEvent::Kind::buttonUp;
         pending_.push_back(input);
         break;
+    case ScriptedEvent::Kind::clickId: {
+        ScreenRect r;
+        if (!locateControl(e.id, r)) {
+            std::fprintf(stderr, "events: line %d: no control %d is shown to click\n", e.line, e.id);
+            break;
+        }
+        clickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+        break;
+    }
+    case ScriptedEvent::Kind::moveTo:
+    case ScriptedEvent::Kind::press:
+    case ScriptedEvent::Kind::release:
+        moveCursorTo(e.x, e.y);
+        if (e.kind != ScriptedEvent::Kind::moveTo) {
+            input.kind = e.kind == ScriptedEvent::Kind::press ? InputEvent::Kind::buttonDown : InputEvent::Kind::buttonUp;
+            input.x = cursorX_;
+            input.y = cursorY_;
+            input.button = e.button;
+            pending_.push_back(input);
+        }
+        break;
     case ScriptedEvent::Kind::snapshot: snapshot(e.file); break;
     }
 }
 
-void HeadlessBackend::pressKey(uint16_t key, char character) {
+void HeadlessBackend::moveCursorTo(int x, int y) {
+    cursorX_ = std::clamp(x, 0, screen_.width() - 1);
+    cursorY_ = std::clamp(y, 0, screen_.height() - 1);
+    InputEvent input;
+    input.kind = InputEvent::Kind::mouseMove;
+    input.x = cursorX_;
+    input.y = cursorY_;
+    pending_.push_back(input);
+}
+
+void HeadlessBackend::clickAt(int x, int y, int button) {
+    moveCursorTo(x, y);
     InputEvent input;
     input.x = cursorX_;
     input.y = cursorY_;
+    input.button = button;
+    input.kind = InputEvent::Kind::buttonDown;
+    pending_.push_back(input);
+    input.kind = InputEvent::Kind::buttonUp;
+    pending_.push_back(input);
+}
+
+void HeadlessBackend::pressKey(uint16_t key, char character, unsigned modifiers) {
+    static constexpr struct {
+        unsigned flag;
+        uint16_t key;
+    } modifierKeys[] = {{modifierShift, VK_SHIFT}, {modifierControl, VK_CONTROL}, {modifierAlt, VK_MENU}};
+    InputEvent input;
+    input.x = cursorX_;
+    input.y = cursorY_;
+    for (const auto& m : modifierKeys) {
+        if (!(modifiers & m.flag)) continue;
+        input.kind = InputEvent::Kind::keyDown;
+        input.key = m.key;
+        pending_.push_back(input);
+    }
     input.kind = InputEvent::Kind::keyDown;
     input.key = key;
     input.character = character;
     pending_.push_back(input);
     input.kind = InputEvent::Kind::keyUp;
     pending_.push_back(input);
+    input.character = 0;
+    for (const auto& m : modifierKeys) {
+        if (!(modifiers & m.flag)) continue;
+        input.kind = InputEvent::Kind::keyUp;
+        input.key = m.key;
+        pending_.push_back(input);
+    }
 }
 
 void HeadlessBackend::endRun() {
@@ -285,21 +334,27 @@ bool HeadlessBackend::finish(std::string& error) {
     return snapshotErrors_.empty();
 }
 
-int HeadlessBackend::messageBox(const std::string& caption, const std::string& text, unsigned style) {
-    std::fprintf(stderr, "message box: %s: %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
-    std::vector<int> buttons = ButtonsOf(style);
-    size_t defaultIndex = (style & MB_DEFMASK) >> 8;
-    int answer = buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
+int HeadlessBackend::messageBoxShown(const MessageBoxShown& box) {
+    std::fprintf(stderr, "message box: %s: %s\n", OneLine(box.caption).c_str(), OneLine(box.text).c_str());
+    const MessageBoxButton* chosen = nullptr;
     if (nextAnswer_ < script_.answers.size()) {
         int scripted = script_.answers[nextAnswer_++];
-        if (std::find(buttons.begin(), buttons.end(), scripted) != buttons.end())
-            answer = scripted;
-        else
+        for (const MessageBoxButton& b : box.buttons)
+            if (b.id == scripted) chosen = &b;
+        if (!chosen)
             std::fprintf(stderr, "message box: the answer %s is not a button of this box; it takes %s\n",
-                         ButtonName(scripted), ButtonName(answer));
+                         ButtonName(scripted), ButtonName(box.defaultButton));
     }
     std::fflush(stderr);
-    return answer;
+    if (chosen) {
+        // The user clicks the button, and the pointer goes back where it was.
+        int x = cursorX_, y = cursorY_;
+        clickAt((chosen->rect.left + chosen->rect.right) / 2, (chosen->rect.top + chosen->rect.bottom) / 2, 0);
+        moveCursorTo(x, y);
+    } else {
+        pressKey(VK_RETURN, '\r', 0);
+    }
+    return 0;
 }
 
 }  // namespace platform

@@ -58,7 +58,10 @@ public:
     // Nothing of the screen is written from now on, neither the snapshot of
     // --snapshot nor the script's.
     void discardCaptures() override { snapshotsSkipped_ = true; }
-    int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
+    // Writes "message box: CAPTION: TEXT" to standard error and presses the
+    // box's button that the script's next answer names (a click in its
+    // middle), or Enter for the default button when no answer is left.
+    int messageBoxShown(const MessageBoxShown& box) override;
     void beep(unsigned) override {}
 
     // ----- for the start-up and for tests
@@ -94,7 +97,9 @@ private:
     // event whose time it reaches, and the run's end.
     void advanceTo(int64_t target);
     void carryOut(const ScriptedEvent& event);
-    void pressKey(uint16_t key, char character);
+    void pressKey(uint16_t key, char character, unsigned modifiers);
+    void moveCursorTo(int x, int y);
+    void clickAt(int x, int y, int button);
     void endRun();
     void snapshot(const std::string& file);
     // The export's next picture, and the end of the run after the last.

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "backend/sdl/desktop.h"
+#include "backend/sdl/beep.h"
 #include "backend/sdl/foreign.h"
 #include "backend/sdl/input.h"
-#include "backend/sdl/message_box.h"
 #include "backend/sdl/monitors.h"
 #include "backend/sdl/presenter.h"
 
@@ -125,7 +125,7 @@ public:
     void waitForRefresh() override;
     void cursorPosition(int& x, int& y) override;
     void setCursorVisible(bool visible) override;
-    int messageBox(const std::string& caption, const std::string& text, unsigned style) override;
+    int messageBoxShown(const MessageBoxShown& box) override;
     void beep(unsigned type) override;
 
 private:
@@ -701,25 +701,12 @@ void SdlBackend::setCursorVisible(bool visible) {
     if (!foreign_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-int SdlBackend::messageBox(const std::string& caption, const std::string& text, unsigned style) {
-    // In the daemon's window nobody can answer a box, and no window of the
-    // program's own may appear: the text goes to standard error.
-    if (foreign_) {
-        std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), caption.c_str(), text.c_str());
-        const sdl::BoxLayout layout = sdl::LayoutFor(style);
-        return layout.buttons.at(static_cast<size_t>(layout.defaultButton)).id;
-    }
-    // The user must see the pointer to choose a button.
-    const int cursorShown = SDL_ShowCursor(SDL_QUERY);
-    SDL_ShowCursor(SDL_ENABLE);
-    // The box takes the keyboard while it is up.
-    if (shown_) setKeyboardGrab(false);
-    const int answer = sdl::ShowMessageBox(shown_ ? parts_.front().window.get() : nullptr, caption, text, style);
-    if (shown_) setKeyboardGrab(true);
-    SDL_ShowCursor(cursorShown);
-    // The box covered the window; what lay under it is shown again.
-    exposed_ = true;
-    return answer;
+int SdlBackend::messageBoxShown(const MessageBoxShown& box) {
+    // In the daemon's window nobody can answer a box: its text goes to
+    // standard error, and its default button answers it.
+    if (!foreign_) return 0;
+    std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), box.caption.c_str(), box.text.c_str());
+    return box.defaultButton;
 }
 
 void SdlBackend::beep(unsigned type) { beeper_.beep(type); }

@@ -1,0 +1,92 @@
+// What the dialog manager, the controls and the message boxes share: the
+// classes of the controls, their drawing in the colours of the system
+// scheme, and the notifications they send their parent.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <windows.h>
+
+#include "kernel/resources.h"
+#include "user/state.h"
+
+namespace platform::user {
+
+// The class names, as templates and programs give them.
+constexpr const char* dialogClassName = "#32770";
+constexpr const char* buttonClassName = "BUTTON";
+constexpr const char* staticClassName = "STATIC";
+constexpr const char* editClassName = "EDIT";
+constexpr const char* listBoxClassName = "LISTBOX";
+constexpr const char* comboBoxClassName = "COMBOBOX";
+constexpr const char* comboListClassName = "ComboLBox";
+constexpr const char* scrollBarClassName = "SCROLLBAR";
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK SystemMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The frame's part of DefWindowProc (nonclient.cpp): true when it took the
+// message, with its result.
+bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The scroll bar control's own messages, behind SetScrollPos and its kin.
+constexpr UINT sbmSetPos = 0x7F00;    // wParam: the position; lParam: redraw
+constexpr UINT sbmGetPos = 0x7F01;
+constexpr UINT sbmSetRange = 0x7F02;  // lParam: MAKELONG(min, max); wParam: redraw
+constexpr UINT sbmGetRange = 0x7F03;  // returns MAKELONG(min, max)
+// A button clicked as the user would click it (the dialog manager's
+// mnemonics and arrow keys).
+constexpr UINT bmClick = 0x7F10;
+
+// The data of a window, as its control keeps it (null for another kind).
+template <typename Data>
+Data* DataOf(HWND hwnd) {
+    Window* w = WindowOf(hwnd);
+    return w ? dynamic_cast<Data*>(w->data.get()) : nullptr;
+}
+template <typename Data>
+Data& MakeData(HWND hwnd) {
+    Window* w = WindowOf(hwnd);
+    auto data = std::make_unique<Data>();
+    Data& out = *data;
+    w->data = std::move(data);
+    return out;
+}
+
+// WM_COMMAND to the control's parent: id in wParam, MAKELPARAM(control, code).
+void Notify(HWND control, UINT code);
+int ControlId(HWND control);
+
+// Drawing in a control's context. Colours are COLORREFs; rectangles right
+// and bottom exclusive.
+void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
+void Fill(HDC dc, const RECT& r, COLORREF colour);
+void Outline(HDC dc, const RECT& r, COLORREF colour);
+// A raised edge: `light` along the top and left, `dark` along the bottom
+// and right, `width` pixels deep.
+void Edge(HDC dc, const RECT& r, COLORREF light, COLORREF dark, int width);
+// Text in the window's font; greyed when `grey`. Returns the height drawn.
+int Label(HDC dc, HWND hwnd, const std::string& text, RECT r, UINT format, bool grey);
+// The extent of text in a window's font (cx 0 when GDI cannot measure).
+SIZE TextSize(HWND hwnd, const std::string& text);
+// The height of a line in the window's font.
+int LineHeight(HWND hwnd);
+// Erases a control's background as its dialog would (the window colour).
+void EraseControl(HDC dc, HWND hwnd);
+
+// The character after the '&' of a label, upper-cased; 0 for none.
+char Mnemonic(const std::string& text);
+
+// Message boxes (message_box.cpp) and the dialog manager (dialog.cpp).
+int RunModalDialog(HWND dialog, HWND owner, int resultWhenQuit);
+// Creates a dialog from a template; the position is in dialog units from the
+// owner's client area (the screen without an owner).
+HWND CreateDialogFrom(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param);
+
+}  // namespace platform::user

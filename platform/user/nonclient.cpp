@@ -1,0 +1,222 @@
+// The frame and caption of top-level windows, drawn by USER as Windows 3.1
+// draws them: a one-pixel border, or the double modal frame of a dialog;
+// the caption bar in the active or inactive caption colour with the title
+// centred; the system-menu box at its left, which opens the system menu,
+// whose one item, Close, closes the window as Alt+F4 does.
+#include <string>
+
+#include "user/controls.h"
+
+namespace platform::user {
+
+namespace {
+
+constexpr int captionHeight = 18;  // the bar, without the line below it
+constexpr int boxWidth = captionHeight;
+constexpr const char* systemMenuClassName = "#32768";
+constexpr const char* closeItem = "&Close\tAlt+F4";
+constexpr int menuWidth = 120, menuItemHeight = 18;
+
+bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+struct CaptionLayout {
+    int border = 0;
+    ScreenRect caption;    // window coordinates
+    ScreenRect systemBox;  // empty without WS_SYSMENU
+};
+
+CaptionLayout LayoutOf(const Window& w) {
+    CaptionLayout l;
+    Frame f = FrameOf(w);
+    l.border = f.left;
+    int width = w.rect.right - w.rect.left;
+    if (!HasCaption(w.style)) return l;
+    l.caption = ScreenRect{l.border, l.border, width - l.border, l.border + captionHeight};
+    if (w.style & WS_SYSMENU)
+        l.systemBox = ScreenRect{l.border, l.border, l.border + boxWidth, l.border + captionHeight};
+    return l;
+}
+
+bool Inside(const ScreenRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+void DrawSystemBox(HDC dc, const ScreenRect& box) {
+    Fill(dc, box.left, box.top, box.right, box.bottom, GetSysColor(COLOR_BTNFACE));
+    // The bar of the box: a white bar with a black edge and its shadow.
+    int left = box.left + 3, right = box.right - 3;
+    int top = box.top + (box.bottom - box.top) / 2 - 2;
+    RECT bar{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+             static_cast<int16_t>(top + 4)};
+    Fill(dc, bar, GetSysColor(COLOR_BTNHIGHLIGHT));
+    Outline(dc, bar, GetSysColor(COLOR_WINDOWFRAME));
+    Fill(dc, left + 1, top + 4, right + 1, top + 5, GetSysColor(COLOR_BTNSHADOW));
+    Fill(dc, right, top + 1, right + 1, top + 5, GetSysColor(COLOR_BTNSHADOW));
+    // The line that parts the box from the title.
+    Fill(dc, box.right, box.top, box.right + 1, box.bottom, GetSysColor(COLOR_WINDOWFRAME));
+}
+
+// ------------------------------------------------------------ system menu
+
+struct SystemMenu : WindowData {
+    HWND owner = 0;
+    bool hot = false;
+};
+
+void CloseMenu(HWND menu) {
+    ReleaseCapture();
+    DestroyWindow(menu);
+}
+
+void OpenSystemMenu(HWND hwnd) {
+    Window* w = WindowOf(hwnd);
+    if (!w) return;
+    ScreenRect r = WindowOnScreen(*w);
+    CaptionLayout l = LayoutOf(*w);
+    HWND menu = CreateWindowEx(WS_EX_TOPMOST, systemMenuClassName, "", WS_POPUP | WS_BORDER, r.left + l.systemBox.left,
+                               r.top + l.systemBox.bottom + 1, menuWidth, menuItemHeight + 4, hwnd, 0, 0, nullptr);
+    if (!menu) return;
+    MakeData<SystemMenu>(menu).owner = hwnd;
+    ShowWindow(menu, SW_SHOWNA);
+    SetCapture(menu);
+}
+
+}  // namespace
+
+LRESULT CALLBACK SystemMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    SystemMenu* menu = DataOf<SystemMenu>(hwnd);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        bool hot = menu && menu->hot;
+        Fill(dc, r, GetSysColor(hot ? COLOR_HIGHLIGHT : COLOR_MENU));
+        RECT text{static_cast<int16_t>(r.left + 8), r.top, static_cast<int16_t>(r.right - 8), r.bottom};
+        HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        DrawText(dc, "&Close", -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DrawText(dc, "Alt+F4", -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+        if (old) SelectObject(dc, old);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDOWN: {
+        if (!menu) return 0;
+        RECT r;
+        GetClientRect(hwnd, &r);
+        int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+        bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        if (inside != menu->hot) {
+            menu->hot = inside;
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        if (message == WM_LBUTTONUP && inside) {
+            HWND owner = menu->owner;
+            CloseMenu(hwnd);
+            PostMessage(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (message == WM_LBUTTONDOWN && !inside) {
+            CloseMenu(hwnd);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) CloseMenu(hwnd);
+        return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void MarkFrameDirty(HWND hwnd) {
+    Window* w = WindowOf(hwnd);
+    if (w && !(w->style & WS_CHILD) && FrameOf(*w).left > 0) w->frameDirty = true;
+}
+
+void PaintFrame(HWND hwnd) {
+    Window* w = WindowOf(hwnd);
+    if (!w) return;
+    w->frameDirty = false;
+    if ((w->style & WS_CHILD) || !IsShown(*w)) return;
+    CaptionLayout l = LayoutOf(*w);
+    if (l.border == 0) return;
+    const bool active = State().active == hwnd;
+    const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+    const std::string title = w->text;
+    const DWORD exStyle = w->exStyle;
+    const DWORD style = w->style;
+    HDC dc = GetWindowDC(hwnd);
+    if (!dc) return;
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    RECT all{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
+    Outline(dc, all, frame);
+    if (l.border > 1) {
+        // The modal frame: a band between two black lines, in the caption's
+        // colour, or the border colour of a sizing frame.
+        COLORREF band = (exStyle & WS_EX_DLGMODALFRAME) || !(style & WS_THICKFRAME)
+                            ? GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)
+                            : GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+        for (int i = 1; i < l.border - 1; ++i) {
+            RECT ring{static_cast<int16_t>(i), static_cast<int16_t>(i), static_cast<int16_t>(width - i),
+                      static_cast<int16_t>(height - i)};
+            Outline(dc, ring, band);
+        }
+        RECT inner{static_cast<int16_t>(l.border - 1), static_cast<int16_t>(l.border - 1),
+                   static_cast<int16_t>(width - l.border + 1), static_cast<int16_t>(height - l.border + 1)};
+        Outline(dc, inner, frame);
+    }
+    if (!l.caption.empty()) {
+        const ScreenRect& c = l.caption;
+        Fill(dc, c.left, c.top, c.right, c.bottom, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        Fill(dc, c.left, c.bottom, c.right, c.bottom + 1, frame);
+        int textLeft = c.left;
+        if (!l.systemBox.empty()) {
+            DrawSystemBox(dc, l.systemBox);
+            textLeft = l.systemBox.right + 1;
+        }
+        RECT text{static_cast<int16_t>(textLeft), static_cast<int16_t>(c.top), static_cast<int16_t>(c.right),
+                  static_cast<int16_t>(c.bottom)};
+        HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        DrawText(dc, title.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (old) SelectObject(dc, old);
+    }
+    ReleaseDC(hwnd, dc);
+}
+
+int HitTest(const Window& w, int x, int y) {
+    ScreenRect r = WindowOnScreen(w);
+    if (!Inside(r, x, y)) return HTNOWHERE;
+    if (Inside(ClientOnScreen(w), x, y)) return HTCLIENT;
+    CaptionLayout l = LayoutOf(w);
+    int lx = x - r.left, ly = y - r.top;
+    if (Inside(l.systemBox, lx, ly)) return HTSYSMENU;
+    if (Inside(l.caption, lx, ly)) return HTCAPTION;
+    return HTBORDER;
+}
+
+// The frame's part of the default processing; true when it took the message.
+bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    result = 0;
+    switch (message) {
+    case WM_NCPAINT: PaintFrame(hwnd); return true;
+    case WM_NCACTIVATE:
+        if (Window* w = WindowOf(hwnd); w && IsShown(*w)) PaintFrame(hwnd);
+        result = TRUE;
+        return true;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTSYSMENU) OpenSystemMenu(hwnd);
+        return true;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4) {
+            PostMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+}  // namespace platform::user
