@@ -194,13 +194,7 @@ int RunSaver(HINSTANCE hInstance) {
 int ConfigureSaver(HINSTANCE hInstance, HWND owner) {
     if (!RegisterSaverDialogClasses(hInstance))
         return 0;
-    // The saver's configuration dialog has no procedure yet that could end
-    // it; until it has, the library says so rather than show a dialog that
-    // could not be closed.
-    (void)SCREENSAVERCONFIGUREDIALOG;
-    (void)DLG_SCRNSAVECONFIGURE;
-    MessageBox(owner, "The settings of this screen saver cannot be changed in this version.", SectionName,
-               MB_OK | MB_ICONINFORMATION);
+    DialogBox(hInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), owner, SCREENSAVERCONFIGUREDIALOG);
     return 0;
 }
 

@@ -43,17 +43,19 @@ TEST(CommandLine, RunningOptionsIgnoreCase) {
     }
 }
 
-TEST(CommandLine, ConfiguringSaysPlainlyWhatItCannotDoYet) {
+// Every option but running shows the settings dialog; OK there writes the
+// section, and no message box stands in for the dialog.
+TEST(CommandLine, ConfiguringShowsTheSettingsDialog) {
     for (const char* option : {"/c", "-C", "c", "", "/x"}) {
         PrivateWindows windows("configure");
-        std::vector<std::string> args = {"--headless=64x48"};
+        windows.write("events", "1 click-id 3586\n2 click-id 1\n");
+        std::vector<std::string> args = {"--headless=640x600", "--events=" + windows.file("events").string()};
         if (*option)
             args.insert(args.begin(), option);
         auto run = RunSaver(args, windows.dir());
         EXPECT_EQ(run.exitCode, 0) << option;
-        EXPECT_NE(run.err.find("message box: ScreenSaver.Selvane: The settings of this screen saver cannot be changed"),
-                  std::string::npos)
-            << option << ": " << run.err;
+        EXPECT_EQ(run.err.find("message box:"), std::string::npos) << option << ": " << run.err;
+        EXPECT_NE(windows.read("control.ini").find("TimeOnScreen=0"), std::string::npos) << option;
     }
 }
 
