@@ -45,6 +45,7 @@ typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT, DWORD);
 #define WM_GETFONT 0x0031
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCHITTEST 0x0084
 #define WM_NCPAINT 0x0085
 #define WM_NCACTIVATE 0x0086
 #define WM_GETDLGCODE 0x0087
@@ -100,6 +101,7 @@ typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT, DWORD);
 
 /* Hit-test codes: where on a window a point lies */
 #define HTERROR (-2)
+#define HTTRANSPARENT (-1)
 #define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2

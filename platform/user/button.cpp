@@ -232,6 +232,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (IsRadio(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         if (type == BS_GROUPBOX) return DLGC_STATIC;
         return DLGC_BUTTON;
+    case WM_NCHITTEST:
+        // A group box only frames: a click falls through to what it frames.
+        if (type == BS_GROUPBOX) return HTTRANSPARENT;
+        return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_ENABLE: Redraw(hwnd); return 0;

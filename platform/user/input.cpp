@@ -48,7 +48,11 @@ HWND ChildAt(HWND hwnd, int x, int y) {
         Window* c = WindowOf(child);
         if (!c || !IsShown(*c) || (c->style & WS_DISABLED)) continue;
         ScreenRect r = WindowOnScreen(*c);
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return ChildAt(child, x, y);
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
+        // A window that says it is transparent there (a group box) lets
+        // the point through to the windows it frames.
+        if (SendMessage(child, WM_NCHITTEST, 0, MAKELONG(x, y)) == HTTRANSPARENT) continue;
+        return ChildAt(child, x, y);
     }
     return hwnd;
 }

@@ -198,9 +198,14 @@ int HitTest(const Window& w, int x, int y) {
 }
 
 // The frame's part of the default processing; true when it took the message.
-bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
     switch (message) {
+    case WM_NCHITTEST:
+        // The point comes in screen coordinates, 16 bits each.
+        if (Window* w = WindowOf(hwnd))
+            result = HitTest(*w, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+        return true;
     case WM_NCPAINT: PaintFrame(hwnd); return true;
     case WM_NCACTIVATE:
         if (Window* w = WindowOf(hwnd); w && IsShown(*w)) PaintFrame(hwnd);

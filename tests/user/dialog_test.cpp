@@ -287,6 +287,33 @@ TEST_F(Dialogs, ClickingTogglesACheckBoxAndTheDefaultFrameFollowsTheFocus) {
     EXPECT_TRUE(okCode & DLGC_UNDEFPUSHBUTTON);
 }
 
+// A group box only frames its controls: a click on one of them reaches it,
+// whether the box comes before or after it in the template.
+TEST_F(Dialogs, ClicksPassThroughAGroupBoxToWhatItFrames) {
+    TestDialog dialog({
+        {"BUTTON", "Before", 20, child | BS_GROUPBOX, 4, 4, 70, 40},
+        {"BUTTON", "&One", 21, child | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 16, 50, 12},
+        {"BUTTON", "&Two", 22, child | WS_TABSTOP | BS_AUTOCHECKBOX, 80, 16, 50, 12},
+        {"BUTTON", "After", 23, child | BS_GROUPBOX, 74, 4, 70, 40},
+        {"BUTTON", "OK", IDOK, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 60, 40, 14},
+    });
+    UINT one = 0, two = 0;
+    onInit = [&](HWND dlg) {
+        for (int id : {21, 22}) {
+            POINT p = Centre(dlg, id);
+            Click(p.x, p.y);
+        }
+        Key(VK_ESCAPE, 0x1B);
+    };
+    onEnd = [&](HWND dlg) {
+        one = IsDlgButtonChecked(dlg, 21);
+        two = IsDlgButtonChecked(dlg, 22);
+    };
+    EXPECT_EQ(Run(), IDCANCEL);
+    EXPECT_EQ(one, 1u);
+    EXPECT_EQ(two, 1u);
+}
+
 TEST_F(Dialogs, EditFieldsTypeAndReadAsUnsignedNumbers) {
     TestDialog dialog({
         {"EDIT", "", 11, child | WS_BORDER | WS_TABSTOP, 5, 5, 60, 12},
