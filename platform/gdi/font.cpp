@@ -172,7 +172,16 @@ FaceHandle OpenFace(const std::string& path, int index = 0) {
 
 // A scalable face of `design` in the given weight and slant, through fontconfig.
 std::string FindScalable(const FamilyDesign& design, bool bold, bool italic, int& index) {
-    static FcConfig* config = FcInitLoadConfigAndFonts();
+    // fontconfig's configuration, read once and let go at exit.
+    struct Config {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        ~Config() {
+            if (config) FcConfigDestroy(config);
+            FcFini();
+        }
+    };
+    static Config held;
+    FcConfig* config = held.config;
     if (!config) return {};
     FcPattern* pattern = FcPatternCreate();
     for (const char* family : design.scalable)

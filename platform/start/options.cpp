@@ -97,7 +97,8 @@ constexpr Option options[] = {
      "it, are drawn N times as large",
      [](StartOptions& o, std::string_view v, bool) -> const char* {
          uint64_t n = 0;
-         if (!ParseWhole(v, Screen::maxScale, n) || n < 1) return "the scale is a whole number from 1 to 4";
+         if (!ParseWhole(v, UINT64_MAX, n) || n < 1 || n > Screen::maxScale)
+             return "the scale is a whole number from 1 to 4";
          o.scale = static_cast<int>(n);
          return nullptr;
      }},
@@ -131,13 +132,18 @@ constexpr Option options[] = {
      "headless: scripted input, one line each:\n"
      "  T move DX DY     the mouse moves by DX, DY pixels\n"
      "  T key [NAME]     a key is pressed and released: a\n"
-     "                   character, or ESCAPE, RETURN, TAB, ...\n"
+     "                   character, or ESCAPE, RETURN, TAB, ...,\n"
+     "                   after shift+, ctrl+ or alt+ (alt+s)\n"
      "  T type TEXT      each character typed in turn\n"
      "  T click [X Y]    the left button is clicked (at X, Y)\n"
      "  T right-click [X Y]\n"
+     "  T click-id ID    a click on the control with that id\n"
+     "  T drag X1 Y1 X2 Y2  press at X1, Y1, move, let go at X2, Y2\n"
+     "  T hold X Y SECS  the left button held at X, Y that long\n"
      "  T snapshot FILE  the screen then, written as PNG\n"
-     "  answer BUTTON    the next message box's answer:\n"
-     "                   OK, CANCEL, YES or NO\n"
+     "  answer BUTTON    the next message box's answer, a click\n"
+     "                   on OK, CANCEL, YES, NO, ABORT, RETRY or\n"
+     "                   IGNORE (none left: Enter, the default)\n"
      "T is seconds of virtual time (such as 1.5); blank lines\n"
      "and lines starting with # are ignored; the file is a\n"
      "regular file of at most 1 MiB, 100000 lines and 4096\n"

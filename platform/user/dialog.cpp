@@ -92,9 +92,10 @@ DWORD StyleOf(HWND hwnd) {
     return w ? w->style : 0;
 }
 
+// Visible and enabled itself: the dialog may not be shown yet.
 bool CanTakeFocus(HWND hwnd) {
     Window* w = WindowOf(hwnd);
-    return w && IsShown(*w) && !(w->style & WS_DISABLED);
+    return w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
 }
 
 UINT DlgCode(HWND hwnd, const MSG* msg = nullptr) {
@@ -175,7 +176,7 @@ bool DoMnemonic(HWND dlg, HWND focusCtl, char typed) {
         size_t i = (start + k) % controls.size();
         HWND ctl = controls[i];
         Window* w = WindowOf(ctl);
-        if (!w || !IsShown(*w) || (w->style & WS_DISABLED)) continue;
+        if (!CanTakeFocus(ctl)) continue;
         bool isStatic = (DlgCode(ctl) & DLGC_STATIC) != 0;
         if (isStatic && (w->style & SS_NOPREFIX)) continue;
         if (Mnemonic(w->text) != letter) continue;

@@ -27,6 +27,19 @@ InputState& Held() {
     return state;
 }
 
+// The keys and buttons as the messages taken so far left them: what
+// GetKeyState reports, so that a program reading it while it handles a
+// key hears the state of that key's time, however much input came since.
+struct KeysTaken {
+    bool shift = false, control = false, alt = false;
+    unsigned buttons = 0;
+};
+
+KeysTaken& Taken() {
+    static KeysTaken keys;
+    return keys;
+}
+
 // The deepest shown, enabled child of `hwnd` under the screen point.
 HWND ChildAt(HWND hwnd, int x, int y) {
     Window* w = WindowOf(hwnd);
@@ -95,7 +108,10 @@ void PostMouse(HWND target, UINT message, int x, int y) {
         int hit = HitTest(*w, x, y);
         if (hit != HTCLIENT && hit != HTNOWHERE) {
             UINT nc = message - WM_MOUSEFIRST + WM_NCMOUSEMOVE;
-            EnqueueInput(MakeMessage(target, nc, static_cast<WPARAM>(hit), MAKELPARAM(x, y)));
+            MSG msg = MakeMessage(target, nc, static_cast<WPARAM>(hit), MAKELPARAM(x, y));
+            msg.pt.x = static_cast<int16_t>(std::clamp(x, -32768, 32767));
+            msg.pt.y = static_cast<int16_t>(std::clamp(y, -32768, 32767));
+            EnqueueInput(msg);
             return;
         }
     }
@@ -197,7 +213,63 @@ char CharacterOfKey(WPARAM key) {
     }
 }
 
-void ResetInput() { Held() = InputState(); }
+void ResetInput() {
+    Held() = InputState();
+    Taken() = KeysTaken();
+}
+
+void TakingInput(MSG& msg, bool removed) {
+    bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+    if (key) {
+        if (HWND target = KeyTarget()) msg.hwnd = target;
+    }
+    // The mouse: the window under the point (or the capture) as it is now,
+    // which the messages before this one may have changed.
+    bool nc = msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCRBUTTONUP;
+    if (nc || (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)) {
+        UINT client = nc ? msg.message - WM_NCMOUSEMOVE + WM_MOUSEFIRST : msg.message;
+        int x = msg.pt.x, y = msg.pt.y;
+        if (HWND target = MouseTarget(x, y)) {
+            Window* w = WindowOf(target);
+            int hit = (!(w->style & WS_CHILD) && target != Held().capture && client != WM_MOUSEMOVE)
+                          ? HitTest(*w, x, y)
+                          : HTCLIENT;
+            msg.hwnd = target;
+            if (hit != HTCLIENT && hit != HTNOWHERE) {
+                msg.message = client - WM_MOUSEFIRST + WM_NCMOUSEMOVE;
+                msg.wParam = static_cast<WPARAM>(hit);
+                msg.lParam = MAKELPARAM(x, y);
+            } else {
+                int ox = 0, oy = 0;
+                ClientOrigin(*w, ox, oy);
+                msg.message = client;
+                if (nc) msg.wParam = KeyState();
+                msg.lParam = MAKELPARAM(x - ox, y - oy);
+            }
+        }
+    }
+    if (!removed) return;
+    KeysTaken& k = Taken();
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: {
+        bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+        if (msg.wParam == VK_SHIFT) k.shift = down;
+        if (msg.wParam == VK_CONTROL) k.control = down;
+        if (msg.wParam == VK_MENU) k.alt = down;
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN: k.buttons |= MK_LBUTTON; break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: k.buttons &= ~static_cast<unsigned>(MK_LBUTTON); break;
+    case WM_RBUTTONDOWN: k.buttons |= MK_RBUTTON; break;
+    case WM_RBUTTONUP: k.buttons &= ~static_cast<unsigned>(MK_RBUTTON); break;
+    default: break;
+    }
+}
 
 HWND CaptureWindow() {
     if (Held().capture && !WindowOf(Held().capture)) Held().capture = 0;
@@ -244,12 +316,12 @@ void WINAPI ReleaseCapture(void) { Held().capture = 0; }
 HWND WINAPI GetCapture(void) { return CaptureWindow(); }
 
 int16_t WINAPI GetKeyState(int nVirtKey) {
-    const InputState& s = Held();
+    const KeysTaken& s = Taken();
     bool down = false;
     switch (nVirtKey) {
-    case VK_SHIFT: down = s.shiftDown; break;
-    case VK_CONTROL: down = s.controlDown; break;
-    case VK_MENU: down = s.altDown; break;
+    case VK_SHIFT: down = s.shift; break;
+    case VK_CONTROL: down = s.control; break;
+    case VK_MENU: down = s.alt; break;
     case VK_LBUTTON: down = (s.buttons & MK_LBUTTON) != 0; break;
     case VK_RBUTTON: down = (s.buttons & MK_RBUTTON) != 0; break;
     case VK_MBUTTON: down = (s.buttons & MK_MBUTTON) != 0; break;

@@ -85,7 +85,10 @@ bool FindMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
     UpdateTimers();
     MessageQueue& q = Queue();
     if (TakeFirst(q.posted, out, filter, first, last, remove)) return true;
-    if (TakeFirst(q.input, out, filter, first, last, remove)) return true;
+    if (TakeFirst(q.input, out, filter, first, last, remove)) {
+        TakingInput(out, remove);
+        return true;
+    }
     if (InRange(WM_PAINT, first, last)) {
         if (HWND h = FirstNeedingPaint(State().topLevel, filter)) {
             out = MakeMessage(h, WM_PAINT, 0, 0);

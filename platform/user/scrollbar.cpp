@@ -111,7 +111,7 @@ void PaintArrow(HDC dc, const RECT& r, bool vertical, bool forward, bool grey) {
     int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     int size = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
     for (int i = 0; i < size; ++i) {
-        int along = forward ? i - size / 2 : size / 2 - i;
+        int along = forward ? size / 2 - i : i - size / 2;  // the tip first
         if (vertical)
             Fill(dc, cx - i, cy + along, cx + i + 1, cy + along + 1, colour);
         else

@@ -122,6 +122,10 @@ bool EnqueueInput(const MSG& msg, bool always = false);
 
 // Input (input.cpp): turns what the backend reports into messages.
 void TakeInput();
+// A message of the input queue is taken: a key goes to the window that has
+// the focus now, as on the original, and (when `removed`) the key state
+// that GetKeyState reports follows it.
+void TakingInput(MSG& msg, bool removed);
 // The window that has captured the mouse, 0 for none.
 HWND CaptureWindow();
 // The character a key types with the shift and control keys as held now,

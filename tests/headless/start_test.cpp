@@ -35,7 +35,10 @@ TEST(StartOptions, GoodCommandLines) {
     EXPECT_EQ(o.snapshot, "out.png");
     EXPECT_EQ(o.events, "in.txt");
     EXPECT_EQ(o.memoryLimit, 65536u);
+    EXPECT_EQ(o.scale, 1);
     EXPECT_EQ(o.commandLine, "/s extra");
+    ASSERT_TRUE(Parse({"--headless=8x8", "--scale=4"}, o, error)) << error;
+    EXPECT_EQ(o.scale, 4);
     EXPECT_FALSE(o.window);
 
     ASSERT_TRUE(Parse({"-c"}, o, error));
@@ -89,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--window=800"}, std::vector<std::string>{"--help=yes"},
                     std::vector<std::string>{"--run_for=2"}, std::vector<std::string>{"--run-for=2"},
                     std::vector<std::string>{"--snapshot=a.png"}, std::vector<std::string>{"--events=e"},
-                    std::vector<std::string>{"--window", "--headless=4x4"}));
+                    std::vector<std::string>{"--window", "--headless=4x4"},
+                    std::vector<std::string>{"--headless=4x4", "--scale=5"},
+                    std::vector<std::string>{"--headless=4x4", "--scale=0"}, std::vector<std::string>{"--scale=2"}));
 
 // A small program for RunProgram: a window that closes on a key, as a saver does.
 int entryCalls = 0;
