@@ -1,7 +1,7 @@
 /*
  * winbase.h -- KERNEL: the program's entry, memory blocks, profile (INI)
- * files, the Windows directory, the module's resources and strings, and
- * file attributes.
+ * files, the Windows directory, the module's resources and strings, file
+ * attributes and files by handle.
  */
 #ifndef SELVANE_WINBASE_H
 #define SELVANE_WINBASE_H
@@ -77,6 +77,25 @@ DWORD WINAPI GetFileAttributes(LPCSTR lpFileName);
 #define FILE_ATTRIBUTE_READONLY 0x00000001
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+
+/* Files by handle. _lopen opens an existing file (not a directory) for
+ * reading, writing or both without changing it; _lcreat creates a file, or
+ * empties an existing one, and opens it for reading and writing (attribute
+ * 0 normal, 1 read-only). _lread and _lwrite return the bytes moved, fewer
+ * than asked when the file ends or the disk is full, or HFILE_ERROR.
+ * _lclose, like the close of DOS beneath the original, writes what was
+ * written out to the disk before it lets the handle go; it returns 0, or
+ * HFILE_ERROR when that fails. */
+typedef int16_t HFILE;
+#define HFILE_ERROR ((HFILE)-1)
+#define OF_READ 0x0000
+#define OF_WRITE 0x0001
+#define OF_READWRITE 0x0002
+HFILE WINAPI _lopen(LPCSTR lpPathName, int iReadWrite);
+HFILE WINAPI _lcreat(LPCSTR lpPathName, int iAttribute);
+UINT WINAPI _lread(HFILE hFile, void FAR *lpBuffer, UINT uBytes);
+UINT WINAPI _lwrite(HFILE hFile, const void FAR *lpBuffer, UINT uBytes);
+HFILE WINAPI _lclose(HFILE hFile);
 
 #ifdef __cplusplus
 }
