@@ -14,7 +14,9 @@ namespace {
 constexpr int captionHeight = 18;  // the bar, without the line below it
 constexpr int boxWidth = captionHeight;
 constexpr const char* systemMenuClassName = "#32768";
-constexpr const char* closeItem = "&Close\tAlt+F4";
+// The menu's one item, and its key at the right.
+constexpr const char* closeItem = "&Close";
+constexpr const char* closeKey = "Alt+F4";
 constexpr int menuWidth = 120, menuItemHeight = 18;
 
 bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
@@ -95,8 +97,8 @@ LRESULT CALLBACK SystemMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-        DrawText(dc, "&Close", -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        DrawText(dc, "Alt+F4", -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+        DrawText(dc, closeItem, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DrawText(dc, closeKey, -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         if (old) SelectObject(dc, old);
         EndPaint(hwnd, &ps);
         return 0;
