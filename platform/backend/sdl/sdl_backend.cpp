@@ -97,6 +97,7 @@ public:
     void cursorPosition(int& x, int& y) override;
     void setCursorVisible(bool visible) override;
     void beep(unsigned type) override;
+    void holdInput(bool hold) override;
 
 private:
     bool openWindow(const SdlOptions& options, std::string& error);
@@ -121,6 +122,8 @@ private:
     sdl::Beeper beeper_;
     std::deque<InputEvent> queue_;
     bool windowMode_ = false;
+    bool x11_ = false;
+    bool holding_ = false;  // a protected saver holds the keyboard and pointer
     bool shown_ = false;
     bool exposed_ = false;
     uint64_t shownVersion_ = 0;
@@ -189,6 +192,7 @@ bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
 
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool x11 = driver && std::string(driver) == "x11";
+    x11_ = x11;
     // The desktop as it stands, before the window covers it.
     if (!windowMode_ && x11) {
         std::string why;
@@ -236,6 +240,16 @@ void SdlBackend::show() {
     SDL_ShowWindow(window_.get());
     SDL_RaiseWindow(window_.get());
     exposed_ = true;
+    if (holding_) holdInput(true);
+}
+
+// On X11 full screen, as a screen locker does: every key and the pointer
+// come to this window alone. Taken once the window is shown.
+void SdlBackend::holdInput(bool hold) {
+    holding_ = hold;
+    if (!shown_ || windowMode_ || !x11_) return;
+    SDL_SetWindowKeyboardGrab(window_.get(), hold ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowMouseGrab(window_.get(), hold ? SDL_TRUE : SDL_FALSE);
 }
 
 SdlBackend::~SdlBackend() {
