@@ -306,9 +306,15 @@ bool HashPassword(const char* password, char* hash, size_t size) {
 
 bool HashUsable(const char* hash) {
     // Only the modern methods, each of which begins with '$': a bare text
-    // could pass for an old DES salt.
-    return hash[0] == '$' && crypt_checksalt(hash) == CRYPT_SALT_OK && std::strlen(hash) < hashBufferSize - 1 &&
-           std::strchr(hash, '\n') == nullptr;
+    // could pass for an old DES salt. And a whole hash, not a salt alone:
+    // hashing anything with it gives a text as long as itself.
+    if (hash[0] != '$' || crypt_checksalt(hash) != CRYPT_SALT_OK || std::strlen(hash) >= hashBufferSize - 1)
+        return false;
+    CryptArea area;
+    if (!area.data)
+        return false;
+    const char* made = crypt_r("", hash, area.data);
+    return made && made[0] == '$' && std::strlen(made) == std::strlen(hash);
 }
 
 bool PasswordMatches(const char* password, const char* hash) {
