@@ -105,7 +105,7 @@ void LoadText(HINSTANCE instance, UINT id, char* buffer, int size, const char* u
         std::snprintf(buffer, static_cast<size_t>(size), "%s", usual);
 }
 
-// A dialog stands in the middle of the screen of its owner.
+// A dialog stands in the middle of the screen, where the saver is.
 void CentreOnScreen(HWND dlg) {
     RECT r;
     GetWindowRect(dlg, &r);
