@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev xfonts-75dpi xfonts-100dpi fonts-liberation fonts-urw-base35
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libcrypt-dev
   xvfb xdotool x11-apps xprintidle imagemagick xscreensaver dpkg-dev
   sway grim xwayland
   clang libclang-rt-14-dev

@@ -96,6 +96,14 @@ public:
     // The program ends without having shown anything (a second copy of a
     // saver, turned away): what would capture its screen keeps nothing.
     virtual void discardCaptures() {}
+    // A scripted run has come to its end: no input will come any more, so
+    // nothing waits for the user (a saver's password prompt) at its end.
+    virtual bool inputOver() const { return false; }
+
+    // A protected screen saver holds the keyboard and the pointer while it
+    // runs, so that no key reaches another window (true), and lets them go
+    // as it ends (false). A backend without such a hold ignores it.
+    virtual void holdInput(bool hold) { (void)hold; }
 
     // USER shows a message box and waits for the user to press one of its
     // buttons. A backend may answer at once instead, with the id of a

@@ -2,7 +2,8 @@
  * scrnsave.h -- the screen saver library.
  *
  * The library owns the process entry of a screen saver: it reads the command
- * line ("/s" runs the saver, "/c" configures it), makes sure only one copy
+ * line ("/s" runs the saver, "/c" configures it, "/a" changes its
+ * password), makes sure only one copy
  * runs, registers the class "WindowsScreenSaverClass" for SCREENSAVERPROC and
  * creates the full-screen topmost window, and ends the saver on input.
  *
@@ -32,6 +33,18 @@ extern "C" {
 #define IDS_HELP_NO_MEMORY 1008
 #define IDS_HELP_FILE 1009          /* "control.hlp" */
 #define DLG_SCRNSAVECONFIGURE 2003
+
+/* The library's own dialogs, which the saver's resources carry: the
+ * password prompt and the change of password ("/a"). 2002 is reserved. */
+#define DLG_ENTERPASSWORD 2000
+#define DLG_CHANGEPASSWORD 2001
+#define DLG_PASSWORD_RESERVED 2002
+/* Their fields. */
+#define IDC_PASSWORD 2100
+#define IDC_OLD_PASSWORD 2101
+#define IDC_NEW_PASSWORD 2102
+#define IDC_RETYPE_PASSWORD 2103
+#define IDC_OLD_PASSWORD_LABEL 2104
 
 /* Capacities of the library's text buffers, terminator included. */
 #define SECTION_NAME_SIZE 40

@@ -1,18 +1,44 @@
-// The password check of a protected saver: a seam that the password dialog
-// fills. Until it does, the check accepts only a saver without a password.
+// The password of a protected saver: asked before the saver ends, changed
+// with "/a", kept in control.ini as a salted yescrypt hash (libxcrypt).
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
+
 namespace platform::scrnsave {
 
-// Asks for the password; TRUE when it was given correctly (or none is set).
-using PasswordCheck = BOOL (*)(HWND saverWindow);
-void SetPasswordCheck(PasswordCheck check);
+// The longest password the dialogs take, in characters.
+constexpr int maxPasswordLength = 64;
+// Room for a stored hash read back (a yescrypt hash is about 73 characters).
+constexpr size_t hashBufferSize = 256;
+
+// A new salted hash of `password` into `hash`; false when none can be made.
+bool HashPassword(const char* password, char* hash, size_t size);
+// Whether `hash` is a whole hash that libxcrypt recognises.
+bool HashUsable(const char* hash);
+// Whether `password` gives `hash` again; compared in constant time.
+bool PasswordMatches(const char* password, const char* hash);
+
+// The library's texts of the password (strings 1000 to 1006) that the saver
+// has not loaded yet, from its string table, or their usual values.
+void LoadPasswordTexts(HINSTANCE instance);
+// True when the saver's flag is set and a usable password is stored. A
+// stored value that is not a hash counts as none, and says so once on
+// standard error.
+bool PasswordProtected();
+// The prompt, on the saver's screen: TRUE when the saver may end (the right
+// password, or none is needed). While it is open, or during the pause after
+// a wrong answer, it answers FALSE at once.
 BOOL CheckPassword(HWND saverWindow);
+// True while the prompt is open.
+bool PromptOpen();
+// "/a": the dialog that sets, changes or removes the password. 0.
+int ChangePassword(HINSTANCE instance, HWND owner);
 
 // The library's state back to process start: the first mouse position
-// forgotten, the single-copy lock released.
+// forgotten, the single-copy lock released, the prompt's pauses forgotten.
 void Reset();
+void ResetPassword();
 
 }  // namespace platform::scrnsave

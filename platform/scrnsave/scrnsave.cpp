@@ -39,6 +39,7 @@ extern "C" const char ProgramHelp[] =
     "\n"
     "  /s, -s, s    run the screen saver\n"
     "  /c, -c, c    show its settings, owned by the active window\n"
+    "  /a, -a, a    set, change or remove its password\n"
     "  (anything else shows its settings without an owner)\n";
 
 namespace {
@@ -57,19 +58,8 @@ struct LibraryState {
     bool closing = false;
     int lockFd = -1;
     std::string lockPath;
-    platform::scrnsave::PasswordCheck passwordCheck = nullptr;
+    bool holdingInput = false;
 } library;
-
-BOOL NoPasswordPrompt(HWND saverWindow) {
-    // Without the password dialog only a saver with no password set may end.
-    char password[64];
-    GetPrivateProfileString(PasswordSection, PasswordKey, "", password, sizeof password, IniFileName);
-    if (password[0] == '\0')
-        return TRUE;
-    MessageBox(saverWindow, "This screen saver is protected by a password, and this version cannot ask for it.",
-               SectionName, MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
-}
 
 const char* ProgramName() {
     return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
@@ -160,6 +150,15 @@ void ReleaseSingleCopyLock() {
     }
 }
 
+// A protected saver on a real screen holds the keyboard and the pointer,
+// as a screen locker does, until it ends.
+void HoldInput(bool hold) {
+    if (hold == library.holdingInput || !platform::HaveBackend())
+        return;
+    library.holdingInput = hold;
+    platform::CurrentBackend().holdInput(hold);
+}
+
 int RunSaver(HINSTANCE hInstance) {
     if (!ShowsOnly() && !TakeSingleCopyLock())
         return 0;
@@ -179,6 +178,8 @@ int RunSaver(HINSTANCE hInstance) {
                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0, hInstance,
                                  nullptr);
     int exitCode = 0;
+    if (hMainWindow && platform::scrnsave::PasswordProtected())
+        HoldInput(true);
     if (hMainWindow) {
         MSG msg;
         while (GetMessage(&msg, 0, 0, 0)) {
@@ -187,6 +188,7 @@ int RunSaver(HINSTANCE hInstance) {
         }
         exitCode = static_cast<int16_t>(msg.wParam);
     }
+    HoldInput(false);
     ReleaseSingleCopyLock();
     return exitCode;
 }
@@ -198,12 +200,12 @@ int ConfigureSaver(HINSTANCE hInstance, HWND owner) {
     return 0;
 }
 
-// The saver ends: after the password, when one is asked for.
+// The saver ends: after the password, when one is asked for. While the
+// prompt is open nothing but the prompt ends it.
 void EndSaver(HWND hWnd) {
     if (library.closing || ShowsOnly())
         return;
-    if (GetPrivateProfileInt(SectionName, PasswordFlagKey, 0, IniFileName) != 0 &&
-        !platform::scrnsave::CheckPassword(hWnd)) {
+    if (!platform::scrnsave::CheckPassword(hWnd)) {
         // The saver goes on; the mouse must move again from where it is now.
         library.havePosition = false;
         return;
@@ -227,17 +229,11 @@ bool MovedFarEnough(POINT now) {
 
 namespace platform::scrnsave {
 
-void SetPasswordCheck(PasswordCheck check) { library.passwordCheck = check; }
-
-BOOL CheckPassword(HWND saverWindow) {
-    return library.passwordCheck ? library.passwordCheck(saverWindow) : NoPasswordPrompt(saverWindow);
-}
-
 void Reset() {
     ReleaseSingleCopyLock();
-    PasswordCheck check = library.passwordCheck;
+    HoldInput(false);
     library = LibraryState{};
-    library.passwordCheck = check;
+    ResetPassword();
     hMainInstance = 0;
     hMainWindow = 0;
 }
@@ -292,6 +288,7 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     (void)nCmdShow;
     hMainInstance = hInstance;
     LoadString(hInstance, IDS_SECTION_NAME, SectionName, sizeof SectionName);
+    platform::scrnsave::LoadPasswordTexts(hInstance);
     // The settings given for this run are the saver's own.
     platform::kernel::SetProfileOverrideSection(SectionName);
     if (ShowsOnly())
@@ -309,6 +306,8 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     bool alone = p[0] != '\0' && (p[1] == '\0' || p[1] == ' ' || p[1] == '\t' || p[1] == ':');
     if (alone && option == 's')
         return RunSaver(hInstance);
+    if (alone && option == 'a')
+        return platform::scrnsave::ChangePassword(hInstance, GetActiveWindow());
     if (alone && option == 'c')
         return ConfigureSaver(hInstance, GetActiveWindow());
     return ConfigureSaver(hInstance, 0);

@@ -1,8 +1,12 @@
 // The EDIT class, single-line: the text with a caret and a selection,
 // typed into, moved through with the arrow keys, Home and End (Shift
 // extends the selection), Backspace and Delete, selected with the mouse;
-// a limit to its length; read-only and disabled fields. Every change the
-// user makes, and every new text, tells the parent EN_CHANGE.
+// a limit to its length; read-only and disabled fields; password fields
+// (ES_PASSWORD), which show an asterisk for each character and wipe what
+// they held. Every change the user makes, and every new text, tells the
+// parent EN_CHANGE.
+#include <string.h>  // explicit_bzero
+
 #include <algorithm>
 
 #include "user/controls.h"
@@ -31,6 +35,26 @@ bool ReadOnly(HWND hwnd) {
     return !w || (w->style & ES_READONLY);
 }
 
+bool Masked(HWND hwnd) {
+    Window* w = WindowOf(hwnd);
+    return w && (w->style & ES_PASSWORD);
+}
+
+// What the field shows of its text from `from` to `to`.
+std::string ShownPart(HWND hwnd, size_t from, size_t to) {
+    const std::string& text = TextOf(hwnd);
+    from = std::min(from, text.size());
+    to = std::min(to, text.size());
+    if (to <= from) return {};
+    return Masked(hwnd) ? std::string(to - from, '*') : text.substr(from, to - from);
+}
+
+// A password's characters leave no copy behind in memory.
+void Wipe(std::string& text) {
+    explicit_bzero(text.data(), text.capacity());
+    text.clear();
+}
+
 void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 // The combo box an edit field belongs to, 0 for a field of its own.
@@ -51,9 +75,8 @@ RECT TextArea(HWND hwnd) {
 }
 
 int WidthOf(HWND hwnd, size_t from, size_t to) {
-    const std::string& text = TextOf(hwnd);
     if (to <= from) return 0;
-    return TextSize(hwnd, text.substr(from, to - from)).cx;
+    return TextSize(hwnd, ShownPart(hwnd, from, to)).cx;
 }
 
 // The caret stays in view: the text scrolls when it would leave the field.
@@ -87,6 +110,15 @@ bool ReplaceSelection(HWND hwnd, EditData& e, const std::string& text) {
     std::string put = text.substr(0, room);
     if (put.size() < text.size()) MessageBeep(0);
     if (from == to && put.empty()) return false;
+    const size_t grown = s.size() - (to - from) + put.size();
+    if (Masked(hwnd) && grown > s.capacity()) {
+        // Grown by hand, so that the old buffer is wiped before it is freed.
+        std::string larger;
+        larger.reserve(std::max(grown, 2 * s.capacity()));
+        larger = s;
+        Wipe(s);
+        s.swap(larger);
+    }
     s.replace(from, to - from, put);
     e.caret = e.anchor = from + put.size();
     return true;
@@ -116,7 +148,7 @@ void Paint(HWND hwnd) {
         if (w->style & WS_BORDER) Outline(dc, r, GetSysColor(COLOR_WINDOWFRAME));
         RECT area = TextArea(hwnd);
         const bool grey = (w->style & WS_DISABLED) != 0;
-        const std::string shown = w->text.substr(std::min(e->firstShown, w->text.size()));
+        const std::string shown = ShownPart(hwnd, e->firstShown, w->text.size());
         area.top = static_cast<int16_t>(r.top + (w->style & WS_BORDER ? 1 : 0));
         Label(dc, hwnd, shown, area, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, grey);
         const size_t from = std::max(std::min(e->caret, e->anchor), e->firstShown);
@@ -205,7 +237,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Redraw(hwnd);
         Notify(hwnd, EN_KILLFOCUS);
         return 0;
+    case WM_NCDESTROY:
+        if (Masked(hwnd)) Wipe(TextOf(hwnd));
+        return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SETTEXT: {
+        if (Masked(hwnd)) Wipe(TextOf(hwnd));
         LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
         if (!(e = Data(hwnd))) return r;
         std::string& text = TextOf(hwnd);

@@ -59,4 +59,15 @@
 #define IDC_PSYCHE_EXTRA 3200
 #define IDC_PSYCHE_EXTRA_LABEL 3723
 
+/* The screen saver library's password dialogs and their fields, which the
+ * saver's resources carry; the library's header gives them the same
+ * numbers. */
+#define DLG_ENTERPASSWORD 2000
+#define DLG_CHANGEPASSWORD 2001
+#define IDC_PASSWORD 2100
+#define IDC_OLD_PASSWORD 2101
+#define IDC_NEW_PASSWORD 2102
+#define IDC_RETYPE_PASSWORD 2103
+#define IDC_OLD_PASSWORD_LABEL 2104
+
 #endif /* SELVANE_RESOURCE_H */

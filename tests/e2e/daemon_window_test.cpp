@@ -84,8 +84,11 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "run");
         fs::permissions(dir_ / "run", fs::perms::owner_all);
-        // The first picture stays on the screen.
-        std::ofstream(dir_ / "control.ini") << "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=0\n";
+        // The first picture stays on the screen, in colours without black,
+        // so that a part not drawn yet (black, the window's background)
+        // tells from one drawn.
+        std::ofstream(dir_ / "control.ini") << "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=0\n"
+                                               "FixedPalette=1\nPaletteIndex=1\nPalette1=BLUE WHITE\n";
 #endif
     }
     void TearDown() override {

@@ -16,6 +16,11 @@
 #include <optional>
 #include <thread>
 
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#define SELVANE_TEST_XLIB 1
+#endif
+
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
 #include "support/child_process.h"
@@ -326,6 +331,42 @@ TEST_F(RealScreen, AHeldPictureCostsNoProcessorTime) {
     EXPECT_TRUE(saver_->running());
     EXPECT_LT(*after - *before, 0.05) << "the saver used " << *after - *before << " s of processor time in 3 s";
 }
+
+#ifdef SELVANE_TEST_XLIB
+// Whether another client can take the keyboard now.
+bool KeyboardFree(const std::string& display) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    const int status = XGrabKeyboard(x, DefaultRootWindow(x), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) XUngrabKeyboard(x, CurrentTime);
+    XCloseDisplay(x);
+    return status == GrabSuccess;
+}
+
+// A protected saver holds the keyboard, as a screen locker does, until the
+// right password typed into its prompt ends it; then the keyboard is free.
+TEST_F(RealScreen, AProtectedSaverHoldsTheKeyboardUntilTheRightPassword) {
+    // The password set as a user would, with "/a" (2102 and 2103: its new
+    // password, typed twice), on a headless screen.
+    std::ofstream(windir_ + "/events") << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n"
+                                          "2.4 type right-one\n3 key RETURN\n";
+    ASSERT_TRUE(Succeeded(test_support::RunProgram(
+        {saverPath, "/a", "--headless=640x480", "--events=" + windir_ + "/events"},
+        {.environment = {{"WINDIR", windir_}, {"DISPLAY", std::nullopt}}, .timeout = toolLimit})));
+    ASSERT_TRUE(KeyboardFree(display_)) << "someone holds the keyboard of " << display_ << " already";
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    EXPECT_FALSE(KeyboardFree(display_)) << "the protected saver does not hold the keyboard";
+    ASSERT_TRUE(Succeeded(Xdotool("key a")));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Succeeded(Xdotool("type --delay 20 right-one")));
+    ASSERT_TRUE(Succeeded(Xdotool("key Return")));
+    const auto code = saver_->waitForExit(5s);
+    ASSERT_TRUE(code.has_value()) << "the right password did not end the saver";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(KeyboardFree(display_)) << "the keyboard is still held after the saver ended";
+}
+#endif
 
 // The X server's idle time in milliseconds, read between `from` and `until`.
 struct IdleReading {

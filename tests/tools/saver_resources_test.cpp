@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../saver/resources/resource.h"
 #include "rc_compiler.h"
@@ -146,9 +147,15 @@ const Item kDialog2003[] = {
     {IDC_STATIC, -1, "BUTTON", "", 6, 182, 218, 39, BS_GROUPBOX},
 };
 
+const rc::DialogEntry* DialogNumbered(int number) {
+    for (const rc::DialogEntry& d : Saver().script.dialogs)
+        if (d.id.number == number) return &d;
+    return nullptr;
+}
+
 TEST(SaverResources, ConfigurationDialogAsDesigned) {
-    ASSERT_EQ(Saver().script.dialogs.size(), 1u);
-    const rc::DialogEntry& d = Saver().script.dialogs[0];
+    ASSERT_NE(DialogNumbered(DLG_SCRNSAVECONFIGURE), nullptr);
+    const rc::DialogEntry& d = *DialogNumbered(DLG_SCRNSAVECONFIGURE);
     EXPECT_EQ(DLG_SCRNSAVECONFIGURE, 2003);
     EXPECT_EQ(d.id.number, DLG_SCRNSAVECONFIGURE);
     EXPECT_EQ(d.x, 34);
@@ -175,6 +182,37 @@ TEST(SaverResources, ConfigurationDialogAsDesigned) {
         EXPECT_EQ(got.cx, want.cx);
         EXPECT_EQ(got.cy, want.cy);
         EXPECT_EQ(got.style, want.style | WS_CHILD | WS_VISIBLE);
+    }
+}
+
+// The screen saver library's password dialogs: every field that takes a
+// password masks it.
+TEST(SaverResources, PasswordDialogsMaskTheirFields) {
+    const struct {
+        int dialog;
+        std::vector<int> fields;
+    } cases[] = {{DLG_ENTERPASSWORD, {IDC_PASSWORD}},
+                 {DLG_CHANGEPASSWORD, {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD}}};
+    for (const auto& c : cases) {
+        const rc::DialogEntry* d = DialogNumbered(c.dialog);
+        ASSERT_NE(d, nullptr) << c.dialog;
+        int ok = 0, cancel = 0;
+        for (const rc::ControlEntry& control : d->controls) {
+            if (control.id == IDOK) ok += (control.style & BS_DEFPUSHBUTTON) ? 1 : 0;
+            if (control.id == IDCANCEL) ++cancel;
+        }
+        EXPECT_EQ(ok, 1) << c.dialog << ": OK is the default button";
+        EXPECT_EQ(cancel, 1) << c.dialog;
+        for (int id : c.fields) {
+            bool found = false;
+            for (const rc::ControlEntry& control : d->controls) {
+                if (control.id != id) continue;
+                found = true;
+                EXPECT_EQ(control.className, "EDIT");
+                EXPECT_TRUE(control.style & ES_PASSWORD) << c.dialog << ": field " << id;
+            }
+            EXPECT_TRUE(found) << c.dialog << ": field " << id;
+        }
     }
 }
 

@@ -533,3 +533,44 @@ TEST_F(Dialogs, ComboSelectionByKeyboardAndMouse) {
 }
 
 }  // namespace
+
+// A password field shows an asterisk for each character and reads back what
+// was typed: on the screen it looks like a plain field holding asterisks.
+TEST_F(Dialogs, PasswordFieldsShowAsterisks) {
+    TestDialog dialog({
+        {"EDIT", "", 11, child | WS_BORDER | WS_TABSTOP | ES_PASSWORD, 5, 5, 80, 12},
+        {"EDIT", "", 12, child | WS_BORDER | WS_TABSTOP, 5, 25, 80, 12},
+        {"BUTTON", "OK", IDOK, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 60, 40, 14},
+    });
+    char secret[32] = "";
+    int differences = -1;
+    onInit = [&](HWND) {
+        Type("sekrit");
+        Key(VK_LEFT);
+        Key(VK_BACK, '\b');  // sekrt: the caret moves over the masked text
+        Key(VK_TAB, '\t');
+        Type("*****");
+        Key(VK_TAB, '\t');   // both fields without the focus
+        Key(VK_RETURN, '\r');
+    };
+    onEnd = [&](HWND dlg) {
+        GetDlgItemText(dlg, 11, secret, sizeof secret);
+        UpdateWindow(GetDlgItem(dlg, 11));
+        UpdateWindow(GetDlgItem(dlg, 12));
+        RECT masked, plain;
+        GetWindowRect(GetDlgItem(dlg, 11), &masked);
+        GetWindowRect(GetDlgItem(dlg, 12), &plain);
+        const platform::Screen& screen = backend().screen();
+        differences = 0;
+        for (int y = 0; y < masked.bottom - masked.top; ++y)
+            for (int x = 0; x < masked.right - masked.left; ++x) {
+                differences += screen.colourAt(masked.left + x, masked.top + y) ==
+                                       screen.colourAt(plain.left + x, plain.top + y)
+                                   ? 0
+                                   : 1;
+            }
+    };
+    EXPECT_EQ(Run(), IDOK);
+    EXPECT_STREQ(secret, "sekrt");
+    EXPECT_EQ(differences, 0);
+}

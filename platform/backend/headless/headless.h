@@ -86,6 +86,7 @@ public:
     uint64_t refreshes() const { return refreshes_; }
     // True once the run's end (--run-for) has come.
     bool ended() const { return ended_; }
+    bool inputOver() const override { return ended_ && pending_.empty(); }
 
 private:
     // The clock counts sixtieths of a millisecond, so that both a millisecond

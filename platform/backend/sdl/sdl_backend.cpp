@@ -127,6 +127,7 @@ public:
     void setCursorVisible(bool visible) override;
     int messageBoxShown(const MessageBoxShown& box) override;
     void beep(unsigned type) override;
+    void holdInput(bool hold) override;
 
 private:
     // One window of the screen: full screen on a monitor, over all of them,
@@ -182,6 +183,7 @@ private:
     bool focused_ = false;
     std::set<SDL_Scancode> keysDown_;
     uint32_t buttonsDown_ = 0;
+    bool holding_ = false;  // a protected saver holds the keyboard and pointer
     bool shown_ = false;
     bool exposed_ = false;
     uint64_t shownVersion_ = 0;
@@ -433,6 +435,17 @@ void SdlBackend::show() {
         setKeyboardGrab(true);
     }
     exposed_ = true;
+    if (holding_) holdInput(true);
+}
+
+// On X11 full screen, as a screen locker does: every key and the pointer
+// come to this window alone. Taken once the window is shown.
+void SdlBackend::holdInput(bool hold) {
+    holding_ = hold;
+    if (!shown_ || windowMode_ || foreign_ || !x11_) return;
+    SDL_Window* window = parts_.front().window.get();
+    SDL_SetWindowKeyboardGrab(window, hold || grabKeyboard_ ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowMouseGrab(window, hold ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlBackend::awaitReleases() {
