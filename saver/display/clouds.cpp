@@ -274,7 +274,7 @@ void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
     CloudGenerator.pumpStep = (int16_t)(CloudGenerator.regionWidth / 8);
     CloudGenerator.scale = (int16_t)(WORD)(SaverSettings.Granularity * 8u);
     CloudGenerator.shift = DisplacementShift(DisplayState.UsableCount);
-    PrepareFastForm();
+    PrepareFastForm(left, top, right, bottom);
 
     if (CloudGenerator.progressive) {
         PutCloudValue(left, top, RandomCornerValue());

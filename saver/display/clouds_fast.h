@@ -14,9 +14,10 @@
 
 /* ---------------------------------------------------------- the fast form */
 
-/* Called by FillFrame once the picture's scale and shift are set: what the
- * fast form may take for granted in this picture. */
-void PrepareFastForm(void);
+/* Called by FillFrame once the picture's scale and shift are set, before
+ * any point of the region is drawn: what the fast form may take for granted
+ * in this picture. */
+void PrepareFastForm(int16_t left, int16_t top, int16_t right, int16_t bottom);
 /* TRUE when the fast form may work this rectangle: it lies inside a frame
  * small enough for 16-bit midpoints, and the run time's numbers are its own
  * generator's rather than numbers a test feeds it. */
