@@ -679,7 +679,14 @@ FAST_STEP BOOL KnownEdges(const FASTCLOUD *fc, int x0, int y0)
     return fc->knownLayout && x0 > 0 && (y0 > 0 || fc->topRowSet);
 }
 
-void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
+/* Works the rectangles on RegionStack, those of the quadrant (qx0, qy0)-(qx1,
+ * qy1), depth first. With a budget (in pixels, 0 for none) it returns FALSE
+ * once the medium rectangles worked cover that many, the rest left on the
+ * stack and the run time's state that of the draws taken; then it may be
+ * called again for the rest. A sliced picture has no pump points (its
+ * caller pumps between the slices). TRUE when the stack is worked off or
+ * the picture stopped. */
+static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG budget, BOOL sliced)
 {
     FASTCLOUD fc;
     int16_t pumpStep = CloudGenerator.pumpStep;
@@ -687,6 +694,7 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
      * stack like the others. */
     BOOL takeMedium = pumpStep > MEDIUM_HALF && NarrowScale();
     BOOL family;
+    LONG worked = 0;
     int top;
 
     fc.down = -(LONG)DisplayState.RowBytes;
@@ -711,11 +719,7 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
     RaisedScale = (int32_t)fc.scale * ((int32_t)1 << (WIDEST_SHIFT - fc.shift));
     DrawAhead(&fc, GeneratorState(0)); /* FastFormFits found the generator left to us */
 
-    top = 0;
-    RegionStack.x0[0] = qx0;
-    RegionStack.y0[0] = qy0;
-    RegionStack.x1[0] = qx1;
-    RegionStack.y1[0] = qy1;
+    top = RegionStack.top;
     while (top >= 0) {
         int x0 = RegionStack.x0[top];
         int y0 = RegionStack.y0[top];
@@ -724,8 +728,14 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
         int mx;
         int my;
 
+        if (budget != 0 && worked >= budget) {
+            RegionStack.top = (int16_t)top;
+            crt_set_rand_state(StateTaken(&fc));
+            return FALSE;
+        }
         top--;
         if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
+            worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
             KeepDrawsAhead(&fc, DRAWS_PER_STEP);
             MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE, KnownEdges(&fc, x0, y0));
             continue;
@@ -772,24 +782,116 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
             }
         }
 
-        if (mx - x0 == pumpStep) {
+        if (!sliced && mx - x0 == pumpStep) {
             /* Whatever runs inside the pump draws from the same generator. */
             crt_set_rand_state(StateTaken(&fc));
             RegionStack.top = (int16_t)top;
             if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my)) {
                 Layout = LAYOUT_UNKNOWN;
-                return;
+                return TRUE;
             }
             DrawAhead(&fc, GeneratorState(StateTaken(&fc)));
         }
         if (family) {
+            worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
             KeepDrawsAhead(&fc, DRAWS_PER_STEP);
             MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE, KnownEdges(&fc, x0, y0));
         }
     }
     RegionStack.top = -1;
     crt_set_rand_state(StateTaken(&fc));
+    return TRUE;
 }
+
+void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
+{
+    RegionStack.top = 0;
+    RegionStack.x0[0] = qx0;
+    RegionStack.y0[0] = qy0;
+    RegionStack.x1[0] = qx1;
+    RegionStack.y1[0] = qy1;
+    WorkRegions(qx0, qy0, qx1, qy1, 0, FALSE);
+}
+
+/* ---------------------------------------------------- a picture in slices */
+
+/* The picture being made in slices: its quadrants, and the one at work. */
+static struct {
+    BOOL begun;   /* since the last DrawCloudPicture or ForgetSlicedPicture */
+    BOOL active;  /* begun and not yet finished */
+    int quadrant;
+    int16_t x0[4];
+    int16_t y0[4];
+    int16_t x1[4];
+    int16_t y1[4];
+} Sliced;
+
+BOOL BeginSlicedPicture(HWND hWnd)
+{
+    int16_t right = (int16_t)(DisplayState.ScreenWidth - 1);
+    int16_t bottom = (int16_t)(DisplayState.ScreenHeight - 1);
+    int16_t mx;
+    int16_t my;
+
+    ForgetSlicedPicture();
+    /* Frames too small for pump points past the medium rectangles, and
+     * numbers fed by a test, take the whole picture at once. */
+    if (DisplayState.ScreenWidth / 8 <= MEDIUM_HALF || DisplayState.ScreenHeight < 3 ||
+        !FastFormFits(0, 0, right, bottom) || !StartPicture(hWnd, 0, 0, right, bottom, FALSE))
+        return FALSE;
+    FramePoints(0, 0, right, bottom, &mx, &my);
+    /* FillFrame's order: top left, top right, bottom left, bottom right. */
+    Sliced.x0[0] = 0;  Sliced.y0[0] = 0;  Sliced.x1[0] = mx;    Sliced.y1[0] = my;
+    Sliced.x0[1] = mx; Sliced.y0[1] = 0;  Sliced.x1[1] = right; Sliced.y1[1] = my;
+    Sliced.x0[2] = 0;  Sliced.y0[2] = my; Sliced.x1[2] = mx;    Sliced.y1[2] = bottom;
+    Sliced.x0[3] = mx; Sliced.y0[3] = my; Sliced.x1[3] = right; Sliced.y1[3] = bottom;
+    Sliced.quadrant = -1;
+    RegionStack.top = -1;
+    Sliced.active = TRUE;
+    Sliced.begun = TRUE;
+    return TRUE;
+}
+
+BOOL ContinueSlicedPicture(LONG budget)
+{
+    while (Sliced.active) {
+        int q = Sliced.quadrant;
+
+        if (RegionStack.top < 0) {
+            if (++Sliced.quadrant == 4) {
+                Sliced.active = FALSE;
+                break;
+            }
+            q = Sliced.quadrant;
+            RegionStack.top = 0;
+            RegionStack.x0[0] = Sliced.x0[q];
+            RegionStack.y0[0] = Sliced.y0[q];
+            RegionStack.x1[0] = Sliced.x1[q];
+            RegionStack.y1[0] = Sliced.y1[q];
+        }
+        if (!WorkRegions(Sliced.x0[q], Sliced.y0[q], Sliced.x1[q], Sliced.y1[q], budget, TRUE))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SlicedPictureBegun(void)
+{
+    return Sliced.begun;
+}
+
+BOOL SlicedPictureUnderWay(void)
+{
+    return Sliced.active;
+}
+
+void ForgetSlicedPicture(void)
+{
+    Sliced.begun = FALSE;
+    Sliced.active = FALSE;
+}
+
+
 
 BOOL FastFormFits(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
 {
