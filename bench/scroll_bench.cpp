@@ -10,6 +10,8 @@
 //   longest_step_ms      the longest step of the run
 //   longest_scroll_ms    the longest scroll step
 //   picture_step_ms      the longest step that made a picture
+//   later_picture_ms     the same without the first, the only one whose
+//                        picture was not made during the scroll before it
 //   missed_refreshes     refreshes missed over the steps of the run
 //   steps                steps timed
 #include <benchmark/benchmark.h>
@@ -45,7 +47,8 @@ bool StartMovingClouds(saver_test::SaverDriver& saver, benchmark::State& state) 
 void MovingCloudSteps(benchmark::State& state) {
     const auto kind = static_cast<platform::DisplayKind>(state.range(2));
     const int steps = static_cast<int>(state.range(3));
-    double longest = 0, longestScroll = 0, longestPicture = 0;
+    double longest = 0, longestScroll = 0, longestPicture = 0, longestLater = 0;
+    int pictures = 0;
     long missed = 0;
     for (auto _ : state) {
         saver_test::SaverDriver saver(ScreenOf(state));
@@ -66,9 +69,11 @@ void MovingCloudSteps(benchmark::State& state) {
                 continue;
             done++;
             longest = std::max(longest, ms);
-            if (msg.message == WM_SAVER_SCROLLNEXT)
+            if (msg.message == WM_SAVER_SCROLLNEXT) {
                 longestPicture = std::max(longestPicture, ms);
-            else
+                if (pictures++ > 0)
+                    longestLater = std::max(longestLater, ms);
+            } else
                 longestScroll = std::max(longestScroll, ms);
             missed += static_cast<long>(ms / kRefreshMs);
         }
@@ -76,13 +81,14 @@ void MovingCloudSteps(benchmark::State& state) {
     state.counters["longest_step_ms"] = longest;
     state.counters["longest_scroll_ms"] = longestScroll;
     state.counters["picture_step_ms"] = longestPicture;
+    state.counters["later_picture_ms"] = longestLater;
     state.counters["missed_refreshes"] = static_cast<double>(missed);
     state.counters["steps"] = steps;
     state.SetLabel(platform::DisplayKindName(kind));
 }
 
-// The longest step alone: the one that makes the next picture, continue
-// mode with its frame cleared, at the sizes of the run above.
+// The step that brings in the next picture, at the sizes of the run above:
+// after the first it only finishes a picture made during the scroll before.
 void PictureStep(benchmark::State& state) {
     const auto kind = static_cast<platform::DisplayKind>(state.range(2));
     saver_test::SaverDriver saver(ScreenOf(state));

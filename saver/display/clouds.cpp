@@ -259,7 +259,7 @@ BOOL FrameFits(void)
     return end >= DisplayState.CurrentFrame && end <= GlobalSize(DisplayState.FrameBufferHandle);
 }
 
-void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
+void FramePoints(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t *mxOut, int16_t *myOut)
 {
     int16_t mx;
     int16_t my;
@@ -274,7 +274,7 @@ void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
     CloudGenerator.pumpStep = (int16_t)(CloudGenerator.regionWidth / 8);
     CloudGenerator.scale = (int16_t)(WORD)(SaverSettings.Granularity * 8u);
     CloudGenerator.shift = DisplacementShift(DisplayState.UsableCount);
-    PrepareFastForm();
+    PrepareFastForm(left, top, right, bottom);
 
     if (CloudGenerator.progressive) {
         PutCloudValue(left, top, RandomCornerValue());
@@ -292,6 +292,16 @@ void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
     DisplaceMidpoint(left, bottom, mx, bottom, right, bottom);
     DisplaceMidpoint(left, top, left, my, left, bottom);
     PutCloudValue(mx, my, CentreValue(left, top, right, bottom));
+    *mxOut = mx;
+    *myOut = my;
+}
+
+void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom)
+{
+    int16_t mx;
+    int16_t my;
+
+    FramePoints(left, top, right, bottom, &mx, &my);
 
     /* FillFrame never looks at StopFlag: after a stop each quadrant still
      * begins and ends at its own first pump point. */
@@ -315,15 +325,24 @@ static BOOL RegionFits(int16_t low, int16_t high)
     return -MAX_CLOUD_SIDE <= low && low <= high && high < MAX_CLOUD_SIDE;
 }
 
-void DrawCloudPicture(HWND hWnd, int16_t left, int16_t top, int16_t right, int16_t bottom, BOOL progressive)
+BOOL StartPicture(HWND hWnd, int16_t left, int16_t top, int16_t right, int16_t bottom, BOOL progressive)
 {
     if (!FrameFits() || !RegionFits(left, right) || !RegionFits(top, bottom))
-        return;
+        return FALSE;
 
     CloudGenerator.window = hWnd;
     CloudGenerator.progressive = progressive;
     CloudGenerator.regionWidth = (int16_t)(right - left + 1);
     CloudGenerator.regionHeight = (int16_t)(bottom - top + 1);
+    return TRUE;
+}
+
+void DrawCloudPicture(HWND hWnd, int16_t left, int16_t top, int16_t right, int16_t bottom, BOOL progressive)
+{
+    /* A picture begun in slices is given up: this one draws in its place. */
+    ForgetSlicedPicture();
+    if (!StartPicture(hWnd, left, top, right, bottom, progressive))
+        return;
     FillFrame(left, top, right, bottom);
     /* The last quadrant waits for this pump to be painted. */
     if (progressive)

@@ -59,6 +59,22 @@ extern REGIONSTACK RegionStack;
 void DrawCloudPicture(HWND hWnd, int16_t left, int16_t top, int16_t right, int16_t bottom,
                       BOOL progressive);
 
+/* A continue-mode picture of the whole frame made in slices, for the moving
+ * clouds to make the next picture during the scroll before it. It is the
+ * picture DrawCloudPicture would make, with the same random numbers, but it
+ * pumps no messages: the caller pumps between the slices, and nothing in
+ * between may draw random numbers. BeginSlicedPicture draws the frame's
+ * corners and edge midpoints, or returns FALSE when the picture cannot be
+ * made in slices (then DrawCloudPicture makes it whole);
+ * ContinueSlicedPicture works about `budget` pixels more (0: all the rest)
+ * and returns TRUE once the picture is finished. A picture stays begun until
+ * ForgetSlicedPicture or the next DrawCloudPicture, which gives it up. */
+BOOL BeginSlicedPicture(HWND hWnd);
+BOOL ContinueSlicedPicture(LONG budget);
+BOOL SlicedPictureBegun(void);
+BOOL SlicedPictureUnderWay(void);
+void ForgetSlicedPicture(void);
+
 /* The generator's own steps, open to the saver's tests. */
 int16_t GetCloudValue(int16_t x, int16_t y);          /* 0 outside the frame */
 void PutCloudValue(int16_t x, int16_t y, int16_t v);  /* nothing outside the frame */

@@ -22,6 +22,8 @@
 #include <string.h>
 #include <windows.h>
 
+#include <utility>
+
 #include "display/clouds.h"
 #include "selvane.h"
 
@@ -40,6 +42,14 @@
  * set points is set as well. The fast form then knows every corner of a
  * rectangle to be set once the corners of its quadrant are. */
 static BOOL ZeroStaysBehind;
+
+/* What the one look at the frame before a picture found: whether the whole
+ * frame is drawn and every pixel of it below the top row is unset, and
+ * then whether the top row is unset too or set in every pixel. With either
+ * layout the order of the work decides every "unset" test of a rectangle
+ * (see KnownPoints). */
+typedef enum { LAYOUT_UNKNOWN, LAYOUT_CLEARED, LAYOUT_TOP_ROW_SET } FRAMELAYOUT;
+static FRAMELAYOUT Layout;
 
 /* An edge point of a medium rectangle lies at most this far beyond the
  * bytes before it is clamped (see MediumMidpoint): its displacement is at
@@ -98,6 +108,8 @@ typedef struct tagFASTCLOUD {
     int64_t scaleAtTop;   /* scale, shifted up so that every picture shifts down by DISPLACEMENT_SHIFT */
     int exactLength;      /* the longest edge whose displacement product fits 32 bits */
     BOOL cornersSet;      /* no corner of a rectangle in the quadrant holds value 0 */
+    BOOL knownLayout;     /* cornersSet, and the frame's layout known (see FrameLayout) */
+    BOOL topRowSet;       /* the frame's top row held values before the picture */
     const int32_t *next;  /* the next draw made ahead (see DrawsAhead) */
     const int32_t *end;   /* past the last one */
     const BYTE *clamp;    /* ClampTable at value 0: an edge point's byte by its unclamped value */
@@ -290,25 +302,27 @@ FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
     return (BYTE)v;
 }
 
-/* The same on an edge of a medium rectangle, at most MEDIUM_SIDE long, in
- * a picture whose scale is narrow (see NarrowScale). The factor made ahead
- * is (r - RANDOM_MIDDLE) * scale * 2^(WIDEST_SHIFT - shift), exact in 32
- * bits, so the displacement is the factor times dist shifted down by
- * WIDEST_SHIFT: for the usual lengths, powers of two, one shift. The sum
- * lies within CLAMP_REACH of the bytes, and a table clamps it. */
+/* The displacement of an edge of a medium rectangle, at most MEDIUM_SIDE
+ * long, in a picture whose scale is narrow (see NarrowScale). The factor
+ * made ahead is (r - RANDOM_MIDDLE) * scale * 2^(WIDEST_SHIFT - shift),
+ * exact in 32 bits, so the displacement is the factor times dist shifted
+ * down by WIDEST_SHIFT: for the usual lengths, powers of two, one shift. */
+FAST_STEP LONG MediumDisplacement(int32_t factor, int dist)
+{
+    switch (dist) {
+    case 1: return factor >> WIDEST_SHIFT;
+    case 2: return factor >> (WIDEST_SHIFT - 1);
+    case 4: return factor >> (WIDEST_SHIFT - 2);
+    case 8: return factor >> (WIDEST_SHIFT - 3);
+    default: return (LONG)(((int64_t)factor * dist) >> WIDEST_SHIFT);
+    }
+}
+
+/* An edge midpoint's byte on such an edge. The sum lies within
+ * CLAMP_BELOW and CLAMP_ABOVE of the bytes, and a table clamps it. */
 FAST_STEP BYTE MediumMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
 {
-    int32_t factor = *fc->next++;
-    LONG displacement;
-
-    switch (dist) {
-    case 1: displacement = factor >> WIDEST_SHIFT; break;
-    case 2: displacement = factor >> (WIDEST_SHIFT - 1); break;
-    case 4: displacement = factor >> (WIDEST_SHIFT - 2); break;
-    case 8: displacement = factor >> (WIDEST_SHIFT - 3); break;
-    default: displacement = (LONG)(((int64_t)factor * dist) >> WIDEST_SHIFT); break;
-    }
-    return fc->clamp[displacement + ((a + b + 1) >> 1)];
+    return fc->clamp[MediumDisplacement(*fc->next++, dist) + ((a + b + 1) >> 1)];
 }
 
 FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
@@ -381,6 +395,132 @@ FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL
     if (SPLITS(dx - hx, dy - hy))
         LeafRectangle(fc, middle + hx, dx - hx, dy - hy, cornersSet);
 }
+
+/* ------------------------------------------------- rectangles of known layout
+ *
+ * In a frame that was cleared before the picture (but for a top row carried
+ * over), the depth-first order decides every "unset" test of a rectangle
+ * whose corners are set: the rectangles above it and to its left are worked
+ * to the last pixel before it, so its top and left edges are set; the ones
+ * to its right and below come after it, so the inside of its right and
+ * bottom edges is unset, and so is everything strictly inside it. Only the
+ * frame's own top row and left column differ, and there `top` and `left`
+ * say whether the edge is set. A quarter inherits the top edge of its
+ * rectangle when it lies at the top, and its left edge when it lies at the
+ * left; the others are set by the quarters worked before them. The points
+ * are then worked without a single test, as straight code for each shape.
+ *
+ * In a rectangle one pixel across (dx 0) the left and the right edge are
+ * one column, and in one a pixel down (dy 0) the top and bottom edge one
+ * row; a midpoint that falls on a corner (a half of 0) is set. */
+/* What a rectangle of known layout is worked with: the draws, the clamp
+ * table and the frame's rows (see KnownMedium). */
+typedef struct tagGRIDWORK {
+    const int32_t *next;
+    const BYTE *clamp;
+    LONG down;
+} GRIDWORK;
+
+template <int DIST>
+FAST_STEP int GridMidpoint(GRIDWORK *w, int a, int b)
+{
+    return w->clamp[MediumDisplacement(*w->next++, DIST) + ((a + b + 1) >> 1)];
+}
+
+/* Point (X, Y) of a rectangle gets v: in the frame at f, and in the grid at
+ * g of S points a row. */
+template <int S, int X, int Y>
+FAST_STEP void GridPut(GRIDWORK *w, int *g, BYTE _huge *f, int v)
+{
+    g[Y * S + X] = v;
+    f[Y * w->down + X] = (BYTE)v;
+}
+
+/* The points of a rectangle of known layout, DX across and DY down, whose
+ * top left corner is g in the grid and f in the frame. */
+template <int S, int DX, int DY, bool TOP, bool LEFT>
+FAST_STEP void KnownPoints(GRIDWORK *w, int *g, BYTE _huge *f)
+{
+    constexpr int HX = DX >> 1;
+    constexpr int HY = DY >> 1;
+    constexpr int B = DY * S;
+
+    if constexpr (HX != 0 && !TOP)
+        GridPut<S, HX, 0>(w, g, f, GridMidpoint<DX>(w, g[0], g[DX]));
+    if constexpr (HY != 0 && !(DX == 0 && LEFT))
+        GridPut<S, DX, HY>(w, g, f, GridMidpoint<DY>(w, g[DX], g[B + DX]));
+    if constexpr (HX != 0 && DY != 0)
+        GridPut<S, HX, DY>(w, g, f, GridMidpoint<DX>(w, g[B], g[B + DX]));
+    if constexpr (HY != 0 && DX != 0 && !LEFT)
+        GridPut<S, 0, HY>(w, g, f, GridMidpoint<DY>(w, g[0], g[B]));
+    if constexpr (HX != 0 && HY != 0)
+        GridPut<S, HX, HY>(w, g, f, (g[0] + g[DX] + g[B + DX] + g[B] + 2) >> 2);
+}
+
+/* A rectangle of known layout and everything below it, quarters top left,
+ * top right, bottom left, bottom right. */
+template <int S, int DX, int DY, bool TOP, bool LEFT>
+FAST_STEP void KnownTree(GRIDWORK *w, int *g, BYTE _huge *f)
+{
+    constexpr int HX = DX >> 1;
+    constexpr int HY = DY >> 1;
+
+    KnownPoints<S, DX, DY, TOP, LEFT>(w, g, f);
+    if constexpr (SPLITS(HX, HY))
+        KnownTree<S, HX, HY, TOP, LEFT>(w, g, f);
+    if constexpr (SPLITS(DX - HX, HY))
+        KnownTree<S, DX - HX, HY, TOP, true>(w, g + HX, f + HX);
+    if constexpr (SPLITS(HX, DY - HY))
+        KnownTree<S, HX, DY - HY, true, LEFT>(w, g + HY * S, f + HY * w->down);
+    if constexpr (SPLITS(DX - HX, DY - HY))
+        KnownTree<S, DX - HX, DY - HY, true, true>(w, g + HY * S + HX, f + HY * w->down + HX);
+}
+
+/* The set points of a medium rectangle into its grid: the top row, the
+ * left column and the bottom right corner. */
+template <int S, int DY, int... X>
+FAST_STEP void GridEdges(int *g, const BYTE _huge *p, LONG down, std::integer_sequence<int, X...>)
+{
+    ((X < S ? (void)(g[X] = p[X]) : (void)0), ...);
+    ((X >= 1 && X <= DY ? (void)(g[X * S] = p[X * down]) : (void)0), ...);
+    g[DY * S + S - 1] = p[DY * down + S - 1];
+}
+
+/* A medium rectangle with set top and left edges, of one shape; one
+ * function for each shape, found by KnownMediums. Each point is kept in a
+ * grid of the rectangle's own as well as written to the frame: the
+ * compiler knows that no frame write touches the grid, so a point just made
+ * is taken from a register instead of being read back from the frame. */
+template <int DX, int DY>
+static void KnownMedium(FASTCLOUD *fc, BYTE _huge *p)
+{
+    constexpr int S = DX + 1;
+    int g[(DY + 1) * S] = {};
+    GRIDWORK w = { fc->next, fc->clamp, fc->down };
+
+    if constexpr (SPLITS(DX, DY)) {
+        GridEdges<S, DY>(g, p, w.down, std::make_integer_sequence<int, (DX > DY ? DX : DY) + 1>());
+        KnownTree<S, DX, DY, true, true>(&w, g, p);
+    }
+    fc->next = w.next;
+}
+
+typedef void (*KNOWN_MEDIUM)(FASTCLOUD *fc, BYTE _huge *p);
+
+template <int... K>
+struct KnownMediumTable {
+    static constexpr KNOWN_MEDIUM entries[] = { &KnownMedium<K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1)>... };
+};
+
+template <int... K>
+static constexpr const KNOWN_MEDIUM *KnownMediumsOf(std::integer_sequence<int, K...>)
+{
+    return KnownMediumTable<K...>::entries;
+}
+
+/* By shape, dx * (MEDIUM_SIDE + 1) + dy. */
+static const KNOWN_MEDIUM *const KnownMediums =
+    KnownMediumsOf(std::make_integer_sequence<int, (MEDIUM_SIDE + 1) * (MEDIUM_SIDE + 1)>());
 
 /* The medium rectangles, whose quarters are small ones. Code is made for
  * each shape of small rectangle, and for each shape of medium one that
@@ -480,9 +620,11 @@ FAST_STEP void WorkMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
 
 /* The medium rectangle at p, dx across and dy down, or with quarters its
  * four quarters, which are medium ones: one call for all four, so that the
- * generator's state is fetched and put back once. */
+ * generator's state is fetched and put back once. With known, the
+ * rectangle's layout is known (see KnownPoints) and its top and left edges
+ * are set. */
 static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy,
-                                                       BOOL quarters)
+                                                       BOOL quarters, BOOL known)
 {
     FASTCLOUD fc = *shared;
     int hx = dx >> 1;
@@ -508,9 +650,14 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
         down[0] = dy;
         count = 1;
     }
-    for (k = 0; k < count; k++)
-        if (SPLITS(across[k], down[k]))
+    for (k = 0; k < count; k++) {
+        if (!SPLITS(across[k], down[k]))
+            continue;
+        if (known)
+            KnownMediums[MEDIUM_SHAPE(across[k], down[k])](&fc, corner[k]);
+        else
             WorkMedium(&fc, corner[k], across[k], down[k]);
+    }
     shared->next = fc.next;
 }
 
@@ -524,7 +671,22 @@ static DWORD GeneratorState(DWORD seed)
     return (DWORD)state;
 }
 
-void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
+/* TRUE when a rectangle whose top left corner is (x0, y0) has a known
+ * layout with set top and left edges: inside the frame's left column, and
+ * below its top row unless that came set. */
+FAST_STEP BOOL KnownEdges(const FASTCLOUD *fc, int x0, int y0)
+{
+    return fc->knownLayout && x0 > 0 && (y0 > 0 || fc->topRowSet);
+}
+
+/* Works the rectangles on RegionStack, those of the quadrant (qx0, qy0)-(qx1,
+ * qy1), depth first. With a budget (in pixels, 0 for none) it returns FALSE
+ * once the medium rectangles worked cover that many, the rest left on the
+ * stack and the run time's state that of the draws taken; then it may be
+ * called again for the rest. A sliced picture has no pump points (its
+ * caller pumps between the slices). TRUE when the stack is worked off or
+ * the picture stopped. */
+static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG budget, BOOL sliced)
 {
     FASTCLOUD fc;
     int16_t pumpStep = CloudGenerator.pumpStep;
@@ -532,6 +694,7 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
      * stack like the others. */
     BOOL takeMedium = pumpStep > MEDIUM_HALF && NarrowScale();
     BOOL family;
+    LONG worked = 0;
     int top;
 
     fc.down = -(LONG)DisplayState.RowBytes;
@@ -547,15 +710,16 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
     fc.cornersSet = ZeroStaysBehind && FastPixel(&fc, qx0, qy0)[0] != fc.unset &&
                     FastPixel(&fc, qx1, qy0)[0] != fc.unset && FastPixel(&fc, qx1, qy1)[0] != fc.unset &&
                     FastPixel(&fc, qx0, qy1)[0] != fc.unset;
+    /* After a stop the quadrants before this one are left unfinished. */
+    if (DisplayState.StopFlag)
+        Layout = LAYOUT_UNKNOWN;
+    fc.knownLayout = fc.cornersSet && Layout != LAYOUT_UNKNOWN;
+    fc.topRowSet = Layout == LAYOUT_TOP_ROW_SET;
     fc.clamp = ClampTable + CLAMP_BELOW;
     RaisedScale = (int32_t)fc.scale * ((int32_t)1 << (WIDEST_SHIFT - fc.shift));
     DrawAhead(&fc, GeneratorState(0)); /* FastFormFits found the generator left to us */
 
-    top = 0;
-    RegionStack.x0[0] = qx0;
-    RegionStack.y0[0] = qy0;
-    RegionStack.x1[0] = qx1;
-    RegionStack.y1[0] = qy1;
+    top = RegionStack.top;
     while (top >= 0) {
         int x0 = RegionStack.x0[top];
         int y0 = RegionStack.y0[top];
@@ -564,10 +728,16 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
         int mx;
         int my;
 
+        if (budget != 0 && worked >= budget) {
+            RegionStack.top = (int16_t)top;
+            crt_set_rand_state(StateTaken(&fc));
+            return FALSE;
+        }
         top--;
         if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
+            worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
             KeepDrawsAhead(&fc, DRAWS_PER_STEP);
-            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE);
+            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE, KnownEdges(&fc, x0, y0));
             continue;
         }
 
@@ -612,22 +782,116 @@ void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
             }
         }
 
-        if (mx - x0 == pumpStep) {
+        if (!sliced && mx - x0 == pumpStep) {
             /* Whatever runs inside the pump draws from the same generator. */
             crt_set_rand_state(StateTaken(&fc));
             RegionStack.top = (int16_t)top;
-            if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my))
-                return;
+            if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my)) {
+                Layout = LAYOUT_UNKNOWN;
+                return TRUE;
+            }
             DrawAhead(&fc, GeneratorState(StateTaken(&fc)));
         }
         if (family) {
+            worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
             KeepDrawsAhead(&fc, DRAWS_PER_STEP);
-            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE);
+            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE, KnownEdges(&fc, x0, y0));
         }
     }
     RegionStack.top = -1;
     crt_set_rand_state(StateTaken(&fc));
+    return TRUE;
 }
+
+void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
+{
+    RegionStack.top = 0;
+    RegionStack.x0[0] = qx0;
+    RegionStack.y0[0] = qy0;
+    RegionStack.x1[0] = qx1;
+    RegionStack.y1[0] = qy1;
+    WorkRegions(qx0, qy0, qx1, qy1, 0, FALSE);
+}
+
+/* ---------------------------------------------------- a picture in slices */
+
+/* The picture being made in slices: its quadrants, and the one at work. */
+static struct {
+    BOOL begun;   /* since the last DrawCloudPicture or ForgetSlicedPicture */
+    BOOL active;  /* begun and not yet finished */
+    int quadrant;
+    int16_t x0[4];
+    int16_t y0[4];
+    int16_t x1[4];
+    int16_t y1[4];
+} Sliced;
+
+BOOL BeginSlicedPicture(HWND hWnd)
+{
+    int16_t right = (int16_t)(DisplayState.ScreenWidth - 1);
+    int16_t bottom = (int16_t)(DisplayState.ScreenHeight - 1);
+    int16_t mx;
+    int16_t my;
+
+    ForgetSlicedPicture();
+    /* Frames too small for pump points past the medium rectangles, and
+     * numbers fed by a test, take the whole picture at once. */
+    if (DisplayState.ScreenWidth / 8 <= MEDIUM_HALF || DisplayState.ScreenHeight < 3 ||
+        !FastFormFits(0, 0, right, bottom) || !StartPicture(hWnd, 0, 0, right, bottom, FALSE))
+        return FALSE;
+    FramePoints(0, 0, right, bottom, &mx, &my);
+    /* FillFrame's order: top left, top right, bottom left, bottom right. */
+    Sliced.x0[0] = 0;  Sliced.y0[0] = 0;  Sliced.x1[0] = mx;    Sliced.y1[0] = my;
+    Sliced.x0[1] = mx; Sliced.y0[1] = 0;  Sliced.x1[1] = right; Sliced.y1[1] = my;
+    Sliced.x0[2] = 0;  Sliced.y0[2] = my; Sliced.x1[2] = mx;    Sliced.y1[2] = bottom;
+    Sliced.x0[3] = mx; Sliced.y0[3] = my; Sliced.x1[3] = right; Sliced.y1[3] = bottom;
+    Sliced.quadrant = -1;
+    RegionStack.top = -1;
+    Sliced.active = TRUE;
+    Sliced.begun = TRUE;
+    return TRUE;
+}
+
+BOOL ContinueSlicedPicture(LONG budget)
+{
+    while (Sliced.active) {
+        int q = Sliced.quadrant;
+
+        if (RegionStack.top < 0) {
+            if (++Sliced.quadrant == 4) {
+                Sliced.active = FALSE;
+                break;
+            }
+            q = Sliced.quadrant;
+            RegionStack.top = 0;
+            RegionStack.x0[0] = Sliced.x0[q];
+            RegionStack.y0[0] = Sliced.y0[q];
+            RegionStack.x1[0] = Sliced.x1[q];
+            RegionStack.y1[0] = Sliced.y1[q];
+        }
+        if (!WorkRegions(Sliced.x0[q], Sliced.y0[q], Sliced.x1[q], Sliced.y1[q], budget, TRUE))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SlicedPictureBegun(void)
+{
+    return Sliced.begun;
+}
+
+BOOL SlicedPictureUnderWay(void)
+{
+    return Sliced.active;
+}
+
+void ForgetSlicedPicture(void)
+{
+    Sliced.begun = FALSE;
+    Sliced.active = FALSE;
+}
+
+
 
 BOOL FastFormFits(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
 {
@@ -677,7 +941,56 @@ static BOOL NoByteBelowFirst(void)
     return lowest >= first;
 }
 
-void PrepareFastForm(void)
+/* TRUE when every byte of n at `row` is `unset`. */
+static BOOL AllUnset(const BYTE _huge *row, DWORD n, BYTE unset)
+{
+    SIXTEEN_BYTES differs;
+    SIXTEEN_BYTES all;
+    BYTE any = 0;
+    DWORD i = 0;
+    int k;
+
+    memset(&differs, 0, sizeof differs);
+    memset(&all, unset, sizeof all);
+    for (; i + sizeof all <= n; i += sizeof all) {
+        SIXTEEN_BYTES sixteen;
+
+        memcpy(&sixteen, row + i, sizeof sixteen);
+        differs |= sixteen ^ all;
+    }
+    for (k = 0; k < (int)sizeof differs; k++)
+        any |= differs[k];
+    for (; i < n; i++)
+        any |= (BYTE)(row[i] ^ unset);
+    return any == 0;
+}
+
+/* The layout of the current frame when the region is the whole of it. */
+static FRAMELAYOUT FrameLayout(int16_t left, int16_t top, int16_t right, int16_t bottom)
+{
+    const BYTE _huge *frame = DisplayState.FrameBuffer + DisplayState.CurrentFrame;
+    const BYTE _huge *topRow;
+    DWORD width = (DWORD)DisplayState.ScreenWidth;
+    BYTE unset = (BYTE)DisplayState.FirstUsable;
+    DWORD set = 0;
+    DWORD x;
+    int16_t y;
+
+    if (left != 0 || top != 0 || right != DisplayState.ScreenWidth - 1 || bottom != DisplayState.ScreenHeight - 1)
+        return LAYOUT_UNKNOWN;
+    /* rows bottom-up: the top row is the last in memory */
+    for (y = 0; y < DisplayState.ScreenHeight - 1; y++)
+        if (!AllUnset(frame + (DWORD)y * DisplayState.RowBytes, width, unset))
+            return LAYOUT_UNKNOWN;
+    topRow = frame + (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes;
+    for (x = 0; x < width; x++)
+        set += topRow[x] > unset;
+    if (set == width)
+        return LAYOUT_TOP_ROW_SET;
+    return AllUnset(topRow, width, unset) ? LAYOUT_CLEARED : LAYOUT_UNKNOWN;
+}
+
+void PrepareFastForm(int16_t left, int16_t top, int16_t right, int16_t bottom)
 {
     LONG lowest = (LONG)DisplayState.FirstUsable + 1;
     LONG highest = (LONG)DisplayState.FirstUsable + DisplayState.UsableCount - 1;
@@ -692,5 +1005,9 @@ void PrepareFastForm(void)
 
     ZeroStaysBehind = GeneratorLeftToUs() && FrameFits() && DisplayState.UsableCount >= 2 &&
                       DisplayState.FirstUsable >= 0 &&
-                      DisplayState.FirstUsable + DisplayState.UsableCount - 1 <= 255 && NoByteBelowFirst();
+                      DisplayState.FirstUsable + DisplayState.UsableCount - 1 <= 255;
+    /* A frame of known layout holds no byte below FirstUsable. */
+    Layout = ZeroStaysBehind ? FrameLayout(left, top, right, bottom) : LAYOUT_UNKNOWN;
+    if (ZeroStaysBehind && Layout == LAYOUT_UNKNOWN)
+        ZeroStaysBehind = NoByteBelowFirst();
 }

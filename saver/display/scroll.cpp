@@ -8,6 +8,14 @@
  * moves an offset. Frame 2 lies above frame 0 in memory: to continue frame 0
  * its top row becomes a copy of frame 0's bottom row, and while the strip
  * passes from frame 0 to frame 2 the screen is put together from two pieces.
+ *
+ * The picture after the next is made during the scroll, a slice at the end
+ * of each step, so that no step takes long: the frame it goes to is not on
+ * the screen once the first step has moved the frame before it out of view
+ * (the bottom row of the frame to be made is the top row of the one before),
+ * and its top row, the bottom row of the picture just made, is final. The
+ * random numbers are drawn in the order of the pictures as before, since
+ * nothing else draws any while the clouds move.
  */
 #include <string.h>
 #include <windows.h>
@@ -18,32 +26,85 @@
 
 #define SCROLL_ROWS 8
 #define LAST_FRAME 2
+/* A picture made during a scroll is done by this share of its steps. */
+#define SLICE_SHARE 2
+
+/* The frame whose picture is being made ahead, NO_FRAME before the first
+ * step of a scroll, NOT_AHEAD when the picture cannot be made in slices. */
+#define NO_FRAME (-1)
+#define NOT_AHEAD (-2)
+static int16_t FrameAhead = NO_FRAME;
+static LONG SliceBudget;
+
+static int16_t FrameAfter(int16_t index)
+{
+    return (int16_t)(index == 0 ? LAST_FRAME : index - 1);
+}
+
+/* Clears every row of frame `index` but its top row, which for frame 2 is
+ * made a copy of frame 0's bottom row: the next picture continues the one
+ * before it. */
+static void PrepareFrame(int16_t index)
+{
+    DWORD rowBytes = DisplayState.RowBytes;
+    DWORD start = DisplayState.FrameStart[index];
+    DWORD topRow = start + (DWORD)(DisplayState.ScreenHeight - 1) * rowBytes;
+
+    if (topRow > start)
+        ClearFrames(start, topRow - 1);
+    if (index == LAST_FRAME)
+        memmove(DisplayState.FrameBuffer + topRow, DisplayState.FrameBuffer + DisplayState.FrameStart[0], rowBytes);
+}
+
+/* The end of a scroll step: a slice of the picture after the one on its
+ * way in. The generator works on the frame at CurrentFrame, which is the
+ * picture on its way in for everyone else. */
+static void MakeAhead(HWND hWnd)
+{
+    DWORD shown = DisplayState.CurrentFrame;
+    int16_t next = FrameAfter(DisplayState.FrameIndex);
+
+    if (FrameAhead >= 0 && !SlicedPictureBegun())
+        FrameAhead = NOT_AHEAD; /* given up by a picture drawn meanwhile */
+    if (FrameAhead == NOT_AHEAD || (FrameAhead >= 0 && !SlicedPictureUnderWay()))
+        return;
+    DisplayState.CurrentFrame = DisplayState.FrameStart[next];
+    if (FrameAhead == NO_FRAME) {
+        LONG steps = (DisplayState.ScreenHeight - 1) / SCROLL_ROWS / SLICE_SHARE;
+
+        PrepareFrame(next);
+        FrameAhead = BeginSlicedPicture(hWnd) ? next : NOT_AHEAD;
+        SliceBudget = (LONG)DisplayState.ScreenWidth * DisplayState.ScreenHeight / (steps > 0 ? steps : 1);
+        if (SliceBudget == 0)
+            SliceBudget = 1;
+    } else {
+        ContinueSlicedPicture(SliceBudget);
+    }
+    DisplayState.CurrentFrame = shown;
+}
 
 /* WM_SAVER_SCROLLNEXT: the next picture, continuing the one on the screen. */
 void ScrollNext(HWND hWnd)
 {
-    DWORD rowBytes = DisplayState.RowBytes;
-    DWORD topRow;
-
-    DisplayState.FrameIndex--;
-    if (DisplayState.FrameIndex < 0)
-        DisplayState.FrameIndex = LAST_FRAME;
+    DisplayState.FrameIndex = FrameAfter(DisplayState.FrameIndex);
 
     /* For frame 2 this is FrameStart[3]: the rows of frame 2 that come into
      * view during the wrap lie below it, and nothing at or above it is read. */
     DisplayState.ScrollPos = DisplayState.FrameStart[DisplayState.FrameIndex + 1];
     DisplayState.CurrentFrame = DisplayState.FrameStart[DisplayState.FrameIndex];
 
-    topRow = DisplayState.CurrentFrame + (DWORD)(DisplayState.ScreenHeight - 1) * rowBytes;
-    if (topRow > DisplayState.CurrentFrame)
-        ClearFrames(DisplayState.CurrentFrame, topRow - 1);
-    if (DisplayState.FrameIndex == LAST_FRAME)
-        memmove(DisplayState.FrameBuffer + topRow, DisplayState.FrameBuffer + DisplayState.FrameStart[0], rowBytes);
-
-    /* Continue mode keeps the top row and fills the rest, invalidating
-     * nothing: the screen changes only as the scroll moves. */
-    DrawCloudPicture(hWnd, 0, 0, (int16_t)(DisplayState.ScreenWidth - 1), (int16_t)(DisplayState.ScreenHeight - 1),
-                     0);
+    if (FrameAhead == DisplayState.FrameIndex && SlicedPictureBegun()) {
+        /* Made during the scroll before; what is left of it, now. */
+        ContinueSlicedPicture(0);
+    } else {
+        PrepareFrame(DisplayState.FrameIndex);
+        /* Continue mode keeps the top row and fills the rest, invalidating
+         * nothing: the screen changes only as the scroll moves. */
+        DrawCloudPicture(hWnd, 0, 0, (int16_t)(DisplayState.ScreenWidth - 1),
+                         (int16_t)(DisplayState.ScreenHeight - 1), 0);
+    }
+    FrameAhead = NO_FRAME;
+    ForgetSlicedPicture();
     if (DisplayState.StopFlag)
         return;
 
@@ -82,6 +143,7 @@ void ScrollStep(HWND hWnd)
                      (int16_t)(DisplayState.ScreenHeight - DisplayState.RowsLeft));
     }
     ReleaseDC(hWnd, hdc);
+    MakeAhead(hWnd);
 
     if (DisplayState.ScrollPos == DisplayState.CurrentFrame)
         PostMessage(hWnd, WM_SAVER_SCROLLNEXT, 0, 0);

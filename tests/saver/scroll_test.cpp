@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include <crt.h>
+
+#include "clouds_reference.h"
 #include "kernel/trace.h"
 #include "saver_driver.h"
 
@@ -86,6 +89,55 @@ TEST(MovingClouds, TheRingRunsTwoOneZeroAndTheStripHasNoSeam) {
     std::vector<int> order;
     FollowScroll(saver, 6, &order);
     EXPECT_EQ(order, (std::vector<int>{1, 0, 2, 1, 0, 2}));
+}
+
+// The pictures made a slice at a time during the scroll before them are
+// the pictures the plain generator makes one after the other from the
+// random numbers that follow the first picture: frame and order alike.
+// Frames on which the making is spread over many steps, over one (the
+// rest at the next picture's step), and too narrow to be made in slices.
+TEST(MovingClouds, PicturesMadeDuringTheScrollAreThePlainGeneratorsInOrder) {
+    for (auto [width, height] : {std::pair{200, 120}, {64, 9}, {45, 30}, {13, 40}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        SaverDriver saver(Screen(width, height));
+        StartMoving(saver);
+        unsigned int plain = 0;  // the plain generator's run-time state
+        ASSERT_NE(crt_get_rand_state(&plain), 0);
+        for (int picture = 0; picture < 7; picture++) {
+            const Rows shown = FrameRows();
+            // The plain picture: a cleared frame under the shown one's bottom row.
+            const DWORD rowBytes = DisplayState.RowBytes;
+            std::vector<BYTE> expected(static_cast<size_t>(rowBytes) * height, static_cast<BYTE>(DisplayState.FirstUsable));
+            std::memcpy(&expected[static_cast<size_t>(height - 1) * rowBytes], shown[height - 1].data(), width);
+            clouds_reference::Frame f;
+            f.pixels = expected.data();
+            f.width = static_cast<int16_t>(width);
+            f.height = static_cast<int16_t>(height);
+            f.rowBytes = rowBytes;
+            f.first = DisplayState.FirstUsable;
+            f.count = DisplayState.UsableCount;
+            f.granularity = SaverSettings.Granularity;
+            clouds_reference::Trace trace;
+            unsigned int live = 0;
+            ASSERT_NE(crt_get_rand_state(&live), 0);
+            crt_set_rand_state(plain);
+            clouds_reference::DrawCloudPicture(f, 0, 0, static_cast<int16_t>(width - 1),
+                                               static_cast<int16_t>(height - 1), false, trace);
+            ASSERT_NE(crt_get_rand_state(&plain), 0);
+            crt_set_rand_state(live);
+
+            MSG msg;
+            ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
+            ASSERT_EQ(msg.message, WM_SAVER_SCROLLNEXT);
+            ASSERT_TRUE(saver.Step());
+            const Rows next = FrameRows();
+            for (int y = 0; y < height; y++)
+                ASSERT_EQ(0, std::memcmp(next[y].data(), &expected[static_cast<size_t>(height - 1 - y) * rowBytes], width))
+                    << "picture " << picture << " row " << y;
+            while (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE) && msg.message == WM_SAVER_SCROLLSTEP)
+                ASSERT_TRUE(saver.Step());
+        }
+    }
 }
 
 TEST(MovingClouds, PaddedRowsScrollExactly) {
