@@ -44,8 +44,9 @@ void KeepShown(HWND hwnd, ListData& l) {
 }
 
 void Choose(HWND hwnd, ListData& l, int index, bool notify) {
+    if (l.items.empty()) return;
     index = std::clamp(index, 0, static_cast<int>(l.items.size()) - 1);
-    if (l.items.empty() || index == l.selected) return;
+    if (index == l.selected) return;
     l.selected = index;
     KeepShown(hwnd, l);
     Redraw(hwnd);
@@ -149,7 +150,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (index < 0 || index >= count) {
             l->selected = -1;
             Redraw(hwnd);
-            return index == -1 ? 0 : LB_ERR;
+            // The original answers LB_ERR to -1 too, though it clears the selection.
+            return LB_ERR;
         }
         l->selected = index;
         KeepShown(hwnd, *l);

@@ -155,6 +155,9 @@ void LayOut(HWND dlg, Box& box) {
     const int textLeft = margin + (icon ? iconSize + margin : 0);
     const int maxText = std::max(64, screenW * 5 / 8 - textLeft - margin);
     SIZE text = MeasureText(dlg, box.text, maxText);
+    // A word wider than a line is cut at the line's end rather than
+    // widening the box beyond the screen.
+    text.cx = static_cast<int16_t>(std::min<int>(text.cx, maxText));
     const int lineH = LineHeight(dlg);
     const int buttonH = std::max(24, lineH + 8);
     int buttonW = minButtonWidth;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,6 +80,88 @@ TEST(EventsFile, KeysTextAndClicksForDialogs) {
     EXPECT_FALSE(script.events[5].at);
 }
 
+// The lines that drive dialogs: a click on a control, keys with modifiers
+// held, a drag in steps and a hold, each as the events it becomes.
+TEST(EventsFile, LinesForDialogsBecomeTheirEvents) {
+    struct Case {
+        const char* line;
+        std::vector<ScriptedEvent> events;  // kind, time, and what the kind uses
+    };
+    auto key = [](int64_t ms, uint16_t vk, char c, unsigned mods) {
+        ScriptedEvent e;
+        e.kind = Kind::key;
+        e.timeMs = ms;
+        e.key = vk;
+        e.character = c;
+        e.modifiers = mods;
+        return e;
+    };
+    auto clickId = [](int64_t ms, int id) {
+        ScriptedEvent e;
+        e.kind = Kind::clickId;
+        e.timeMs = ms;
+        e.id = id;
+        return e;
+    };
+    auto at = [](Kind kind, int64_t ms, int x, int y) {
+        ScriptedEvent e;
+        e.kind = kind;
+        e.timeMs = ms;
+        e.x = x;
+        e.y = y;
+        return e;
+    };
+    using platform::modifierAlt;
+    using platform::modifierControl;
+    using platform::modifierShift;
+    std::vector<ScriptedEvent> drag{at(Kind::press, 1000, 10, 20)};
+    for (int i = 1; i <= 8; ++i) drag.push_back(at(Kind::moveTo, 1000 + 10 * i, 10 + 50 * i / 8, 20 - 16 * i / 8));
+    drag.push_back(at(Kind::release, 1090, 60, 4));
+    const Case cases[] = {
+        {"2.6 click-id 3586", {clickId(2600, 3586)}},
+        {"1 click-id -1", {clickId(1000, -1)}},
+        {"1 click-id 65535", {clickId(1000, -1)}},  // the same sixteen bits
+        {"1 click-id +2", {clickId(1000, 2)}},
+        {"1 key alt+s", {key(1000, 'S', 's', modifierAlt)}},
+        {"1 key shift+tab", {key(1000, VK_TAB, '\t', modifierShift)}},
+        {"1 key Shift+a", {key(1000, 'A', 'A', modifierShift)}},  // Shift types the capital
+        {"1 key ctrl+c", {key(1000, 'C', 0, modifierControl)}},    // Control types nothing here
+        {"1 key control+alt+DELETE", {key(1000, VK_DELETE, 0, modifierControl | modifierAlt)}},
+        {"1 key alt+down", {key(1000, VK_DOWN, 0, modifierAlt)}},
+        {"1 key alt+shift+f4", {key(1000, VK_F4, 0, modifierAlt | modifierShift)}},
+        {"1 key +", {key(1000, 0xBA, '+', 0)}},                   // a plus alone is a key
+        {"1 key shift++", {key(1000, 0xBA, '+', modifierShift)}},
+        {"1 drag 10 20 60 4", drag},
+        {"2.9 hold 30 40 0.5", {at(Kind::press, 2900, 30, 40), at(Kind::release, 3400, 30, 40)}},
+        {"1 hold 30 40 0", {at(Kind::press, 1000, 30, 40), at(Kind::release, 1000, 30, 40)}},
+    };
+    for (const Case& c : cases) {
+        HeadlessScript script;
+        std::string error;
+        ASSERT_TRUE(ParseEvents(c.line, "input", script, error)) << c.line << ": " << error;
+        ASSERT_EQ(script.events.size(), c.events.size()) << c.line;
+        for (size_t i = 0; i < c.events.size(); ++i) {
+            const ScriptedEvent &got = script.events[i], &want = c.events[i];
+            EXPECT_EQ(got.kind, want.kind) << c.line << " #" << i;
+            EXPECT_EQ(got.timeMs, want.timeMs) << c.line << " #" << i;
+            EXPECT_EQ(got.line, 1) << c.line;
+            if (want.kind == Kind::clickId) {
+                EXPECT_EQ(got.id, want.id) << c.line;
+            }
+            if (want.kind == Kind::key) {
+                EXPECT_EQ(got.key, want.key) << c.line;
+                EXPECT_EQ(got.character, want.character) << c.line;
+                EXPECT_EQ(got.modifiers, want.modifiers) << c.line;
+            }
+            if (want.kind == Kind::press || want.kind == Kind::moveTo || want.kind == Kind::release) {
+                EXPECT_EQ(got.x, want.x) << c.line << " #" << i;
+                EXPECT_EQ(got.y, want.y) << c.line << " #" << i;
+                EXPECT_EQ(got.button, 0) << c.line;
+            }
+        }
+    }
+}
+
 struct BadLine {
     std::string text;
     int line;
@@ -107,7 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"1 click 2", 1, "click is"}, BadLine{"1 type", 1, "needs the text"},
                     BadLine{"1 click -1 4", 1, "click is"}, BadLine{"1 right-click 1", 1, "right-click is"}, BadLine{"1 snapshot", 1, "snapshot"},
                     BadLine{"1 snapshot a b", 1, "snapshot"}, BadLine{"answer MAYBE", 1, "answer"},
-                    BadLine{"answer", 1, "answer"}, BadLine{std::string("1 ke\0y", 6), 1, "unknown event"}));
+                    BadLine{"answer", 1, "answer"}, BadLine{std::string("1 ke\0y", 6), 1, "unknown event"},
+                    // The lines that drive dialogs.
+                    BadLine{"1 click-id", 1, "click on a control"}, BadLine{"1 click-id OK", 1, "click on a control"},
+                    BadLine{"1 click-id 12x", 1, "click on a control"}, BadLine{"1 click-id 3 4", 1, "click on a control"},
+                    BadLine{"1 click-id 65536", 1, "click on a control"}, BadLine{"1 click-id -32769", 1, "click on a control"},
+                    BadLine{"1 key alt+", 1, "a key is"}, BadLine{"1 key shift+alt+", 1, "a key is"},
+                    BadLine{"1 key meta+s", 1, "a key is"}, BadLine{"1 key alt-s", 1, "a key is"},
+                    BadLine{"1 key alt+sp", 1, "a key is"}, BadLine{"1 key alt+s x", 1, "a key is"},
+                    BadLine{"1 drag", 1, "a drag is"}, BadLine{"1 drag 10 20 60", 1, "a drag is"},
+                    BadLine{"1 drag 10 20 60 20 5", 1, "a drag is"}, BadLine{"1 drag 10 20 -60 20", 1, "a drag is"},
+                    BadLine{"1 drag 10 y 60 20", 1, "a drag is"}, BadLine{"1 hold 30 40", 1, "a hold is"},
+                    BadLine{"1 hold 30 40 -0.5", 1, "a hold is"}, BadLine{"1 hold 30 40 soon", 1, "a hold is"},
+                    BadLine{"1 hold -30 40 1", 1, "a hold is"}, BadLine{"1 hold 30 40 1.2345", 1, "a hold is"},
+                    BadLine{"1 hold 30 40 1 2", 1, "a hold is"}));
 
 TEST(EventsFile, AFileThatCannotBeReadIsNamed) {
     HeadlessScript script;

@@ -3,6 +3,8 @@
 // saver's dialog 2003 shown with a procedure of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,148 @@ TEST_F(Boxes, ABoxWithAnOwnerDisablesItWhileItIsUp) {
     EXPECT_EQ(enables, (std::vector<WPARAM>{FALSE, TRUE}));
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+// A backend that looks at each box once it is up and painted, then
+// presses Escape: where the box stands, its text and what the screen shows.
+class Watching : public platform::HeadlessBackend {
+public:
+    using HeadlessBackend::HeadlessBackend;
+    RECT box{}, text{};
+    POINT client{};  // the box's client origin on the screen
+    int lines = 0;
+    bool painted = false;
+
+    int messageBoxShown(const platform::MessageBoxShown&) override {
+        // The default button has the focus; the text is the box's static.
+        shown_ = GetParent(GetFocus());
+        GetWindowRect(shown_, &box);
+        GetWindowRect(GetDlgItem(shown_, 0xFFFF), &text);
+        RECT c;
+        GetClientRect(shown_, &c);
+        const int border = ((box.right - box.left) - c.right) / 2;
+        client = POINT{static_cast<int16_t>(box.left + border),
+                       static_cast<int16_t>(box.bottom - border - c.bottom)};
+        TEXTMETRIC tm{};
+        HDC dc = GetDC(shown_);
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        GetTextMetrics(dc, &tm);
+        ReleaseDC(shown_, dc);
+        lines = tm.tmHeight > 0 ? (text.bottom - text.top) / tm.tmHeight : 0;
+        painted = false;
+        return 0;
+    }
+    // Waiting for input with the box up: everything of it is painted.
+    bool waitForInput(uint32_t timeoutMs) override {
+        if (shown_ && !painted) {
+            painted = true;
+            screen().toRgb(pixels_);
+            for (auto kind : {platform::InputEvent::Kind::keyDown, platform::InputEvent::Kind::keyUp}) {
+                platform::InputEvent e;
+                e.kind = kind;
+                e.key = VK_ESCAPE;
+                e.character = 0x1B;
+                queueInput(e);
+            }
+            return true;
+        }
+        return HeadlessBackend::waitForInput(timeoutMs);
+    }
+    // The colour the box showed at a point of its client area.
+    uint32_t At(int x, int y) const {
+        return pixels_[static_cast<size_t>(client.y + y) * screen_width() + static_cast<size_t>(client.x + x)];
+    }
+
+private:
+    size_t screen_width() const { return static_cast<size_t>(const_cast<Watching*>(this)->screen().width()); }
+    HWND shown_ = 0;
+    std::vector<uint32_t> pixels_;
+};
+
+class WatchedBoxes : public testing::Test {
+protected:
+    Watching& Start(int width, int height) {
+        auto made = std::make_unique<Watching>(user_test::ScreenOf(width, height));
+        Watching& watching = *made;
+        platform::InstallBackend(std::move(made));
+        platform::ResetPlatform();
+        platform::trace::Start();
+        return watching;
+    }
+    static int Show(const std::string& text, UINT style = MB_OK) {
+        testing::internal::CaptureStderr();
+        int answer = MessageBox(0, text.c_str(), "Caption", style);
+        testing::internal::GetCapturedStderr();
+        return answer;
+    }
+};
+
+std::string Words(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::string(i % 3 ? "cloud" : "palette");
+    return text;
+}
+
+// A long text is broken into lines, and the box stays within the screen's
+// width, centred; a short one keeps to one line.
+TEST_F(WatchedBoxes, ALongTextWrapsAndTheBoxFitsTheScreen) {
+    struct Case {
+        int width, height;
+        std::string text;
+        int leastLines, mostLines;
+    };
+    const Case cases[] = {
+        {640, 480, "Short.", 1, 1},
+        {640, 480, Words(120), 4, 30},
+        {640, 480, std::string(300, 'x'), 1, 30},                 // one word wider than any line
+        {640, 480, "first\n" + Words(80) + "\n\nlast", 5, 30},  // line breaks kept, and wrapping between
+        {320, 240, Words(40), 4, 30},
+    };
+    for (const Case& c : cases) {
+        Watching& w = Start(c.width, c.height);
+        EXPECT_EQ(Show(c.text, MB_OK | MB_ICONINFORMATION), IDOK);
+        ASSERT_TRUE(w.painted) << c.text.size();
+        EXPECT_GE(w.box.left, 0) << c.text.size();
+        EXPECT_LE(w.box.right, c.width) << c.text.size();
+        EXPECT_LE(std::abs((w.box.left + w.box.right) - c.width), 1) << c.text.size();
+        EXPECT_LE(w.text.right, w.box.right) << c.text.size();
+        EXPECT_GE(w.lines, c.leastLines) << c.text.size();
+        EXPECT_LE(w.lines, c.mostLines) << c.text.size();
+    }
+}
+
+// Each of the four icons, at pixels of its own: the face, the mark on it
+// and the rim, 12 pixels in from the box's corner.
+TEST_F(WatchedBoxes, EachIconIsDrawn) {
+    const uint32_t white = 0xFFFFFF, black = 0, yellow = 0xFFFF00, blue = 0x0000FF, red = 0xFF0000;
+    struct Pixel {
+        int x, y;
+        uint32_t colour;
+    };
+    struct Case {
+        UINT style;
+        std::vector<Pixel> pixels;  // in the icon's 32 x 32
+    };
+    const Case cases[] = {
+        {MB_ICONEXCLAMATION, {{8, 16, yellow}, {15, 10, black}, {15, 24, black}, {15, 21, yellow}, {1, 15, black}, {0, 0, white}}},
+        {MB_ICONINFORMATION, {{8, 16, white}, {15, 7, blue}, {15, 20, blue}, {15, 11, white}, {1, 15, black}, {0, 0, white}}},
+        {MB_ICONQUESTION, {{8, 20, white}, {15, 8, blue}, {15, 24, blue}, {15, 22, white}, {30, 16, black}, {0, 0, white}}},
+        {MB_ICONSTOP, {{8, 8, red}, {15, 15, white}, {15, 0, black}, {0, 15, black}, {15, 25, red}, {0, 0, white}}},
+    };
+    for (const Case& c : cases) {
+        Watching& w = Start(640, 480);
+        EXPECT_EQ(Show("An icon.", MB_OK | c.style), IDOK);
+        ASSERT_TRUE(w.painted);
+        for (const Pixel& p : c.pixels)
+            EXPECT_EQ(w.At(12 + p.x, 12 + p.y), p.colour) << std::hex << c.style << std::dec << " at " << p.x << "," << p.y;
+        // The text stands right of the icon.
+        EXPECT_GE(w.text.left - w.client.x, 12 + 32);
+    }
+    // No icon: nothing drawn there, and the text begins at the margin.
+    Watching& w = Start(640, 480);
+    EXPECT_EQ(Show("No icon."), IDOK);
+    EXPECT_EQ(w.At(12 + 15, 12 + 15), white);
+    EXPECT_EQ(w.text.left - w.client.x, 12);
 }
 
 // Dialog 2003 as the resource compiler made it, with a procedure that only

@@ -1,0 +1,163 @@
+// Dialog 2003 as a user sees it: the saver's own template, at 96 DPI and at
+// twice that, checked at pixels of its caption, its default button, a check
+// box and a label. SELVANE_SHOTS=DIR writes each screen there as PNG.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <windows.h>
+
+#include "../../saver/resources/resource.h"
+#include "backend/headless/png_capture.h"
+#include "kernel/resources.h"
+#include "user/user_fixture.h"
+
+namespace {
+
+using platform::Rgb;
+using platform::InputEvent;
+
+constexpr Rgb black{0, 0, 0}, white{255, 255, 255}, captionBlue{0, 0, 128};
+
+BOOL CALLBACK Plain(HWND dlg, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SetWindowText(dlg, "Selvane");
+        return TRUE;
+    }
+    return FALSE;
+}
+
+RECT WindowRectOf(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+class DialogLook : public user_test::UserTest {
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        platform::UseModuleResources(nullptr);
+        UserTest::TearDown();
+    }
+    // The dialog shown and painted on a screen of that size and scale.
+    HWND Show(int width, int height, int scale) {
+        platform::HeadlessOptions options = user_test::ScreenOf(width, height);
+        options.scale = scale;
+        Start(options);
+        platform::UseModuleResources(&ProgramResources);
+        HWND dlg = CreateDialog(1, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), 0, Plain);
+        EXPECT_NE(dlg, 0);
+        DispatchAll();
+        return dlg;
+    }
+    Rgb At(int x, int y) { return backend().screen().colourAt(x, y); }
+    void Click(POINT p) {
+        for (auto kind : {InputEvent::Kind::mouseMove, InputEvent::Kind::buttonDown, InputEvent::Kind::buttonUp}) {
+            InputEvent e;
+            e.kind = kind;
+            e.x = p.x;
+            e.y = p.y;
+            backend().queueInput(e);
+        }
+        DispatchAll();
+    }
+    void Save(const std::string& name) {
+        if (const char* dir = std::getenv("SELVANE_SHOTS")) {
+            std::string error;
+            EXPECT_TRUE(platform::WriteScreenPng(backend().screen(), std::string(dir) + "/" + name, error)) << error;
+        }
+    }
+
+    // The pixels a user looks at, at either scale.
+    void LooksRight(HWND dlg, int scale) {
+        const RECT d = WindowRectOf(dlg);
+        // The caption bar, active: right of the centred title, below the frame.
+        EXPECT_EQ(At(d.right - 10, d.top + 6), captionBlue);
+
+        // OK, the default button, has the heavy frame: two black lines at
+        // its side before the white of its face's edge; Cancel has one.
+        const RECT ok = WindowRectOf(GetDlgItem(dlg, IDOK)), cancel = WindowRectOf(GetDlgItem(dlg, IDCANCEL));
+        const int okMiddle = (ok.top + ok.bottom) / 2, cancelMiddle = (cancel.top + cancel.bottom) / 2;
+        EXPECT_EQ(At(ok.left, okMiddle), black);
+        EXPECT_EQ(At(ok.left + 1, okMiddle), black);
+        EXPECT_EQ(At(ok.left + 2, okMiddle), white);
+        EXPECT_EQ(At(cancel.left, cancelMiddle), black);
+        EXPECT_EQ(At(cancel.left + 1, cancelMiddle), white);
+
+        // Exclude 0: its box at the left, found by its black outline on the
+        // middle row; clicked, a cross from corner to corner fills it.
+        const HWND exclude = GetDlgItem(dlg, IDC_EXCLUDE_ZERO);
+        const RECT box = WindowRectOf(exclude);
+        const int row = (box.top + box.bottom) / 2;
+        int left = box.left;
+        while (left < box.right && At(left, row) != black) ++left;
+        ASSERT_LT(left, box.right - 4);
+        int top = row, bottom = row;
+        while (At(left, top - 1) == black) --top;
+        while (At(left, bottom + 1) == black) ++bottom;
+        const int side = bottom - top + 1;
+        EXPECT_GE(side, 10);
+        EXPECT_LE(side, (box.bottom - box.top));
+        const int cx = left + side / 2, cy = top + side / 2;
+        EXPECT_EQ(At(cx, cy), white);
+        Click(POINT{static_cast<int16_t>((box.left + box.right) / 2), static_cast<int16_t>(row)});
+        EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_EXCLUDE_ZERO), 1u);
+        EXPECT_EQ(At(cx, cy), black);
+        EXPECT_EQ(At(left + 2, top + 2), black);                // the cross reaches the corners
+        EXPECT_EQ(At(left + side - 3, top + 2), black);
+        EXPECT_EQ(At(cx, top + 2), white);                      // a cross, not a filled box
+
+        // "Seconds on screen:": black text from the label's left, on white.
+        const RECT label = WindowRectOf(GetDlgItem(dlg, IDC_SECONDS_LABEL));
+        int ink = 0, firstInk = label.right;
+        for (int y = label.top; y < label.bottom; ++y) {
+            for (int x = label.left; x < label.right; ++x) {
+                Rgb c = At(x, y);
+                EXPECT_TRUE(c == black || c == white) << x << "," << y;  // no other colour in a label
+                if (c == black) {
+                    ++ink;
+                    firstInk = std::min(firstInk, x);
+                }
+            }
+        }
+        EXPECT_GT(ink, 40 * scale * scale);
+        EXPECT_LE(firstInk - label.left, 2 * scale);
+    }
+};
+
+TEST_F(DialogLook, AtItsTemplatePlaceWithItsControlsDrawn) {
+    // 800 x 600: the dialog is taller than 480 rows.
+    HWND dlg = Show(800, 600, 1);
+    const RECT d = WindowRectOf(dlg);
+    LooksRight(dlg, 1);
+    Save("dialog2003.png");
+    DestroyWindow(dlg);
+
+    // Twice as large at scale 2, on a screen twice as large.
+    dlg = Show(1600, 1200, 2);
+    const RECT d2 = WindowRectOf(dlg);
+    const double wide = double(d2.right - d2.left) / (d.right - d.left),
+                 high = double(d2.bottom - d2.top) / (d.bottom - d.top);
+    EXPECT_NEAR(wide, 2.0, 0.2);
+    EXPECT_NEAR(high, 2.0, 0.2);
+    EXPECT_NEAR(double(d2.left) / d.left, 2.0, 0.2);
+    EXPECT_NEAR(double(d2.top) / d.top, 2.0, 0.2);
+    LooksRight(dlg, 2);
+    Save("dialog2003-scale2.png");
+    DestroyWindow(dlg);
+}
+
+// A dialog that does not fit keeps its template's place, as on the
+// original: on 640 x 480 dialog 2003 runs off the bottom.
+TEST_F(DialogLook, ADialogTallerThanTheScreenKeepsItsPlace) {
+    HWND dlg = Show(640, 480, 1);
+    const RECT d = WindowRectOf(dlg);
+    EXPECT_EQ(d.top, 32 * 13 / 8);  // 32 dialog units down, 13 pixels the font's height
+    EXPECT_GT(d.bottom, 480);
+    EXPECT_EQ(At(d.right - 10, d.top + 6), captionBlue);
+    DestroyWindow(dlg);
+}
+
+}  // namespace
