@@ -313,8 +313,11 @@ std::vector<std::string> ProfileText::keys(std::string_view section) const {
     std::vector<std::string> result;
     std::optional<Range> range = findSection(section);
     if (!range) return result;
+    // Each name where it first stands, as the index knows it.
     for (size_t i = range->header + 1; i < range->end; ++i) {
-        if (lines_[i].kind == Kind::key && lines_[i].nameEnd > lines_[i].nameBegin) AddOnce(result, name(lines_[i]));
+        if (lines_[i].kind == Kind::key && lines_[i].nameEnd > lines_[i].nameBegin && findKey(name(lines_[i])) == i) {
+            result.emplace_back(name(lines_[i]));
+        }
     }
     return result;
 }
