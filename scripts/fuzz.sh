@@ -4,12 +4,13 @@
 #
 #   scripts/fuzz.sh            the CI run: each target for the time it needs
 #                              to make a million executions on a CI machine
-#                              (two cores), about fourteen minutes in all
+#                              (two cores), about four and a half minutes
+#                              in all
 #   scripts/fuzz.sh SECONDS    SECONDS each
 #
 # The settings store and the profile service do tens of profile calls for
-# each input, every comparison of them traced for the fuzzer: they make
-# fewer executions a second than the others and are given longer.
+# each input: they make fewer executions a second than the others (about
+# 6,000 against 60,000) and are given longer.
 #
 # What a run learns is kept in build-fuzz/corpus/TARGET for the next run. An
 # input that crashes, hangs (over 10 s), leaks or overruns a buffer is
@@ -25,7 +26,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build=build-fuzz
 # The longest first, so that the others share the remaining cores meanwhile.
 targets=(settings profile palette_text resources)
-declare -A ci_seconds=([settings]=840 [profile]=360 [palette_text]=20 [resources]=15)
+declare -A ci_seconds=([settings]=240 [profile]=240 [palette_text]=20 [resources]=15)
 seconds_of() { echo "${seconds:-${ci_seconds[$1]}}"; }
 
 launcher=()

@@ -1,8 +1,11 @@
 // The private-profile service: GetPrivateProfileString/Int,
 // WritePrivateProfileString and their win.ini forms.
 //
-// Every read reads the file afresh, so that a program sees what another
-// process wrote a moment ago; the files are small and the calls rare.
+// Every read looks at the file afresh, so that a program sees what another
+// process wrote a moment ago, but a text is parsed once: the file last read
+// is kept parsed, and read and parsed again only when it has changed (on
+// the disk, when its stamp differs or is too recent to vouch for it; in
+// memory, when its text differs).
 //
 // Writes are kept: a task's writes to one file, one after another, wait in
 // memory and reach the file together, in one replacement of it, so that a
@@ -44,13 +47,6 @@ std::optional<std::string> FileOf(const char* fileName) {
     return std::string(fileName);
 }
 
-// The file's text; empty when it does not exist or cannot be read.
-std::string TextOf(const std::string& file) {
-    if (memoryFiles == nullptr) return ReadProfileFile(file).value_or(std::string());
-    auto it = memoryFiles->find(file);
-    return it != memoryFiles->end() ? it->second : std::string();
-}
-
 bool CanUpdate(const std::string& file) { return memoryFiles != nullptr || CanUpdateProfileFile(file); }
 
 bool Update(const std::string& file, const ProfileEdit& edit) {
@@ -61,22 +57,82 @@ bool Update(const std::string& file, const ProfileEdit& edit) {
     return true;
 }
 
+// ------------------------------------------------------ the file as seen
+
+// The file last read, parsed, as its text stood then. A program
+// reads one file many times over (the saver's start reads control.ini
+// twenty-one times).
+struct Seen {
+    std::string file;
+    std::optional<ProfileFileStamp> stamp;  // on the disk: the stamp it was read at, if any
+    ProfileText profile {std::string()};
+    uint64_t version = 0;  // another for every text parsed
+};
+
+// At namespace scope, so that it outlives the flush made as the process exits.
+std::optional<Seen> seen;
+uint64_t versions = 0;
+
+// The file's text as just found: parsed again unless it is the text seen.
+const Seen& Saw(const std::string& file, std::string_view text, const std::optional<ProfileFileStamp>& stamp) {
+    if (!seen || seen->file != file || seen->profile.text() != text) {
+        seen.emplace(Seen {file, stamp, ProfileText(std::string(text)), ++versions});
+    } else if (stamp) {
+        seen->stamp = stamp;
+    }
+    return *seen;
+}
+
+// The file's present text, parsed; empty when it does not exist or cannot
+// be read.
+const Seen& Current(const std::string& file) {
+    if (memoryFiles != nullptr) {
+        auto it = memoryFiles->find(file);
+        return Saw(file, it != memoryFiles->end() ? std::string_view(it->second) : std::string_view(), std::nullopt);
+    }
+    const bool known = seen && seen->file == file;
+    ProfileFileRead read = ReadProfileFile(file, known ? seen->stamp : std::nullopt);
+    if (read.unchanged) return *seen;
+    return Saw(file, read.text ? std::string_view(*read.text) : std::string_view(), read.stamp);
+}
+
 // ------------------------------------------------------- the kept writes
 
-// One write as the caller made it, its names trimmed.
-struct Edit {
-    std::string section;
-    std::optional<std::string> key;    // none: the section goes
-    std::optional<std::string> value;  // none: the key goes
+// One write as the caller made it, its names trimmed: its texts one after
+// another in one string, since a task makes many.
+class Edit {
+public:
+    Edit(std::string_view section, std::optional<std::string_view> key, std::optional<std::string_view> value)
+        : sectionSize_(section.size()), keySize_(key ? key->size() : 0), hasKey_(key), hasValue_(value) {
+        texts_.reserve(section.size() + keySize_ + (value ? value->size() : 0));
+        texts_.append(section);
+        if (key) texts_.append(*key);
+        if (value) texts_.append(*value);
+    }
+    std::string_view section() const { return std::string_view(texts_).substr(0, sectionSize_); }
+    std::optional<std::string_view> key() const {
+        if (!hasKey_) return std::nullopt;
+        return std::string_view(texts_).substr(sectionSize_, keySize_);
+    }
+    // None: the key goes.
+    std::optional<std::string_view> value() const {
+        if (!hasValue_) return std::nullopt;
+        return std::string_view(texts_).substr(sectionSize_ + keySize_);
+    }
+
+private:
+    std::string texts_;
+    size_t sectionSize_, keySize_;
+    bool hasKey_, hasValue_;  // no key: the section goes
 };
 
 void Apply(ProfileText& profile, const Edit& edit) {
-    if (!edit.key) {
-        profile.deleteSection(edit.section);
-    } else if (!edit.value) {
-        profile.deleteKey(edit.section, *edit.key);
+    if (!edit.key()) {
+        profile.deleteSection(edit.section());
+    } else if (!edit.value()) {
+        profile.deleteKey(edit.section(), *edit.key());
     } else {
-        profile.setValue(edit.section, *edit.key, *edit.value);
+        profile.setValue(edit.section(), *edit.key(), *edit.value());
     }
 }
 
@@ -85,20 +141,19 @@ void Apply(ProfileText& profile, const Edit& edit) {
 struct KeptWrites {
     std::string file;
     std::vector<Edit> edits;
-    std::string base;
-    std::optional<ProfileText> result;  // base with every edit applied; none until first needed
+    uint64_t baseVersion = 0;           // the version of the file's text they were applied to
+    std::optional<ProfileText> result;  // that text with every edit applied; none until first needed
 };
 
-// At namespace scope, so that it outlives the flush made as the process exits.
 std::optional<KeptWrites> kept;
 
 // The kept writes over the file's present text: another process may have
 // changed the file since they were last applied, and neither change is lost.
-const ProfileText& Over(KeptWrites& writes, std::string text) {
-    if (!writes.result || writes.base != text) {
-        ProfileText profile(text);
+const ProfileText& Over(KeptWrites& writes, const Seen& base) {
+    if (!writes.result || writes.baseVersion != base.version) {
+        ProfileText profile = base.profile;
         for (const Edit& edit : writes.edits) Apply(profile, edit);
-        writes.base = std::move(text);
+        writes.baseVersion = base.version;
         writes.result = std::move(profile);
     }
     return *writes.result;
@@ -115,28 +170,21 @@ void Keep(const std::string& file, Edit edit) {
     if (!kept) {
         kept.emplace();
         kept->file = file;
+        kept->edits.reserve(32);  // as many as a program's section holds
     }
     if (kept->result) Apply(*kept->result, edit);
     kept->edits.push_back(std::move(edit));
 }
 
-// ------------------------------------------------------------- reading
-
-// The last text parsed and its lines: a program reads one file many times
-// over (the saver's start reads control.ini twenty-one times).
-const ProfileText& Parsed(std::string text) {
-    static std::optional<ProfileText> last;
-    if (!last || last->text() != text) last.emplace(std::move(text));
-    return *last;
-}
-
 // The file as this task sees it: its text with the task's kept writes.
 // Valid until the next call of the service.
 const ProfileText& LoadProfile(const char* fileName) {
+    static const ProfileText none {std::string()};
     std::optional<std::string> file = FileOf(fileName);
-    if (!file) return Parsed(std::string());
-    if (kept && kept->file == *file) return Over(*kept, TextOf(*file));
-    return Parsed(TextOf(*file));
+    if (!file) return none;
+    const Seen& base = Current(*file);
+    if (kept && kept->file == *file) return Over(*kept, base);
+    return base.profile;
 }
 
 // Copies one string, cut to the buffer and terminated; the characters copied.
@@ -200,11 +248,11 @@ UINT ParseProfileInt(std::string_view text) {
 
 // A section or key name as the file holds names: trimmed of blanks, so that
 // "key " and "key" are one name, as they are when the file is read.
-std::string Name(const char* name) {
+std::string_view Name(const char* name) {
     std::string_view n = name;
     while (!n.empty() && (n.front() == ' ' || n.front() == '\t')) n.remove_prefix(1);
     while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.remove_suffix(1);
-    return std::string(n);
+    return n;
 }
 
 }  // namespace
@@ -214,7 +262,8 @@ bool FlushProfiles() {
     KeptWrites writes = std::move(*kept);
     kept.reset();
     const bool ok = Update(writes.file, [&](std::string& text) {
-        const ProfileText& result = Over(writes, text);
+        // The text found under the writer's lock is the file's present one.
+        const ProfileText& result = Over(writes, Saw(writes.file, text, std::nullopt));
         if (result.text() == text) return false;
         text = result.text();
         return true;
@@ -230,6 +279,7 @@ bool FlushProfiles() {
 void UseMemoryProfiles(std::map<std::string, std::string>* files) {
     FlushProfiles();
     memoryFiles = files;
+    seen.reset();
 }
 
 }  // namespace platform::kernel
@@ -244,19 +294,21 @@ int WINAPI GetPrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefa
     if (lpReturned == nullptr || nSize <= 0) return 0;
     const ProfileText& profile = LoadProfile(lpFileName);
     if (lpSection == nullptr) return CopyList(profile.sections(), lpReturned, nSize);
-    const std::string section = Name(lpSection);
+    const std::string_view section = Name(lpSection);
     if (lpKey == nullptr) return CopyList(profile.keys(section), lpReturned, nSize);
-    std::optional<std::string> value = ProfileOverride(section, Name(lpKey));
-    if (!value) value = profile.value(section, Name(lpKey));
-    return CopyString(value ? std::string_view(*value) : DefaultText(lpDefault), lpReturned, nSize);
+    const std::string_view key = Name(lpKey);
+    if (std::optional<std::string> given = ProfileOverride(section, key)) return CopyString(*given, lpReturned, nSize);
+    std::optional<std::string_view> value = profile.value(section, key);
+    return CopyString(value ? *value : DefaultText(lpDefault), lpReturned, nSize);
 }
 
 UINT WINAPI GetPrivateProfileInt(LPCSTR lpSection, LPCSTR lpKey, int nDefault, LPCSTR lpFileName) {
     using namespace platform::kernel;
     const UINT fallback = static_cast<UINT>(static_cast<uint16_t>(nDefault));
     if (lpSection == nullptr || lpKey == nullptr) return fallback;
-    std::optional<std::string> value = ProfileOverride(Name(lpSection), Name(lpKey));
-    if (!value) value = LoadProfile(lpFileName).value(Name(lpSection), Name(lpKey));
+    const std::string_view section = Name(lpSection), key = Name(lpKey);
+    if (std::optional<std::string> given = ProfileOverride(section, key)) return ParseProfileInt(*given);
+    std::optional<std::string_view> value = LoadProfile(lpFileName).value(section, key);
     return value ? ParseProfileInt(*value) : fallback;
 }
 
@@ -264,16 +316,16 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpS
     using namespace platform::kernel;
     // All three null lets the kept writes out.
     if (lpSection == nullptr) return (lpKey == nullptr && lpString == nullptr && FlushProfiles()) ? TRUE : FALSE;
-    Edit edit;
-    edit.section = Name(lpSection);
-    if (lpKey != nullptr) edit.key = Name(lpKey);
-    if (lpKey != nullptr && lpString != nullptr) edit.value = lpString;
-    if (!ProfileText::canWriteSection(edit.section)) return FALSE;
+    const std::string_view section = Name(lpSection);
+    std::optional<std::string_view> key, value;
+    if (lpKey != nullptr) key = Name(lpKey);
+    if (lpKey != nullptr && lpString != nullptr) value = lpString;
+    if (!ProfileText::canWriteSection(section)) return FALSE;
     // A key of blanks alone would write a line that no read can find.
-    if (edit.key && (edit.key->empty() || !ProfileText::canWriteKey(*edit.key))) return FALSE;
-    if (edit.value && !ProfileText::canWriteValue(*edit.value)) return FALSE;
+    if (key && (key->empty() || !ProfileText::canWriteKey(*key))) return FALSE;
+    if (value && !ProfileText::canWriteValue(*value)) return FALSE;
     // A key given for this run keeps its value in the file.
-    if (edit.key && ProfileOverride(edit.section, *edit.key)) return TRUE;
+    if (key && ProfileOverride(section, *key)) return TRUE;
 
     std::optional<std::string> file = FileOf(lpFileName);
     if (!file) return FALSE;
@@ -282,7 +334,7 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpS
     // The write is kept, not made, so whether it could be made is asked now:
     // a file that cannot be written fails the call, as it would at once.
     if (!CanUpdate(*file)) return FALSE;
-    Keep(*file, std::move(edit));
+    Keep(*file, Edit(section, key, value));
     return TRUE;
 }
 

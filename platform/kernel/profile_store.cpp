@@ -264,13 +264,46 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// Whether a file time lies far enough before `now` that a change made from
+// now on gets a later one: past the coarsest tick of the clocks that file
+// systems keep (two seconds), and past the lag of the kernel's coarse clock.
+bool Before(const timespec& time, const timespec& now) {
+    constexpr time_t kSettleSeconds = 3;
+    return time.tv_sec < now.tv_sec - kSettleSeconds;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameStamp(const ProfileFileStamp& a, const ProfileFileStamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTime(a.modified, b.modified) &&
+           SameTime(a.changed, b.changed);
+}
+
 }  // namespace
 
-std::optional<std::string> ReadProfileFile(const std::string& path) {
+ProfileFileRead ReadProfileFile(const std::string& path, const std::optional<ProfileFileStamp>& known) {
+    ProfileFileRead read;
     struct stat st {};
     FileDescriptor fd = OpenProfile(path, 0, st);
-    if (!fd.valid()) return std::nullopt;
-    return ReadAll(fd.get());
+    if (!fd.valid()) return read;
+    // The status is taken before the text is read: a change made in between
+    // is then seen by the next read, as a stamp that differs.
+    ProfileFileStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    stamp.settled = Before(stamp.modified, now) && Before(stamp.changed, now);
+    if (known && known->settled && SameStamp(*known, stamp)) {
+        read.unchanged = true;
+        return read;
+    }
+    read.text = ReadAll(fd.get());
+    if (read.text) read.stamp = stamp;
+    return read;
 }
 
 bool CanUpdateProfileFile(const std::string& requested) {

@@ -2,16 +2,42 @@
 // and serialised between processes.
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace platform::kernel {
 
-// The file's bytes; nothing when it does not exist, cannot be read or is no
-// regular file (a FIFO, a device, a directory: reported once per file on
-// the standard error).
-std::optional<std::string> ReadProfileFile(const std::string& path);
+// One version of a file's text as it was read: the file's identity, size and
+// times. Any change to the text, made in place or by putting another file in
+// its place, changes the size or a time (the change time, which no program
+// can set back), unless it falls in the same tick of the file system's clock
+// as the read: only a stamp whose times were settled when it was read, some
+// seconds in the past, vouches for the text.
+struct ProfileFileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+    bool settled = false;
+};
+
+// A file's bytes (text), and the stamp they were read at; no text when the
+// file does not exist, cannot be read or is no regular file (a FIFO, a
+// device, a directory: reported once per file on the standard error).
+// Given the stamp of an earlier read, the file is read again only when it
+// may have changed since: unchanged, and no text, when it is still at that
+// stamp and the stamp is settled.
+struct ProfileFileRead {
+    bool unchanged = false;
+    std::optional<std::string> text;
+    std::optional<ProfileFileStamp> stamp;
+};
+ProfileFileRead ReadProfileFile(const std::string& path, const std::optional<ProfileFileStamp>& known = std::nullopt);
 
 // Whether UpdateProfileFile could replace the file now: its directory may be
 // written, and the file is a regular file this process may write, or does

@@ -9,6 +9,7 @@
 #include "kernel/profile_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace platform::kernel {
 
@@ -18,7 +19,21 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// Names are compared and hashed byte by byte, many times over: a table
+// lowers each without a comparison.
+constexpr std::array<char, 256> kLower = [] {
+    std::array<char, 256> lower {};
+    for (int c = 0; c < 256; ++c) lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower;
+}();
+
+char Lower(char c) { return kLower[static_cast<unsigned char>(c)]; }
+
+uint32_t NameHash(std::string_view name) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 16777619u;
+    return hash;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -37,6 +52,13 @@ size_t Find(std::string_view text, char c, size_t from) {
 void Trim(std::string_view text, size_t& begin, size_t& end) {
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
+}
+
+bool HasLineBreak(std::string_view text) {
+    for (char c : text) {
+        if (c == '\r' || c == '\n') return true;
+    }
+    return false;
 }
 
 void AddOnce(std::vector<std::string>& names, std::string_view name) {
@@ -98,8 +120,16 @@ void ProfileText::parseLines(size_t pos, size_t stop) {
     }
 }
 
-void ProfileText::splice(size_t firstLine, size_t lastLine, size_t from, size_t to, std::string_view with) {
-    lastSection_.known = false;
+void ProfileText::splice(size_t firstLine, size_t lastLine, size_t from, size_t to, std::string_view with,
+                         bool firstUnchanged) {
+    const size_t keptLines = firstUnchanged ? 1 : 0;
+    const Kind firstKind = firstUnchanged ? lines_[firstLine].kind : Kind::other;
+    bool removedKey = false, removedHeader = false;
+    for (size_t i = firstLine + keptLines; i < lastLine; ++i) {
+        removedKey = removedKey || lines_[i].kind == Kind::key;
+        removedHeader = removedHeader || lines_[i].kind == Kind::section;
+    }
+
     text_.replace(from, to - from, with);
     const size_t newEnd = from + with.size();
     // Where the new text meets the old, a "\r" ending one line and a "\n"
@@ -110,17 +140,87 @@ void ProfileText::splice(size_t firstLine, size_t lastLine, size_t from, size_t 
         split();
         return;
     }
-    std::vector<Line> tail(lines_.begin() + static_cast<std::ptrdiff_t>(lastLine), lines_.end());
-    lines_.resize(firstLine);
+    // The lines after move with the text; the new lines, read at the end,
+    // take the place of those replaced.
+    moveLines(lastLine, to, newEnd);
+    const size_t before = lines_.size();
     parseLines(from, newEnd);
-    for (Line& line : tail) {
-        line.begin = line.begin - to + newEnd;
-        line.end = line.end - to + newEnd;
-        line.nameBegin = line.nameBegin - to + newEnd;
-        line.nameEnd = line.nameEnd - to + newEnd;
-        line.valueStart = line.valueStart - to + newEnd;
-        lines_.push_back(line);
+    const size_t added = lines_.size() - before;
+    auto at = [&](size_t i) { return lines_.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::rotate(at(lastLine), at(before), lines_.end());
+    lines_.erase(at(firstLine), at(lastLine));
+
+    if (added < keptLines || (keptLines > 0 && lines_[firstLine].kind != firstKind)) {
+        lastSection_.known = false;
+        return;
     }
+    spliced(firstLine + keptLines, lastLine, added - keptLines, removedKey, removedHeader);
+}
+
+void ProfileText::moveLines(size_t first, size_t from, size_t to) {
+    for (size_t i = first; i < lines_.size(); ++i) {
+        Line& line = lines_[i];
+        line.begin = line.begin - from + to;
+        line.end = line.end - from + to;
+        line.nameBegin = line.nameBegin - from + to;
+        line.nameEnd = line.nameEnd - from + to;
+        line.valueStart = line.valueStart - from + to;
+    }
+}
+
+void ProfileText::spliced(size_t firstLine, size_t lastLine, size_t added, bool removedKey, bool removedHeader) {
+    FoundSection& found = lastSection_;
+    if (!found.known) return;
+    const size_t removed = lastLine - firstLine;
+    bool addedKey = false, addedHeader = false;
+    for (size_t i = firstLine; i < firstLine + added; ++i) {
+        addedKey = addedKey || lines_[i].kind == Kind::key;
+        addedHeader = addedHeader || lines_[i].kind == Kind::section;
+    }
+    // Lines after the key lines of the index move with the lines replaced.
+    auto moveKeys = [&] {
+        if (added == removed) return;
+        for (Slot& slot : found.keys) {
+            if (slot.line > lastLine) slot.line = slot.line - removed + added;
+        }
+    };
+    if (!found.range) {
+        // Only a header added can make the section.
+        if (addedHeader) found.known = false;
+        return;
+    }
+    Range& range = *found.range;
+    if (firstLine > range.end) return;  // past the next header
+    if (firstLine == range.end && removed == 0 && added > 0 && lines_[firstLine].kind == Kind::section) {
+        return;  // a section put in front of the next one
+    }
+    if (!addedHeader && lastLine <= range.header) {
+        // Before the section: a header taken away there was not its name.
+        range.header = range.header - removed + added;
+        range.end = range.end - removed + added;
+        moveKeys();
+        return;
+    }
+    if (!addedHeader && !removedHeader && firstLine > range.header && lastLine <= range.end) {
+        // Inside it.
+        range.end = range.end - removed + added;
+        if (!found.keysKnown) return;
+        if (removedKey) {
+            found.keysKnown = false;
+            return;
+        }
+        moveKeys();
+        if (!addedKey) return;
+        if ((found.keyCount + added) * 2 > found.keys.size()) {
+            found.keysKnown = false;
+            return;
+        }
+        for (size_t i = firstLine; i < firstLine + added; ++i) {
+            if (lines_[i].kind == Kind::key) indexKey(i);
+        }
+        return;
+    }
+    found.known = false;
 }
 
 std::string_view ProfileText::name(const Line& line) const {
@@ -136,11 +236,12 @@ std::string_view ProfileText::newline() const {
 
 std::optional<ProfileText::Range> ProfileText::findSection(std::string_view section) const {
     // A program asks for one section many times over: the last answer is
-    // kept until the lines change.
+    // kept, and moved along as the lines change.
     if (lastSection_.known && lastSection_.name == section) return lastSection_.range;
     lastSection_.known = true;
     lastSection_.name = section;
     lastSection_.range = std::nullopt;
+    lastSection_.keysKnown = false;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Kind::section || !SameName(name(lines_[i]), section)) continue;
         size_t end = i + 1;
@@ -151,29 +252,72 @@ std::optional<ProfileText::Range> ProfileText::findSection(std::string_view sect
     return lastSection_.range;
 }
 
-std::optional<size_t> ProfileText::findKey(const Range& range, std::string_view key) const {
+void ProfileText::indexKeys() const {
+    FoundSection& found = lastSection_;
+    const Range& range = *found.range;
+    size_t count = 0;
+    for (size_t i = range.header + 1; i < range.end; ++i) count += lines_[i].kind == Kind::key;
+    // At most half full, with room for keys added later.
+    size_t size = 16;
+    while (size < 2 * count + 16) size *= 2;
+    found.keys.assign(size, Slot {});
+    found.keyCount = 0;
+    found.keysKnown = true;
     for (size_t i = range.header + 1; i < range.end; ++i) {
-        if (lines_[i].kind == Kind::key && SameName(name(lines_[i]), key)) return i;
+        if (lines_[i].kind == Kind::key) indexKey(i);
     }
-    return std::nullopt;
 }
 
-std::optional<std::string> ProfileText::value(std::string_view section, std::string_view key) const {
+void ProfileText::indexKey(size_t line) const {
+    FoundSection& found = lastSection_;
+    const std::string_view key = name(lines_[line]);
+    const uint32_t hash = NameHash(key);
+    const size_t mask = found.keys.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = found.keys[at];
+        if (slot.line == 0) {
+            slot = Slot {line + 1, hash};
+            ++found.keyCount;
+            return;
+        }
+        if (slot.hash == hash && SameName(name(lines_[slot.line - 1]), key)) {
+            slot.line = std::min(slot.line, line + 1);
+            return;
+        }
+    }
+}
+
+std::optional<size_t> ProfileText::findKey(std::string_view key) const {
+    FoundSection& found = lastSection_;
+    if (!found.keysKnown) indexKeys();
+    const uint32_t hash = NameHash(key);
+    const size_t mask = found.keys.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = found.keys[at];
+        if (slot.line == 0) return std::nullopt;
+        if (slot.hash == hash && SameName(name(lines_[slot.line - 1]), key)) return slot.line - 1;
+    }
+}
+
+std::optional<std::string_view> ProfileText::value(std::string_view section, std::string_view key) const {
     std::optional<Range> range = findSection(section);
     if (!range) return std::nullopt;
-    std::optional<size_t> i = findKey(*range, key);
+    std::optional<size_t> i = findKey(key);
     if (!i) return std::nullopt;
     size_t begin = lines_[*i].valueStart, end = lines_[*i].end;
     Trim(text_, begin, end);
-    return text_.substr(begin, end - begin);
+    return std::string_view(text_).substr(begin, end - begin);
 }
 
 std::vector<std::string> ProfileText::keys(std::string_view section) const {
     std::vector<std::string> result;
     std::optional<Range> range = findSection(section);
     if (!range) return result;
+    // Each name where it first stands, as the index knows it.
     for (size_t i = range->header + 1; i < range->end; ++i) {
-        if (lines_[i].kind == Kind::key && lines_[i].nameEnd > lines_[i].nameBegin) AddOnce(result, name(lines_[i]));
+        if (lines_[i].kind == Kind::key && lines_[i].nameEnd > lines_[i].nameBegin && findKey(name(lines_[i])) == i) {
+            result.emplace_back(name(lines_[i]));
+        }
     }
     return result;
 }
@@ -196,17 +340,19 @@ void ProfileText::replaceLines(size_t first, size_t last, const std::vector<std:
     std::string with;
     // Adding after a last line that has no newline: that line needs one now,
     // and the last added line goes without, as the file did.
+    bool firstUnchanged = false;
     if (atOpenEnd && first == lines_.size() && !added.empty()) {
         firstLine = lines_.size() - 1;
         from = lines_.back().begin;
         with.assign(text_, from, std::string::npos);
         with += nl;
+        firstUnchanged = true;
     }
     for (size_t i = 0; i < added.size(); ++i) {
         with += added[i];
         if (!(atOpenEnd && i + 1 == added.size())) with += nl;
     }
-    splice(firstLine, last, from, to, with);
+    splice(firstLine, last, from, to, with, firstUnchanged);
 }
 
 bool ProfileText::setValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -227,16 +373,27 @@ bool ProfileText::setValue(std::string_view section, std::string_view key, std::
         return true;
     }
 
-    if (std::optional<size_t> i = findKey(*range, key)) {
+    if (std::optional<size_t> i = findKey(key)) {
         const Line& line = lines_[*i];
         size_t keep = line.valueStart;
         while (keep < line.end && (text_[keep] == ' ' || text_[keep] == '\t')) ++keep;
+        if (!HasLineBreak(value)) {
+            // Only the value changes, in place: the line keeps its key and
+            // its ending, and the lines after move with the text.
+            if (std::string_view(text_).substr(keep, line.end - keep) == value) return false;
+            const size_t oldEnd = line.end, newEnd = keep + value.size();
+            text_.replace(keep, oldEnd - keep, value);
+            lines_[*i].end = newEnd;
+            moveLines(*i + 1, oldEnd, newEnd);
+            return true;
+        }
         std::string replaced = text_.substr(line.begin, keep - line.begin);
         replaced += value;
         if (std::string_view(text_).substr(line.begin, line.end - line.begin) == replaced) return false;
         // The line's own ending and everything after it stay as they were.
         replaced.append(text_, line.end, line.eol);
-        splice(*i, *i + 1, line.begin, line.end + line.eol, replaced);
+        // The line keeps its key: only the value changes.
+        splice(*i, *i + 1, line.begin, line.end + line.eol, replaced, true);
         return true;
     }
 
@@ -254,7 +411,7 @@ bool ProfileText::deleteKey(std::string_view section, std::string_view key) {
     bool changed = false;
     for (;;) {
         std::optional<Range> range = findSection(section);
-        std::optional<size_t> i = range ? findKey(*range, key) : std::nullopt;
+        std::optional<size_t> i = range ? findKey(key) : std::nullopt;
         if (!i) return changed;
         replaceLines(*i, *i + 1, {});
         changed = true;
@@ -271,7 +428,7 @@ bool ProfileText::deleteSection(std::string_view section) {
 }
 
 bool ProfileText::canWriteSection(std::string_view section) {
-    return section.find_first_of("\r\n]") == std::string_view::npos;
+    return !HasLineBreak(section) && section.find(']') == std::string_view::npos;
 }
 
 bool ProfileText::canWriteKey(std::string_view key) {
@@ -279,11 +436,9 @@ bool ProfileText::canWriteKey(std::string_view key) {
     size_t first = 0;
     while (first < key.size() && IsBlank(key[first])) ++first;
     if (first < key.size() && (key[first] == ';' || key[first] == '[')) return false;
-    return key.find_first_of("\r\n=") == std::string_view::npos;
+    return !HasLineBreak(key) && key.find('=') == std::string_view::npos;
 }
 
-bool ProfileText::canWriteValue(std::string_view value) {
-    return value.find_first_of("\r\n") == std::string_view::npos;
-}
+bool ProfileText::canWriteValue(std::string_view value) { return !HasLineBreak(value); }
 
 }  // namespace platform::kernel

@@ -6,6 +6,7 @@
 // assumes a terminator or a bounded line length.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,8 @@ public:
     const std::string& text() const { return text_; }
 
     // The trimmed value of the first matching key in the first matching
-    // section; names match ignoring case.
-    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // section; names match ignoring case. Valid until the next edit.
+    std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
     // The keys of the first matching section, in file order, each once.
     std::vector<std::string> keys(std::string_view section) const;
     // Every section name, in file order, each once.
@@ -65,9 +66,16 @@ private:
     // lastLine) with the lines it holds: from is the first line's start, to
     // the start of lastLine or the end of the text. The lines before are
     // kept and those after moved, not read again.
-    void splice(size_t firstLine, size_t lastLine, size_t from, size_t to, std::string_view with);
+    // `firstUnchanged`: the first line replaced comes back of the same kind
+    // and with the same name.
+    void splice(size_t firstLine, size_t lastLine, size_t from, size_t to, std::string_view with,
+                bool firstUnchanged = false);
+    // Moves the lines from `first` on by the text's growth at `from`, which
+    // is now `to`.
+    void moveLines(size_t first, size_t from, size_t to);
     std::optional<Range> findSection(std::string_view section) const;
-    std::optional<size_t> findKey(const Range& range, std::string_view key) const;
+    // The first line of the key in the section findSection last found.
+    std::optional<size_t> findKey(std::string_view key) const;
     std::string_view name(const Line& line) const;
     // The file's own line ending, as its first line ends ("\n" for a file
     // of one line or none); every line an edit adds ends so.
@@ -79,12 +87,31 @@ private:
 
     std::string text_;
     std::vector<Line> lines_;
+
+    // The last section looked for, and once a key of it is looked for, its
+    // keys: kept while the lines change around them, so that a run of reads
+    // and writes of one section finds each key at once.
+    struct Slot {
+        size_t line = 0;  // the first key line of a name, plus one; 0: empty
+        uint32_t hash = 0;
+    };
     struct FoundSection {
         bool known = false;
         std::string name;
         std::optional<Range> range;
+        bool keysKnown = false;
+        std::vector<Slot> keys;  // open addressing by the hash of the name, ignoring case
+        size_t keyCount = 0;
     };
-    mutable FoundSection lastSection_;  // findSection's last answer, while the lines stay
+    // The section's keys, indexed.
+    void indexKeys() const;
+    // Adds a key line to the index unless a line before it has its name.
+    void indexKey(size_t line) const;
+    // Moves the section found and its keys along when lines [firstLine,
+    // lastLine), which held a key or a header as told, were replaced by
+    // `added` lines; forgets them when they might have changed.
+    void spliced(size_t firstLine, size_t lastLine, size_t added, bool removedKey, bool removedHeader);
+    mutable FoundSection lastSection_;
 };
 
 }  // namespace platform::kernel

@@ -173,7 +173,14 @@ void CheckSmallRead(const std::string& section, const std::string& key, int size
 
 }  // namespace
 
+// What the service holds of one input goes with it: an input whose memory
+// outlived it would look like a leak and be run again to make sure.
+struct ForgetTheFile {
+    ~ForgetTheFile() { platform::kernel::UseMemoryProfiles(&Files()); }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const ForgetTheFile forget;
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     const std::string head(TakeLine(rest));
     const std::string section = CString(TakeLine(rest));

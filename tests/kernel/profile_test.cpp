@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kernel/profile_store.h"
 #include "kernel/profile_testing.h"
 
 #include "kernel/profile_fixture.h"
@@ -304,6 +306,61 @@ TEST_F(ProfileTest, WritesAreKeptUntilLetOutAndTheTaskReadsThemAtOnce) {
     EXPECT_TRUE(platform::kernel::FlushProfiles());
     EXPECT_EQ(onDisk("other.ini"), "[S]\nk=1\n");
     EXPECT_TRUE(platform::kernel::FlushProfiles());  // nothing more to let out
+}
+
+// The file last read is kept parsed, and what another process does to it
+// meanwhile is seen at the next read: a change in place of the same size
+// within the same tick of the clock, a new file put in its place, the file
+// taken away; the same for a file in memory changed in place.
+TEST_F(ProfileTest, AChangeByAnotherProcessIsSeenAtTheNextRead) {
+    const std::string path = pathOf("control.ini");
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"in place", [&] { writeFile("control.ini", "[S]\nk=2\n"); }},
+        {"replaced", [&] {
+             writeFile("new.ini", "[S]\nk=2\n");
+             ASSERT_EQ(::rename(pathOf("new.ini").c_str(), path.c_str()), 0);
+         }},
+        {"taken away", [&] { ASSERT_EQ(::unlink(path.c_str()), 0); }},
+    };
+    for (const auto& [name, change] : changes) {
+        writeFile("control.ini", "[S]\nk=1\n");
+        EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), 1u) << name;
+        change();
+        EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), std::string(name) == "taken away" ? 0u : 2u)
+            << name;
+    }
+
+    std::map<std::string, std::string> memory{{"control.ini", "[S]\nk=1\n"}};
+    platform::kernel::UseMemoryProfiles(&memory);
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), 1u);
+    memory["control.ini"][6] = '2';
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), 2u);
+    platform::kernel::UseMemoryProfiles(nullptr);
+}
+
+// A file read again only when its stamp says it may have changed: an
+// unchanged file is not read, a file put in its place is, and a stamp too
+// recent to vouch for the text never spares a read.
+TEST_F(ProfileTest, AFileIsReadAgainWhenItsStampDiffers) {
+    using platform::kernel::ReadProfileFile;
+    const std::string path = pathOf("control.ini");
+    writeFile("control.ini", "[S]\nk=1\n");
+    platform::kernel::ProfileFileRead first = ReadProfileFile(path);
+    ASSERT_TRUE(first.text && first.stamp);
+    EXPECT_EQ(*first.text, "[S]\nk=1\n");
+    EXPECT_FALSE(first.stamp->settled);  // written a moment ago
+    EXPECT_TRUE(ReadProfileFile(path, first.stamp).text);
+
+    platform::kernel::ProfileFileStamp settled = *first.stamp;
+    settled.settled = true;
+    EXPECT_TRUE(ReadProfileFile(path, settled).unchanged);
+    writeFile("new.ini", "[S]\nk=2\n");
+    ASSERT_EQ(::rename(pathOf("new.ini").c_str(), path.c_str()), 0);
+    platform::kernel::ProfileFileRead again = ReadProfileFile(path, settled);
+    EXPECT_FALSE(again.unchanged);
+    EXPECT_EQ(again.text, "[S]\nk=2\n");
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_FALSE(ReadProfileFile(path, settled).unchanged);
 }
 
 TEST_F(ProfileTest, AWriteThatCannotBeMadeFailsWhenItIsCalled) {
