@@ -146,6 +146,8 @@ private:
     };
 
     bool openWindow(const SdlOptions& options, std::string& error);
+    // SELVANE_SDL_REPORT's line on the windows and the renderer.
+    void reportOpened();
     // The full-screen windows over the monitors.
     bool openWholeScreen(std::string& error);
     // On the desktop: a window for a top-level window, and the part of the
@@ -245,16 +247,20 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     } else if (!openWindow(options, error)) {
         return false;
     }
-    if (report_) {
-        std::fprintf(stderr,
-                     "sdl: %dx%d %s on %s in %zu window%s, renderer %s%s, pacing %.0f Hz, open after %lld ms\n",
-                     screen_->width(), screen_->height(), DisplayKindName(screen_->kind()), SDL_GetCurrentVideoDriver(),
-                     parts_.size(), parts_.size() == 1 ? "" : "s", parts_.front().presenter->rendererName(),
-                     parts_.front().presenter->vsync() ? " with vsync" : "",
-                     1.0 / std::chrono::duration<double>(period_).count(),
-                     static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
-    }
+    // On the desktop the windows come later.
+    if (!parts_.empty()) reportOpened();
     return true;
+}
+
+void SdlBackend::reportOpened() {
+    if (!report_) return;
+    std::fprintf(stderr,
+                 "sdl: %dx%d %s on %s in %zu window%s, renderer %s%s, pacing %.0f Hz, open after %lld ms\n",
+                 screen_->width(), screen_->height(), DisplayKindName(screen_->kind()), SDL_GetCurrentVideoDriver(),
+                 parts_.size(), parts_.size() == 1 ? "" : "s", parts_.front().presenter->rendererName(),
+                 parts_.front().presenter->vsync() ? " with vsync" : "",
+                 1.0 / std::chrono::duration<double>(period_).count(),
+                 static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
 }
 
 bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
@@ -395,7 +401,9 @@ void SdlBackend::takeWholeScreen() {
         parts_.clear();
         std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
         push(pointerEvent(InputEvent::Kind::closeRequested, cursorX_, cursorY_));
+        return;
     }
+    reportOpened();
 }
 
 sdl::Presenter::View SdlBackend::DesktopView(const Screen& screen, const ScreenRect& rect) {
