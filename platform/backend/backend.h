@@ -22,13 +22,29 @@ struct InputEvent {
         keyUp,
         focusLost,      // the program's window lost the input focus
         focusGained,
-        closeRequested  // the user closed the program's window (window mode)
+        closeRequested,  // the user closed the program's window (window mode)
+        windowMoved      // window: a top-level window's id; x, y: where its top left corner now is
     };
     Kind kind = Kind::mouseMove;
     int x = 0, y = 0;
     int button = 0;
     uint16_t key = 0;
     char character = 0;
+    uintptr_t window = 0;
+};
+
+// A top-level window that USER shows, for a backend that shows each one as
+// a window of the desktop: its whole rectangle, frame and caption
+// included, and the part of its caption where a press drags it (empty when
+// it has none), both on the screen.
+struct TopLevelWindow {
+    uintptr_t id = 0;
+    ScreenRect rect, dragArea;
+    bool operator==(const TopLevelWindow& o) const {
+        return id == o.id && rect.left == o.rect.left && rect.top == o.rect.top && rect.right == o.rect.right &&
+               rect.bottom == o.rect.bottom && dragArea.left == o.dragArea.left && dragArea.top == o.dragArea.top &&
+               dragArea.right == o.dragArea.right && dragArea.bottom == o.dragArea.bottom;
+    }
 };
 
 // A message box that USER shows: its texts, its style and its buttons
@@ -110,6 +126,17 @@ public:
     // button (0: the user answers through the input, as on a real screen).
     virtual int messageBoxShown(const MessageBoxShown&) { return 0; }
     virtual void beep(unsigned type) = 0;
+
+    // A program shows its top-level windows on a desktop, each a window of
+    // the desktop's own at its place on the screen, until it asks for the
+    // whole screen (a screen saver at work), which it then keeps. USER tells
+    // the backend the visible top-level windows, the topmost first, each
+    // time they change; the user's moving one of them comes back as a
+    // windowMoved event. A backend with a screen of its own (headless, an
+    // ordinary window, a daemon's window) shows the screen as it is and
+    // needs neither.
+    virtual void topLevelWindowsChanged(const std::vector<TopLevelWindow>&) {}
+    virtual void takeWholeScreen() {}
 
     // USER tells the backend how to find a control on the screen.
     void setControlLocator(ControlLocator locator) { locator_ = locator; }

@@ -162,6 +162,10 @@ void HoldInput(bool hold) {
 int RunSaver(HINSTANCE hInstance) {
     if (!ShowsOnly() && !TakeSingleCopyLock())
         return 0;
+    // The saver at work takes the whole screen; every other mode shows
+    // its windows on the desktop.
+    if (platform::HaveBackend())
+        platform::CurrentBackend().takeWholeScreen();
 
     WNDCLASS wc{};
     wc.lpfnWndProc = SCREENSAVERPROC;

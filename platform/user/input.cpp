@@ -186,6 +186,14 @@ void Deliver(const InputEvent& e) {
     case InputEvent::Kind::keyUp: PostKey(e, false); break;
     case InputEvent::Kind::focusLost: DeactivateApp(); break;
     case InputEvent::Kind::focusGained: ReactivateApp(); break;
+    case InputEvent::Kind::windowMoved: {
+        // The user moved a top-level window on the desktop: it is there now.
+        HWND hwnd = static_cast<HWND>(e.window);
+        Window* w = e.window == hwnd ? WindowOf(hwnd) : nullptr;
+        if (w && !(w->style & WS_CHILD) && (w->rect.left != e.x || w->rect.top != e.y))
+            SetWindowPos(hwnd, 0, e.x, e.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+    }
     case InputEvent::Kind::closeRequested: {
         HWND target = s.active ? s.active : s.lastActive;
         if (!WindowOf(target)) target = s.topLevel.empty() ? 0 : s.topLevel.front();
@@ -283,6 +291,7 @@ HWND CaptureWindow() {
 void TakeInput() {
     Backend* backend = TheBackend();
     if (!backend) return;
+    TellBackendOfWindows(*backend);
     InputEvent e;
     while (backend->nextInput(e)) Deliver(e);
 }

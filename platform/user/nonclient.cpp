@@ -199,6 +199,14 @@ int HitTest(const Window& w, int x, int y) {
     return HTBORDER;
 }
 
+ScreenRect DragAreaOf(const Window& w) {
+    CaptionLayout l = LayoutOf(w);
+    if (l.caption.empty()) return ScreenRect{};
+    ScreenRect r = WindowOnScreen(w);
+    int left = l.systemBox.empty() ? l.caption.left : l.systemBox.right;
+    return ScreenRect{r.left + left, r.top + l.caption.top, r.left + l.caption.right, r.top + l.caption.bottom};
+}
+
 // The frame's part of the default processing; true when it took the message.
 bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;

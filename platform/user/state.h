@@ -100,6 +100,9 @@ void MarkFrameDirty(HWND hwnd);
 // Where a screen point lies in a top-level window's frame: HTCLIENT,
 // HTCAPTION, HTSYSMENU, HTBORDER, or HTNOWHERE outside it.
 int HitTest(const Window& w, int x, int y);
+// Where a press on a top-level window's caption drags it, on the screen:
+// the caption but its system-menu box; empty without a caption.
+ScreenRect DragAreaOf(const Window& w);
 
 // Activation (activation.cpp).
 void Activate(HWND hwnd);
@@ -122,6 +125,9 @@ bool EnqueueInput(const MSG& msg, bool always = false);
 
 // Input (input.cpp): turns what the backend reports into messages.
 void TakeInput();
+// Tells the backend the visible top-level windows when they have changed
+// since it last heard (desktop.cpp).
+void TellBackendOfWindows(Backend& backend);
 // A message of the input queue is taken: a key goes to the window that has
 // the focus now, as on the original, and (when `removed`) the key state
 // that GetKeyState reports follows it.

@@ -7,6 +7,9 @@
 #include <bit>
 #include <memory>
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+
 #ifdef SELVANE_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -22,6 +25,27 @@ Rgb FromWord(uint32_t rgb) {
 }
 
 }  // namespace
+
+void PointerOnDesktop(SDL_Window* window, int& x, int& y) {
+#if defined(SELVANE_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        if (XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX,
+                          &windowY, &mask)) {
+            x = rootX;
+            y = rootY;
+            return;
+        }
+    }
+#else
+    (void)window;
+#endif
+    SDL_GetGlobalMouseState(&x, &y);
+}
 
 int NearestColour(std::span<const Rgb> colours, Rgb colour) {
     int best = 0;

@@ -10,7 +10,14 @@
 
 #include "backend/screen.h"
 
+struct SDL_Window;
+
 namespace platform::sdl {
+
+// Where the pointer is on the desktop now, asked of the X server that shows
+// `window` (SDL's own answer can lag behind a pointer moved by a test's
+// tool); SDL's where there is no X server.
+void PointerOnDesktop(SDL_Window* window, int& x, int& y);
 
 // The index of the colour nearest to `colour` (squared RGB distance, ties to
 // the lower index). `colours` must not be empty.

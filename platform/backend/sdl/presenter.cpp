@@ -73,6 +73,26 @@ bool Presenter::init(SDL_Renderer* renderer, bool owned, const View& view, std::
     return true;
 }
 
+bool Presenter::setView(const Screen& screen, const View& view, std::string& error) {
+    if (view.source.w != view_.source.w || view.source.h != view_.source.h) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+        if (!SDL_RectEmpty(&view.source)) {
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                         view.source.w, view.source.h);
+            if (!texture_) {
+                error = std::string("no texture of the window's size: ") + SDL_GetError();
+                view_ = View{view.windowWidth, view.windowHeight, SDL_Rect{0, 0, 0, 0}, SDL_Rect{0, 0, 0, 0}};
+                return false;
+            }
+        }
+    }
+    view_ = view;
+    SDL_RenderSetLogicalSize(renderer_, view.windowWidth, view.windowHeight);
+    uploadAll(screen);
+    return true;
+}
+
 Presenter::~Presenter() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_ && ownsRenderer_) SDL_DestroyRenderer(renderer_);

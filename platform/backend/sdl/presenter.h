@@ -46,6 +46,10 @@ public:
     bool upload(const Screen& screen);
     // Uploads the whole screen, whatever changed.
     void uploadAll(const Screen& screen);
+    // The window shows another part of the screen, or has another size:
+    // the texture follows and is uploaded whole. False, with the reason,
+    // when no texture of the new size can be made.
+    bool setView(const Screen& screen, const View& view, std::string& error);
     // Draws the texture to the window and shows it; with vsync this waits
     // for the display's refresh.
     void present();

@@ -1,6 +1,10 @@
-// The real screen through SDL2: full screen over every monitor (or an
-// ordinary window with --window), the screen model shown at each refresh,
-// input from SDL's events, and a clock that is the machine's own.
+// The real screen through SDL2: the screen model shown at each refresh,
+// input from SDL's events, and a clock that is the machine's own. The
+// screen is the desktop: each top-level window that the program shows is a
+// borderless window of the desktop over its rectangle, until the program
+// takes the whole screen (a screen saver at work), which is then shown full
+// screen over every monitor. With --window it is an ordinary window, and
+// with a daemon's window that window.
 #include "backend/sdl/sdl_backend.h"
 
 #include <errno.h>  // program_invocation_short_name
@@ -128,17 +132,36 @@ public:
     int messageBoxShown(const MessageBoxShown& box) override;
     void beep(unsigned type) override;
     void holdInput(bool hold) override;
+    void topLevelWindowsChanged(const std::vector<TopLevelWindow>& windows) override;
+    void takeWholeScreen() override;
 
 private:
     // One window of the screen: full screen on a monitor, over all of them,
-    // or the ordinary window of --window.
+    // the ordinary window of --window, or on the desktop a top-level window.
     struct Part {
         std::unique_ptr<SDL_Window, WindowDestroyer> window;
         std::unique_ptr<sdl::Presenter> presenter;
         int left = 0, top = 0;  // the window's top left corner on the screen
+        // On the desktop: the top-level window it shows, as USER last told.
+        TopLevelWindow shows;
     };
 
     bool openWindow(const SdlOptions& options, std::string& error);
+    // SELVANE_SDL_REPORT's line on the windows and the renderer.
+    void reportOpened();
+    // The full-screen windows over the monitors.
+    bool openWholeScreen(std::string& error);
+    // On the desktop: a window for a top-level window, and the part of the
+    // screen it shows.
+    bool openDesktopPart(const TopLevelWindow& shown, std::string& error);
+    static sdl::Presenter::View DesktopView(const Screen& screen, const ScreenRect& rect);
+    static SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void* data);
+    // Drags a top-level window by its caption where no window manager does.
+    bool startDrag(const Part& part, int x, int y);
+    void drag();
+    // Text that SDL's text input typed: the character of the key just
+    // pressed, or key presses of their own.
+    void typed(const char* utf8);
     // The screen as the foreign window, at the size it has now.
     bool openForeign(DisplayKind kind, std::string& error);
     // A foreign window's new size, once in a while: the program is asked to
@@ -174,6 +197,16 @@ private:
     sdl::Beeper beeper_;
     std::deque<InputEvent> queue_;
     bool windowMode_ = false;
+    // On the desktop, until the program takes the whole screen.
+    bool desktop_ = false;
+    SDL_Rect desktopArea_{0, 0, 0, 0};  // the screen's place among the monitors
+    sdl::FullScreenPlan plan_;
+    sdl::DesktopFacts facts_;
+    // The window dragged by its caption, its id; the pointer's offset from its corner.
+    uintptr_t dragging_ = 0;
+    int dragX_ = 0, dragY_ = 0;
+    // A key down in the queue waits for the text it types.
+    bool keyAwaitsText_ = false;
     std::unique_ptr<sdl::ForeignWindow> foreign_;
     bool resized_ = false;
     bool closeAsked_ = false;
@@ -216,16 +249,20 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     } else if (!openWindow(options, error)) {
         return false;
     }
-    if (report_) {
-        std::fprintf(stderr,
-                     "sdl: %dx%d %s on %s in %zu window%s, renderer %s%s, pacing %.0f Hz, open after %lld ms\n",
-                     screen_->width(), screen_->height(), DisplayKindName(screen_->kind()), SDL_GetCurrentVideoDriver(),
-                     parts_.size(), parts_.size() == 1 ? "" : "s", parts_.front().presenter->rendererName(),
-                     parts_.front().presenter->vsync() ? " with vsync" : "",
-                     1.0 / std::chrono::duration<double>(period_).count(),
-                     static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
-    }
+    // On the desktop the windows come later.
+    if (!parts_.empty()) reportOpened();
     return true;
+}
+
+void SdlBackend::reportOpened() {
+    if (!report_) return;
+    std::fprintf(stderr,
+                 "sdl: %dx%d %s on %s in %zu window%s, renderer %s%s, pacing %.0f Hz, open after %lld ms\n",
+                 screen_->width(), screen_->height(), DisplayKindName(screen_->kind()), SDL_GetCurrentVideoDriver(),
+                 parts_.size(), parts_.size() == 1 ? "" : "s", parts_.front().presenter->rendererName(),
+                 parts_.front().presenter->vsync() ? " with vsync" : "",
+                 1.0 / std::chrono::duration<double>(period_).count(),
+                 static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
 }
 
 bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
@@ -282,14 +319,31 @@ bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
     }
     period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / sdl::PacingRate(rates)));
 
-    // The desktop as it stands, before the window covers it. Wayland does
-    // not give it: there the first picture grows on black.
-    if (!windowMode_ && x11_) {
-        std::string why;
-        sdl::CaptureDesktop(*screen_, plan.screen.x, plan.screen.y, why);
+    facts_ = x11_ ? sdl::ProbeDesktop() : sdl::DesktopFacts{};
+    plan_ = plan;
+    desktopArea_ = plan.screen;
+    // Where the pointer is until it first moves, on the screen.
+    int originX = plan.screen.x, originY = plan.screen.y;
+    SDL_GetGlobalMouseState(&pointerX, &pointerY);
+    if (!windowMode_) {
+        // The windows come as the program shows them.
+        desktop_ = true;
+        cursorX_ = pointerX - originX;
+        cursorY_ = pointerY - originY;
+        shownVersion_ = screen_->version();
+        return true;
     }
+    if (!openWholeScreen(error)) return false;
+    SDL_GetWindowPosition(parts_.front().window.get(), &originX, &originY);
+    SDL_GetGlobalMouseState(&pointerX, &pointerY);
+    cursorX_ = pointerX - originX;
+    cursorY_ = pointerY - originY;
+    return true;
+}
 
-    const sdl::DesktopFacts facts = x11_ ? sdl::ProbeDesktop() : sdl::DesktopFacts{};
+bool SdlBackend::openWholeScreen(std::string& error) {
+    const sdl::FullScreenPlan& plan = plan_;
+    const sdl::DesktopFacts& facts = facts_;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (windowMode_) {
         flags |= SDL_WINDOW_RESIZABLE;
@@ -329,14 +383,185 @@ bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
         parts_.push_back(std::move(part));
     }
     shownVersion_ = screen_->version();
-
-    // Where the pointer is until it first moves, on the screen.
-    int originX = plan.screen.x, originY = plan.screen.y;
-    if (windowMode_) SDL_GetWindowPosition(parts_.front().window.get(), &originX, &originY);
-    SDL_GetGlobalMouseState(&pointerX, &pointerY);
-    cursorX_ = pointerX - originX;
-    cursorY_ = pointerY - originY;
     return true;
+}
+
+void SdlBackend::takeWholeScreen() {
+    if (!desktop_) return;
+    desktop_ = false;
+    dragging_ = 0;
+    parts_.clear();
+    // The desktop as it stands, before the window covers it. Wayland does
+    // not give it: there the first picture grows on black.
+    if (x11_) {
+        std::string why;
+        sdl::CaptureDesktop(*screen_, plan_.screen.x, plan_.screen.y, why);
+    }
+    std::string error;
+    if (!openWholeScreen(error)) {
+        // Nothing can show the program: it is asked to close.
+        parts_.clear();
+        std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
+        push(pointerEvent(InputEvent::Kind::closeRequested, cursorX_, cursorY_));
+        return;
+    }
+    reportOpened();
+}
+
+sdl::Presenter::View SdlBackend::DesktopView(const Screen& screen, const ScreenRect& rect) {
+    // The part of the window that lies on the screen shows it; the rest is black.
+    const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+    const int right = std::min(rect.right, screen.width()), bottom = std::min(rect.bottom, screen.height());
+    sdl::Presenter::View view;
+    view.windowWidth = rect.right - rect.left;
+    view.windowHeight = rect.bottom - rect.top;
+    if (right > left && bottom > top) {
+        view.source = SDL_Rect{left, top, right - left, bottom - top};
+        view.dest = SDL_Rect{left - rect.left, top - rect.top, right - left, bottom - top};
+    }
+    return view;
+}
+
+SDL_HitTestResult SdlBackend::HitTest(SDL_Window* window, const SDL_Point* point, void* data) {
+    const auto* self = static_cast<const SdlBackend*>(data);
+    for (const Part& part : self->parts_) {
+        if (part.window.get() != window) continue;
+        const ScreenRect& r = part.shows.dragArea;
+        const int x = point->x + part.left, y = point->y + part.top;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return SDL_HITTEST_DRAGGABLE;
+    }
+    return SDL_HITTEST_NORMAL;
+}
+
+bool SdlBackend::openDesktopPart(const TopLevelWindow& shown, std::string& error) {
+    const ScreenRect& r = shown.rect;
+    const int width = std::min(r.right - r.left, largestSide), height = std::min(r.bottom - r.top, largestSide);
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    // A window without a caption (a menu) is no window of the task bar's.
+    if (shown.dragArea.empty()) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    Part part;
+    part.window.reset(SDL_CreateWindow(ProgramName(), desktopArea_.x + r.left, desktopArea_.y + r.top, width, height,
+                                       flags));
+    if (!part.window) {
+        error = std::string("the window cannot be opened: ") + SDL_GetError();
+        return false;
+    }
+    part.presenter =
+        sdl::Presenter::Create(part.window.get(), DesktopView(*screen_, r), !facts_.directRendering, false, error);
+    if (!part.presenter) return false;
+    part.left = r.left;
+    part.top = r.top;
+    part.shows = shown;
+    part.presenter->uploadAll(*screen_);
+    // A window manager moves the window as its caption is dragged;
+    // without one the backend does.
+    if (!x11_ || facts_.windowManager) SDL_SetWindowHitTest(part.window.get(), HitTest, this);
+    parts_.push_back(std::move(part));
+    return true;
+}
+
+void SdlBackend::topLevelWindowsChanged(const std::vector<TopLevelWindow>& windows) {
+    if (!desktop_) return;
+    auto listed = [&windows](uintptr_t id) {
+        return std::any_of(windows.begin(), windows.end(), [id](const TopLevelWindow& w) { return w.id == id; });
+    };
+    const uintptr_t topBefore = parts_.empty() ? 0 : parts_.front().shows.id;
+    std::erase_if(parts_, [&listed](const Part& p) { return !listed(p.shows.id); });
+    if (dragging_ && !listed(dragging_)) dragging_ = 0;
+    std::vector<Part> ordered;
+    bool opened = false;
+    for (const TopLevelWindow& w : windows) {
+        auto found = std::find_if(parts_.begin(), parts_.end(), [&w](const Part& p) { return p.shows.id == w.id; });
+        if (found == parts_.end()) {
+            std::string error;
+            if (!openDesktopPart(w, error)) {
+                std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
+                continue;
+            }
+            found = parts_.end() - 1;
+            SDL_ShowWindow(found->window.get());
+            opened = true;
+        } else {
+            Part& part = *found;
+            const ScreenRect& was = part.shows.rect;
+            const bool sized =
+                was.right - was.left != w.rect.right - w.rect.left || was.bottom - was.top != w.rect.bottom - w.rect.top;
+            const bool moved = was.left != w.rect.left || was.top != w.rect.top;
+            // A move that the window made itself (the user dragged it) is where it is already.
+            if (moved && (part.left != w.rect.left || part.top != w.rect.top)) {
+                SDL_SetWindowPosition(part.window.get(), desktopArea_.x + w.rect.left, desktopArea_.y + w.rect.top);
+                part.left = w.rect.left;
+                part.top = w.rect.top;
+            }
+            if (sized) SDL_SetWindowSize(part.window.get(), w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+            std::string error;
+            if ((moved || sized) && !part.presenter->setView(*screen_, DesktopView(*screen_, w.rect), error))
+                std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
+            part.shows = w;
+        }
+        ordered.push_back(std::move(*found));
+        parts_.erase(found);
+    }
+    parts_ = std::move(ordered);
+    shown_ = shown_ || !parts_.empty();
+    exposed_ = true;
+    // The topmost window comes to the front with the keyboard, as USER's
+    // active window has it.
+    if (!parts_.empty() && (opened || parts_.front().shows.id != topBefore)) {
+        SDL_Window* top = parts_.front().window.get();
+        SDL_RaiseWindow(top);
+        if (x11_ && !facts_.windowManager) SDL_SetWindowInputFocus(top);
+    }
+}
+
+bool SdlBackend::startDrag(const Part& part, int x, int y) {
+    if (!x11_ || facts_.windowManager) return false;
+    const ScreenRect& r = part.shows.dragArea;
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
+    dragging_ = part.shows.id;
+    dragX_ = x - part.left;
+    dragY_ = y - part.top;
+    SDL_CaptureMouse(SDL_TRUE);
+    return true;
+}
+
+void SdlBackend::drag() {
+    auto part = std::find_if(parts_.begin(), parts_.end(), [this](const Part& p) { return p.shows.id == dragging_; });
+    if (part == parts_.end()) return;
+    // Where the pointer is on the desktop, whatever the window's place was
+    // when the motion was reported.
+    int x = 0, y = 0;
+    sdl::PointerOnDesktop(part->window.get(), x, y);
+    const int left = x - desktopArea_.x - dragX_, top = y - desktopArea_.y - dragY_;
+    if (left == part->left && top == part->top) return;
+    SDL_SetWindowPosition(part->window.get(), desktopArea_.x + left, desktopArea_.y + top);
+    part->left = left;
+    part->top = top;
+    InputEvent e = pointerEvent(InputEvent::Kind::windowMoved, left, top);
+    e.window = dragging_;
+    push(e);
+}
+
+void SdlBackend::typed(const char* utf8) {
+    const std::string text = sdl::TextInCodePage(utf8);
+    for (char c : text) {
+        if (keyAwaitsText_ && !queue_.empty() && queue_.back().kind == InputEvent::Kind::keyDown) {
+            queue_.back().character = c;
+            keyAwaitsText_ = false;
+            continue;
+        }
+        // Text of no key of its own (composed, or the key already taken):
+        // a press and release that type it.
+        InputEvent e;
+        e.kind = InputEvent::Kind::keyDown;
+        e.key = 0;
+        e.character = c;
+        push(e);
+        e.kind = InputEvent::Kind::keyUp;
+        e.character = 0;
+        push(e);
+    }
+    keyAwaitsText_ = false;
 }
 
 bool SdlBackend::openForeign(DisplayKind kind, std::string& error) {
@@ -423,8 +648,9 @@ void SdlBackend::setKeyboardGrab(bool grab) {
 void SdlBackend::show() {
     // The window appears only when the program shows something or waits
     // for the user: a program that ends at once, such as a second copy of a
-    // saver, never takes the screen or the focus from the first.
-    if (shown_) return;
+    // saver, never takes the screen or the focus from the first. On the
+    // desktop the windows come and go with the program's own.
+    if (shown_ || desktop_) return;
     shown_ = true;
     for (auto part = parts_.rbegin(); part != parts_.rend(); ++part) {
         SDL_ShowWindow(part->window.get());
@@ -514,6 +740,10 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         // its messages and in GetCursorPos alike, so that no other test of
         // the position (when the window loses the focus, say) finds a move.
         if (windowMode_) break;
+        if (dragging_) {
+            drag();
+            break;
+        }
         push(pointerEvent(InputEvent::Kind::mouseMove, event.motion.windowID, event.motion.x, event.motion.y));
         cursorX_ = queue_.back().x;
         cursorY_ = queue_.back().y;
@@ -532,6 +762,14 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         // The original's mouse had three buttons; the extra ones count as
         // the middle one, so that they too end a saver.
         e.button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        if (desktop_ && e.button == 0) {
+            if (event.type == SDL_MOUSEBUTTONUP && dragging_) {
+                dragging_ = 0;
+                SDL_CaptureMouse(SDL_FALSE);
+            } else if (const Part* part = partOf(event.button.windowID); part && event.type == SDL_MOUSEBUTTONDOWN) {
+                startDrag(*part, e.x, e.y);
+            }
+        }
         cursorX_ = e.x;
         cursorY_ = e.y;
         push(e);
@@ -546,19 +784,25 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
             keysDown_.insert(event.key.keysym.scancode);
         else
             keysDown_.erase(event.key.keysym.scancode);
+        keyAwaitsText_ = false;
         if (event.type == SDL_KEYDOWN) {
-            // SDL reports the text a key types as an event of its own right
-            // after the key; it knows the keyboard's layout and Shift.
+            // SDL reports the text a key types as an event of its own,
+            // mostly right after the key; it knows the keyboard's layout,
+            // Shift and the dead keys. The control characters it leaves out.
+            e.character = sdl::ControlCharacter(event.key.keysym);
+            push(e);
+            if (e.character == 0) keyAwaitsText_ = true;
             if (next && next->type == SDL_TEXTINPUT) {
-                e.character = sdl::CharacterFromUtf8(next->text.text);
                 tookNext = true;
-            } else {
-                e.character = sdl::KeyCharacter(event.key.keysym);
+                if (e.character == 0) typed(next->text.text);
+                keyAwaitsText_ = false;
             }
+            break;
         }
         push(e);
         break;
     }
+    case SDL_TEXTINPUT: typed(event.text.text); break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         // The focus passing between the program's own windows is no change.
@@ -577,6 +821,23 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
             }
             break;
         case SDL_WINDOWEVENT_CLOSE: push(pointerEvent(InputEvent::Kind::closeRequested, cursorX_, cursorY_)); break;
+        case SDL_WINDOWEVENT_MOVED:
+            // A window manager moved a top-level window (its caption was
+            // dragged): USER's window follows. Where the backend drags, it
+            // has told USER already.
+            if (desktop_ && (!x11_ || facts_.windowManager)) {
+                for (Part& part : parts_) {
+                    if (SDL_GetWindowID(part.window.get()) != event.window.windowID) continue;
+                    const int left = event.window.data1 - desktopArea_.x, top = event.window.data2 - desktopArea_.y;
+                    if (left == part.left && top == part.top) break;
+                    part.left = left;
+                    part.top = top;
+                    InputEvent e = pointerEvent(InputEvent::Kind::windowMoved, left, top);
+                    e.window = part.shows.id;
+                    push(e);
+                }
+            }
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED: exposed_ = true; break;
