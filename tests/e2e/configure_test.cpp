@@ -1,0 +1,83 @@
+// The settings dialog on a real X screen, changed with the keyboard as a
+// user would: "or Infinite" checked, the psychedelic colours with
+// "Terrible", OK. control.ini then holds what was chosen.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/pictures.h"
+#include "e2e/x_server.h"
+#include "support/child_process.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test_support::ChildProcess;
+using test_support::HaveProgram;
+using test_support::RunProgram;
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ConfigureOnTheRealScreen, KeysChangeTheSettingsAndOkStoresThem) {
+#ifndef SELVANE_HAVE_SDL
+    GTEST_SKIP() << "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found";
+#endif
+    const XScreen& x = TestXScreen();
+    if (!x.installed) GTEST_SKIP() << x.whyMissing;
+    ASSERT_TRUE(x.available) << x.whyMissing;
+    ASSERT_TRUE(HaveProgram("xdotool")) << "xdotool is not installed";
+
+    const fs::path windir = fs::temp_directory_path() / ("selvane-e2e-configure-" + std::to_string(getpid()));
+    fs::remove_all(windir);
+    fs::create_directories(windir);
+    const test_support::EnvironmentChanges environment{{"DISPLAY", x.display}, {"WINDIR", windir.string()}};
+    const auto Xdotool = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        return RunProgram(arguments, {.environment = environment, .timeout = 30s});
+    };
+
+    ChildProcess dialog({saverPath, "/c"}, environment, (windir / "configure.log").string());
+    ASSERT_TRUE(dialog.started());
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the settings dialog did not show";
+        ASSERT_TRUE(dialog.running()) << "the program ended before its dialog showed";
+        const auto r = Xdotool({"search", "--onlyvisible", "--name", "^selvane\\.scr$"});
+        if (r.succeeded() && !r.out.empty()) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    // The first run has written the defaults; the dialog has painted.
+    std::this_thread::sleep_for(2s);
+    // From the seconds field (the first tab stop): Tab to "or Infinite" and
+    // check it; Alt+Y for the psychedelic colours; Alt+A to the delay's
+    // scroll bar, Tab to the extras and down to "Terrible"; Enter for OK.
+    for (const char* key : {"Tab", "space", "alt+y", "alt+a", "Tab", "Down", "Down", "Down"}) {
+        ASSERT_TRUE(Xdotool({"key", key}).succeeded());
+        std::this_thread::sleep_for(300ms);
+    }
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(Xdotool({"key", "Return"}).succeeded());
+    const auto code = dialog.waitForExit(20s);
+    ASSERT_TRUE(code.has_value()) << "OK did not end the dialog";
+    EXPECT_EQ(*code, 0);
+    const std::string ini = Read(windir / "control.ini");
+    EXPECT_NE(ini.find("TimeOnScreen=0"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("PsycheExtra=3"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("SpecialEffects=2"), std::string::npos) << ini;
+    fs::remove_all(windir);
+}
+
+}  // namespace
+}  // namespace e2e
