@@ -26,7 +26,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build=build-fuzz
 # The longest first, so that the others share the remaining cores meanwhile.
 targets=(settings profile palette_text resources)
-declare -A ci_seconds=([settings]=240 [profile]=240 [palette_text]=20 [resources]=15)
+declare -A ci_seconds=([settings]=240 [profile]=240 [palette_text]=20 [resources]=75)
 seconds_of() { echo "${seconds:-${ci_seconds[$1]}}"; }
 
 launcher=()
