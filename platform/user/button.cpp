@@ -11,8 +11,16 @@ namespace platform::user {
 
 namespace {
 
-constexpr int boxSize = 12;  // a check box's square, a radio button's circle
-constexpr int labelGap = 4;
+// A check box's square and a radio button's circle are drawn on a grid of
+// 12 by 12 cells, each cell a pixel at scale 1 and N by N at scale N.
+constexpr int boxCells = 12;
+constexpr int labelGap = 4;  // at scale 1
+
+// Fills the cells (x0, y0) to (x1, y1) of a box whose top-left is (left, top).
+void FillCells(HDC dc, int left, int top, int x0, int y0, int x1, int y1, COLORREF colour) {
+    const int s = ScreenScale();
+    Fill(dc, left + x0 * s, top + y0 * s, left + x1 * s, top + y1 * s, colour);
+}
 
 struct ButtonData : WindowData {
     UINT check = 0;
@@ -123,21 +131,21 @@ void PaintPush(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) 
 
 void PaintCheckMark(HDC dc, int left, int top, COLORREF colour) {
     // Windows 3.1 marks a check box with a cross from corner to corner.
-    for (int i = 1; i < boxSize - 1; ++i) {
-        Fill(dc, left + i, top + i, left + i + 1, top + i + 1, colour);
-        Fill(dc, left + boxSize - 1 - i, top + i, left + boxSize - i, top + i + 1, colour);
+    for (int i = 1; i < boxCells - 1; ++i) {
+        FillCells(dc, left, top, i, i, i + 1, i + 1, colour);
+        FillCells(dc, left, top, boxCells - 1 - i, i, boxCells - i, i + 1, colour);
     }
 }
 
 void PaintRadioCircle(HDC dc, int left, int top, bool checked) {
     const COLORREF black = GetSysColor(COLOR_WINDOWFRAME);
-    const double c = (boxSize - 1) / 2.0;
-    for (int y = 0; y < boxSize; ++y) {
-        for (int x = 0; x < boxSize; ++x) {
+    const double c = (boxCells - 1) / 2.0;
+    for (int y = 0; y < boxCells; ++y) {
+        for (int x = 0; x < boxCells; ++x) {
             double dx = x - c, dy = y - c, d2 = dx * dx + dy * dy;
             double outer = c + 0.5, inner = c - 0.5;
-            if (d2 <= outer * outer && d2 >= inner * inner) Fill(dc, left + x, top + y, left + x + 1, top + y + 1, black);
-            else if (checked && d2 <= 2.6 * 2.6) Fill(dc, left + x, top + y, left + x + 1, top + y + 1, black);
+            if ((d2 <= outer * outer && d2 >= inner * inner) || (checked && d2 <= 2.6 * 2.6))
+                FillCells(dc, left, top, x, y, x + 1, y + 1, black);
         }
     }
 }
@@ -145,6 +153,7 @@ void PaintRadioCircle(HDC dc, int left, int top, bool checked) {
 void PaintBox(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) {
     EraseControl(dc, hwnd);
     const bool leftText = (w.style & BS_LEFTTEXT) != 0;
+    const int boxSize = Scaled(boxCells);
     const int top = (r.top + r.bottom - boxSize) / 2;
     const int left = leftText ? r.right - boxSize : r.left;
     const bool grey = (w.style & WS_DISABLED) != 0;
@@ -154,15 +163,15 @@ void PaintBox(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) {
         RECT box{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + boxSize),
                  static_cast<int16_t>(top + boxSize)};
         Fill(dc, box, GetSysColor(b.pushed ? COLOR_BTNFACE : COLOR_WINDOW));
-        Outline(dc, box, GetSysColor(COLOR_WINDOWFRAME));
+        for (int i = 0; i < ScreenScale(); ++i) Outline(dc, Inset(box, i), GetSysColor(COLOR_WINDOWFRAME));
         if (b.check == 1) PaintCheckMark(dc, left, top, GetSysColor(COLOR_WINDOWTEXT));
-        if (b.check == 2) Fill(dc, Inset(box, 2), GetSysColor(COLOR_BTNSHADOW));
+        if (b.check == 2) Fill(dc, Inset(box, Scaled(2)), GetSysColor(COLOR_BTNSHADOW));
     }
     RECT text = r;
     if (leftText)
-        text.right = static_cast<int16_t>(left - labelGap);
+        text.right = static_cast<int16_t>(left - Scaled(labelGap));
     else
-        text.left = static_cast<int16_t>(left + boxSize + labelGap);
+        text.left = static_cast<int16_t>(left + boxSize + Scaled(labelGap));
     Label(dc, hwnd, w.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, grey);
     if (b.focus) {
         RECT focus = FocusAround(hwnd, w.text, text, false);

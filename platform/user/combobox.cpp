@@ -72,7 +72,7 @@ void Choose(HWND hwnd, ComboData& c, int index) {
 void Layout(HWND hwnd, ComboData& c) {
     RECT r;
     GetClientRect(hwnd, &r);
-    MoveWindow(c.edit, 0, 0, std::max(0, r.right - ButtonWidth() - 2), r.bottom, TRUE);
+    MoveWindow(c.edit, 0, 0, std::max(0, r.right - ButtonWidth() - Scaled(2)), r.bottom, TRUE);
 }
 
 void Open(HWND hwnd, ComboData& c) {
@@ -126,18 +126,23 @@ void Paint(HWND hwnd) {
         GetClientRect(hwnd, &r);
         Fill(dc, r, GetSysColor(COLOR_WINDOW));
         RECT b = ButtonRect(hwnd);
-        Fill(dc, b, GetSysColor(COLOR_BTNFACE));
-        Outline(dc, b, GetSysColor(COLOR_WINDOWFRAME));
-        RECT inner{static_cast<int16_t>(b.left + 1), static_cast<int16_t>(b.top + 1), static_cast<int16_t>(b.right - 1),
-                   static_cast<int16_t>(b.bottom - 1)};
-        if (!c->dropped) Edge(dc, inner, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW), 1);
+        // Each line, and each pixel of the arrow, as large as the screen's scale.
+        const int s = ScreenScale();
+        Fill(dc, b, GetSysColor(COLOR_WINDOWFRAME));
+        RECT inner{static_cast<int16_t>(b.left + s), static_cast<int16_t>(b.top + s), static_cast<int16_t>(b.right - s),
+                   static_cast<int16_t>(b.bottom - s)};
+        Fill(dc, inner, GetSysColor(COLOR_BTNFACE));
+        if (!c->dropped) Edge(dc, inner, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW), s);
         // The arrow pointing down with its bar beneath, as the original's.
         Window* w = WindowOf(hwnd);
         COLORREF ink = GetSysColor(w && (w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
-        int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2 - 2;
-        int shift = c->dropped ? 1 : 0;
-        for (int i = 0; i < 4; ++i) Fill(dc, cx - 3 + i + shift, cy + i + shift, cx + 4 - i + shift, cy + i + 1 + shift, ink);
-        Fill(dc, cx - 3 + shift, cy + 5 + shift, cx + 4 + shift, cy + 6 + shift, ink);
+        int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2 - 2 * s;
+        int shift = c->dropped ? s : 0;
+        auto cells = [&](int x0, int y0, int x1, int y1) {
+            Fill(dc, cx + x0 * s + shift, cy + y0 * s + shift, cx + x1 * s + shift, cy + y1 * s + shift, ink);
+        };
+        for (int i = 0; i < 4; ++i) cells(-3 + i, i, 4 - i, i + 1);
+        cells(-3, 5, 4, 6);
     }
     EndPaint(hwnd, &ps);
 }

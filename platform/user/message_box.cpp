@@ -16,8 +16,9 @@ using namespace platform::user;
 
 namespace {
 
+// At scale 1; a screen of scale N has them N times as large.
 constexpr int margin = 12;
-constexpr int iconSize = 32;
+constexpr int iconCells = 32;  // the icon's grid, each cell N by N pixels
 constexpr int buttonGap = 12;
 constexpr int minButtonWidth = 64;
 
@@ -47,30 +48,35 @@ struct Box {
 
 // ------------------------------------------------------------------ icons
 
-void Dot(HDC dc, int x, int y, COLORREF colour) { Fill(dc, x, y, x + 1, y + 1, colour); }
+// Fills the cells (x0, y0) to (x1, y1) of the icon whose top-left is (left, top).
+void Cells(HDC dc, int left, int top, int x0, int y0, int x1, int y1, COLORREF colour) {
+    const int s = ScreenScale();
+    Fill(dc, left + x0 * s, top + y0 * s, left + x1 * s, top + y1 * s, colour);
+}
+void Dot(HDC dc, int left, int top, int x, int y, COLORREF colour) { Cells(dc, left, top, x, y, x + 1, y + 1, colour); }
 
 // A disc of the icon's size, `ink` at its rim.
 void Disc(HDC dc, int left, int top, COLORREF face, COLORREF ink) {
-    const double c = (iconSize - 1) / 2.0, r = iconSize / 2.0 - 0.5;
-    for (int y = 0; y < iconSize; ++y) {
-        for (int x = 0; x < iconSize; ++x) {
+    const double c = (iconCells - 1) / 2.0, r = iconCells / 2.0 - 0.5;
+    for (int y = 0; y < iconCells; ++y) {
+        for (int x = 0; x < iconCells; ++x) {
             double d2 = (x - c) * (x - c) + (y - c) * (y - c);
             if (d2 <= (r - 1.5) * (r - 1.5))
-                Dot(dc, left + x, top + y, face);
+                Dot(dc, left, top, x, y, face);
             else if (d2 <= r * r)
-                Dot(dc, left + x, top + y, ink);
+                Dot(dc, left, top, x, y, ink);
         }
     }
 }
 
 void Octagon(HDC dc, int left, int top, COLORREF face, COLORREF rim) {
     const int cut = 9;
-    for (int y = 0; y < iconSize; ++y) {
-        int inset = y < cut ? cut - y : (y >= iconSize - cut ? y - (iconSize - cut - 1) : 0);
-        Fill(dc, left + inset, top + y, left + iconSize - inset, top + y + 1, rim);
-        if (y >= 2 && y < iconSize - 2) {
+    for (int y = 0; y < iconCells; ++y) {
+        int inset = y < cut ? cut - y : (y >= iconCells - cut ? y - (iconCells - cut - 1) : 0);
+        Cells(dc, left, top, inset, y, iconCells - inset, y + 1, rim);
+        if (y >= 2 && y < iconCells - 2) {
             int inner = inset + (inset > 0 ? 1 : 2);
-            Fill(dc, left + inner, top + y, left + iconSize - inner, top + y + 1, face);
+            Cells(dc, left, top, inner, y, iconCells - inner, y + 1, face);
         }
     }
 }
@@ -81,31 +87,31 @@ void DrawIcon(HDC dc, UINT style, int left, int top) {
     case MB_ICONSTOP:
         // A stop sign: a red octagon in a white rim, a white bar across.
         Octagon(dc, left, top, RGB(255, 0, 0), black);
-        Fill(dc, left + 7, top + 13, left + 25, top + 19, white);
+        Cells(dc, left, top, 7, 13, 25, 19, white);
         break;
     case MB_ICONQUESTION: {
         Disc(dc, left, top, white, black);
         const COLORREF blue = RGB(0, 0, 255);
-        Fill(dc, left + 11, top + 7, left + 21, top + 10, blue);   // the hook's top
-        Fill(dc, left + 9, top + 9, left + 12, top + 13, blue);    // its left
-        Fill(dc, left + 19, top + 9, left + 22, top + 16, blue);   // its right
-        Fill(dc, left + 15, top + 15, left + 20, top + 18, blue);  // turning in
-        Fill(dc, left + 14, top + 17, left + 18, top + 21, blue);  // the stem
-        Fill(dc, left + 14, top + 23, left + 18, top + 26, blue);  // the dot
+        Cells(dc, left, top, 11, 7, 21, 10, blue);   // the hook's top
+        Cells(dc, left, top, 9, 9, 12, 13, blue);    // its left
+        Cells(dc, left, top, 19, 9, 22, 16, blue);   // its right
+        Cells(dc, left, top, 15, 15, 20, 18, blue);  // turning in
+        Cells(dc, left, top, 14, 17, 18, 21, blue);  // the stem
+        Cells(dc, left, top, 14, 23, 18, 26, blue);  // the dot
         break;
     }
     case MB_ICONEXCLAMATION:
         Disc(dc, left, top, RGB(255, 255, 0), black);
-        Fill(dc, left + 14, top + 6, left + 18, top + 20, black);
-        Fill(dc, left + 14, top + 23, left + 18, top + 27, black);
+        Cells(dc, left, top, 14, 6, 18, 20, black);
+        Cells(dc, left, top, 14, 23, 18, 27, black);
         break;
     case MB_ICONINFORMATION: {
         Disc(dc, left, top, white, black);
         const COLORREF blue = RGB(0, 0, 255);
-        Fill(dc, left + 14, top + 6, left + 18, top + 10, blue);
-        Fill(dc, left + 12, top + 12, left + 18, top + 15, blue);
-        Fill(dc, left + 14, top + 12, left + 18, top + 25, blue);
-        Fill(dc, left + 12, top + 23, left + 20, top + 26, blue);
+        Cells(dc, left, top, 14, 6, 18, 10, blue);
+        Cells(dc, left, top, 12, 12, 18, 15, blue);
+        Cells(dc, left, top, 14, 12, 18, 25, blue);
+        Cells(dc, left, top, 12, 23, 20, 26, blue);
         break;
     }
     default: break;
@@ -139,19 +145,20 @@ SIZE MeasureText(HWND dlg, const std::string& text, int maxWidth) {
     do {
         size_t end = text.find('\n', start);
         size_t length = (end == std::string::npos ? text.size() : end) - start;
-        int width = static_cast<int>(length) * 8;
+        int width = static_cast<int>(length) * Scaled(8);
         lines += std::max(1, (width + maxWidth - 1) / std::max(1, maxWidth));
         widest = std::max(widest, std::min(width, maxWidth));
         start = end == std::string::npos ? std::string::npos : end + 1;
     } while (start != std::string::npos);
     size.cx = static_cast<int16_t>(widest);
-    size.cy = static_cast<int16_t>(lines * 16);
+    size.cy = static_cast<int16_t>(lines * Scaled(16));
     return size;
 }
 
 void LayOut(HWND dlg, Box& box) {
     const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     const bool icon = HasIcon(box.style);
+    const int margin = Scaled(::margin), iconSize = Scaled(iconCells), buttonGap = Scaled(::buttonGap);
     const int textLeft = margin + (icon ? iconSize + margin : 0);
     const int maxText = std::max(64, screenW * 5 / 8 - textLeft - margin);
     SIZE text = MeasureText(dlg, box.text, maxText);
@@ -159,9 +166,9 @@ void LayOut(HWND dlg, Box& box) {
     // widening the box beyond the screen.
     text.cx = static_cast<int16_t>(std::min<int>(text.cx, maxText));
     const int lineH = LineHeight(dlg);
-    const int buttonH = std::max(24, lineH + 8);
-    int buttonW = minButtonWidth;
-    for (const ButtonKind& b : box.buttons) buttonW = std::max<int>(buttonW, TextSize(dlg, b.text).cx + 16);
+    const int buttonH = std::max(Scaled(24), lineH + Scaled(8));
+    int buttonW = Scaled(minButtonWidth);
+    for (const ButtonKind& b : box.buttons) buttonW = std::max<int>(buttonW, TextSize(dlg, b.text).cx + Scaled(16));
     const int row = static_cast<int>(box.buttons.size()) * buttonW + (static_cast<int>(box.buttons.size()) - 1) * buttonGap;
     const int bodyH = std::max<int>(text.cy, icon ? iconSize : 0);
     const int clientW = std::max(textLeft + text.cx + margin, row + 2 * margin);
@@ -237,7 +244,7 @@ BOOL CALLBACK MessageBoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
         Box* box = BoxOf(dlg);
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(dlg, &ps);
-        if (dc && box && HasIcon(box->style)) DrawIcon(dc, box->style, margin, margin);
+        if (dc && box && HasIcon(box->style)) DrawIcon(dc, box->style, Scaled(margin), Scaled(margin));
         EndPaint(dlg, &ps);
         return TRUE;
     }

@@ -11,13 +11,15 @@ namespace platform::user {
 
 namespace {
 
-constexpr int captionHeight = 18;  // the bar, without the line below it
-constexpr int boxWidth = captionHeight;
+// The bar, without the line below it, and the system-menu box at its left,
+// as large as the screen's scale makes them.
+int CaptionHeight() { return Scaled(18); }
+int BoxWidth() { return CaptionHeight(); }
 constexpr const char* systemMenuClassName = "#32768";
 // The menu's one item, and its key at the right.
 constexpr const char* closeItem = "&Close";
 constexpr const char* closeKey = "Alt+F4";
-constexpr int menuWidth = 120, menuItemHeight = 18;
+constexpr int menuWidth = 120, menuItemHeight = 18;  // at scale 1
 
 bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
@@ -33,9 +35,9 @@ CaptionLayout LayoutOf(const Window& w) {
     l.border = f.left;
     int width = w.rect.right - w.rect.left;
     if (!HasCaption(w.style)) return l;
-    l.caption = ScreenRect{l.border, l.border, width - l.border, l.border + captionHeight};
+    l.caption = ScreenRect{l.border, l.border, width - l.border, l.border + CaptionHeight()};
     if (w.style & WS_SYSMENU)
-        l.systemBox = ScreenRect{l.border, l.border, l.border + boxWidth, l.border + captionHeight};
+        l.systemBox = ScreenRect{l.border, l.border, l.border + BoxWidth(), l.border + CaptionHeight()};
     return l;
 }
 
@@ -43,17 +45,17 @@ bool Inside(const ScreenRect& r, int x, int y) { return x >= r.left && x < r.rig
 
 void DrawSystemBox(HDC dc, const ScreenRect& box) {
     Fill(dc, box.left, box.top, box.right, box.bottom, GetSysColor(COLOR_BTNFACE));
-    // The bar of the box: a white bar with a black edge and its shadow.
-    int left = box.left + 3, right = box.right - 3;
-    int top = box.top + (box.bottom - box.top) / 2 - 2;
-    RECT bar{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-             static_cast<int16_t>(top + 4)};
-    Fill(dc, bar, GetSysColor(COLOR_BTNHIGHLIGHT));
-    Outline(dc, bar, GetSysColor(COLOR_WINDOWFRAME));
-    Fill(dc, left + 1, top + 4, right + 1, top + 5, GetSysColor(COLOR_BTNSHADOW));
-    Fill(dc, right, top + 1, right + 1, top + 5, GetSysColor(COLOR_BTNSHADOW));
+    // The bar of the box: a white bar with a black edge and its shadow,
+    // each line as thick as the screen's scale.
+    const int s = ScreenScale();
+    int left = box.left + 3 * s, right = box.right - 3 * s;
+    int top = box.top + (box.bottom - box.top) / 2 - 2 * s;
+    Fill(dc, left, top, right, top + 4 * s, GetSysColor(COLOR_WINDOWFRAME));
+    Fill(dc, left + s, top + s, right - s, top + 3 * s, GetSysColor(COLOR_BTNHIGHLIGHT));
+    Fill(dc, left + s, top + 4 * s, right + s, top + 5 * s, GetSysColor(COLOR_BTNSHADOW));
+    Fill(dc, right, top + s, right + s, top + 5 * s, GetSysColor(COLOR_BTNSHADOW));
     // The line that parts the box from the title.
-    Fill(dc, box.right, box.top, box.right + 1, box.bottom, GetSysColor(COLOR_WINDOWFRAME));
+    Fill(dc, box.right, box.top, box.right + s, box.bottom, GetSysColor(COLOR_WINDOWFRAME));
 }
 
 // ------------------------------------------------------------ system menu
@@ -74,7 +76,7 @@ void OpenSystemMenu(HWND hwnd) {
     ScreenRect r = WindowOnScreen(*w);
     CaptionLayout l = LayoutOf(*w);
     HWND menu = CreateWindowEx(WS_EX_TOPMOST, systemMenuClassName, "", WS_POPUP | WS_BORDER, r.left + l.systemBox.left,
-                               r.top + l.systemBox.bottom + 1, menuWidth, menuItemHeight + 4, hwnd, 0, 0, nullptr);
+                               r.top + l.systemBox.bottom + Scaled(1), Scaled(menuWidth), Scaled(menuItemHeight + 4), hwnd, 0, 0, nullptr);
     if (!menu) return;
     MakeData<SystemMenu>(menu).owner = hwnd;
     ShowWindow(menu, SW_SHOWNA);
@@ -93,7 +95,7 @@ LRESULT CALLBACK SystemMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         GetClientRect(hwnd, &r);
         bool hot = menu && menu->hot;
         Fill(dc, r, GetSysColor(hot ? COLOR_HIGHLIGHT : COLOR_MENU));
-        RECT text{static_cast<int16_t>(r.left + 8), r.top, static_cast<int16_t>(r.right - 8), r.bottom};
+        RECT text{static_cast<int16_t>(r.left + Scaled(8)), r.top, static_cast<int16_t>(r.right - Scaled(8)), r.bottom};
         HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
@@ -151,31 +153,31 @@ void PaintFrame(HWND hwnd) {
     HDC dc = GetWindowDC(hwnd);
     if (!dc) return;
     const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
-    RECT all{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
-    Outline(dc, all, frame);
-    if (l.border > 1) {
+    // Each line of the frame is as thick as the screen's scale.
+    const int line = ScreenScale();
+    auto ring = [&](int i, COLORREF colour) {
+        RECT r{static_cast<int16_t>(i), static_cast<int16_t>(i), static_cast<int16_t>(width - i),
+               static_cast<int16_t>(height - i)};
+        Outline(dc, r, colour);
+    };
+    for (int i = 0; i < line; ++i) ring(i, frame);
+    if (l.border > line) {
         // The modal frame: a band between two black lines, in the caption's
         // colour, or the border colour of a sizing frame.
         COLORREF band = (exStyle & WS_EX_DLGMODALFRAME) || !(style & WS_THICKFRAME)
                             ? GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)
                             : GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-        for (int i = 1; i < l.border - 1; ++i) {
-            RECT ring{static_cast<int16_t>(i), static_cast<int16_t>(i), static_cast<int16_t>(width - i),
-                      static_cast<int16_t>(height - i)};
-            Outline(dc, ring, band);
-        }
-        RECT inner{static_cast<int16_t>(l.border - 1), static_cast<int16_t>(l.border - 1),
-                   static_cast<int16_t>(width - l.border + 1), static_cast<int16_t>(height - l.border + 1)};
-        Outline(dc, inner, frame);
+        for (int i = line; i < l.border - line; ++i) ring(i, band);
+        for (int i = l.border - line; i < l.border; ++i) ring(i, frame);
     }
     if (!l.caption.empty()) {
         const ScreenRect& c = l.caption;
         Fill(dc, c.left, c.top, c.right, c.bottom, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-        Fill(dc, c.left, c.bottom, c.right, c.bottom + 1, frame);
+        Fill(dc, c.left, c.bottom, c.right, c.bottom + ScreenScale(), frame);
         int textLeft = c.left;
         if (!l.systemBox.empty()) {
             DrawSystemBox(dc, l.systemBox);
-            textLeft = l.systemBox.right + 1;
+            textLeft = l.systemBox.right + ScreenScale();
         }
         RECT text{static_cast<int16_t>(textLeft), static_cast<int16_t>(c.top), static_cast<int16_t>(c.right),
                   static_cast<int16_t>(c.bottom)};

@@ -95,14 +95,16 @@ RECT Span(bool vertical, int from, int to, int breadth) {
 }
 
 void PaintBevel(HDC dc, const RECT& r, bool pushed) {
-    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
-    Outline(dc, r, GetSysColor(COLOR_WINDOWFRAME));
-    RECT inner{static_cast<int16_t>(r.left + 1), static_cast<int16_t>(r.top + 1), static_cast<int16_t>(r.right - 1),
-               static_cast<int16_t>(r.bottom - 1)};
+    // Each line as thick as the screen's scale.
+    const int line = ScreenScale();
+    Fill(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+    RECT inner{static_cast<int16_t>(r.left + line), static_cast<int16_t>(r.top + line),
+               static_cast<int16_t>(r.right - line), static_cast<int16_t>(r.bottom - line)};
+    Fill(dc, inner, GetSysColor(COLOR_BTNFACE));
     if (pushed)
-        Fill(dc, inner.left, inner.top, inner.right, inner.top + 1, GetSysColor(COLOR_BTNSHADOW));
+        Fill(dc, inner.left, inner.top, inner.right, inner.top + line, GetSysColor(COLOR_BTNSHADOW));
     else
-        Edge(dc, inner, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW), 1);
+        Edge(dc, inner, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW), line);
 }
 
 // A solid triangle pointing back (left or up) or forward.

@@ -78,6 +78,11 @@ Window* WindowOf(HWND hwnd);
 // The backend, or null when none is installed (every call then does nothing).
 Backend* TheBackend();
 uint32_t Now();
+// The screen's scale (1 without a backend), and a size of the frame's and
+// the controls' parts drawn at it: a scale-2 screen draws them twice as
+// large, as its fonts are.
+int ScreenScale();
+inline int Scaled(int pixels) { return pixels * ScreenScale(); }
 
 // Geometry. The frame that styles imply around the client area.
 struct Frame { int left = 0, top = 0, right = 0, bottom = 0; };

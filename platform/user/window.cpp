@@ -45,10 +45,11 @@ Frame FrameOf(DWORD style, DWORD exStyle) {
         border = 1;
     else if ((style & WS_DLGFRAME) && !child)
         border = 4;
+    border = Scaled(border);
     f.left = f.right = f.top = f.bottom = border;
     // A caption bar is as high as the system metric says, its bottom line
     // shared with the client edge.
-    if ((style & WS_CAPTION) == WS_CAPTION) f.top += 19;
+    if ((style & WS_CAPTION) == WS_CAPTION) f.top += Scaled(19);
     return f;
 }
 

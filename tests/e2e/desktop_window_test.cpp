@@ -1,6 +1,6 @@
 // A dialog program on a real X screen: the installer's dialog is a window of
-// the desktop at its own place and size, its caption drags it, and its keys
-// answer it.
+// the desktop at its own place and size, with the pixels the headless screen
+// draws for it; its caption drags it, and its keys answer it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -136,6 +136,27 @@ TEST_F(DesktopWindow, TheDialogIsAWindowOfItsOwnSizeInTheMiddleOfTheScreen) {
     EXPECT_LT(shown_.width, 1024);
     EXPECT_NEAR(shown_.x, (1024 - shown_.width) / 2, 2);
     EXPECT_NEAR(shown_.y, (768 - shown_.height) / 2, 2);
+}
+
+// The same dialog drawn headless on a screen of the X screen's size stands
+// at the same place, pixel for pixel the same as the window on X.
+TEST_F(DesktopWindow, HasThePixelsOfTheHeadlessScreen) {
+    Picture shown;
+    ASSERT_TRUE(Inside(shown_, shown));
+    const std::string snapshot = windir_ + "/headless.png";
+    const RunResult r = test_support::RunProgram(
+        {installerPath, "--headless=1024x768", "--run-for=2", "--snapshot=" + snapshot},
+        {.environment = {{"WINDIR", windir_}}, .timeout = toolLimit});
+    ASSERT_TRUE(r.exitCode.has_value()) << r.describe() << ": " << r.err;
+    Picture screen;
+    std::string error;
+    ASSERT_TRUE(ReadPng(snapshot, screen, error)) << error;
+    ASSERT_EQ(screen.width, 1024);
+    ASSERT_EQ(screen.height, 768);
+    Picture headless{shown_.width, shown_.height, {}};
+    for (int y = shown_.y; y < shown_.y + shown_.height; ++y)
+        for (int x = shown_.x; x < shown_.x + shown_.width; ++x) headless.pixels.push_back(screen.at(x, y));
+    EXPECT_EQ(Difference(headless, shown), "");
 }
 
 TEST_F(DesktopWindow, DraggingTheCaptionMovesTheWindowAndItsPixels) {

@@ -70,11 +70,22 @@ protected:
         }
     }
 
+    // The sizes of the parts, as drawn on the screen.
+    struct Parts {
+        int caption = 0;   // the caption bar's height
+        int checkBox = 0;  // a check box's side
+    };
+
     // The pixels a user looks at, at either scale.
-    void LooksRight(HWND dlg, int scale) {
+    Parts LooksRight(HWND dlg, int scale) {
+        Parts parts;
         const RECT d = WindowRectOf(dlg);
         // The caption bar, active: right of the centred title, below the frame.
-        EXPECT_EQ(At(d.right - 10, d.top + 6), captionBlue);
+        const int x = d.right - 10 * scale;
+        int y = d.top + 6 * scale;
+        EXPECT_EQ(At(x, y), captionBlue);
+        while (At(x, y - 1) == captionBlue) --y;
+        while (At(x, y + parts.caption) == captionBlue) ++parts.caption;
 
         // OK, the default button, has the heavy frame: two black lines at
         // its side before the white of its face's edge; Cancel has one.
@@ -93,11 +104,13 @@ protected:
         const int row = (box.top + box.bottom) / 2;
         int left = box.left;
         while (left < box.right && At(left, row) != black) ++left;
-        ASSERT_LT(left, box.right - 4);
+        EXPECT_LT(left, box.right - 4);
+        if (left >= box.right - 4) return parts;
         int top = row, bottom = row;
         while (At(left, top - 1) == black) --top;
         while (At(left, bottom + 1) == black) ++bottom;
         const int side = bottom - top + 1;
+        parts.checkBox = side;
         EXPECT_GE(side, 10);
         EXPECT_LE(side, (box.bottom - box.top));
         const int cx = left + side / 2, cy = top + side / 2;
@@ -124,6 +137,7 @@ protected:
         }
         EXPECT_GT(ink, 40 * scale * scale);
         EXPECT_LE(firstInk - label.left, 2 * scale);
+        return parts;
     }
 };
 
@@ -131,7 +145,9 @@ TEST_F(DialogLook, AtItsTemplatePlaceWithItsControlsDrawn) {
     // 800 x 600: the dialog is taller than 480 rows.
     HWND dlg = Show(800, 600, 1);
     const RECT d = WindowRectOf(dlg);
-    LooksRight(dlg, 1);
+    const Parts one = LooksRight(dlg, 1);
+    EXPECT_EQ(one.caption, 18);
+    EXPECT_EQ(one.checkBox, 12);
     Save("dialog2003.png");
     DestroyWindow(dlg);
 
@@ -144,7 +160,14 @@ TEST_F(DialogLook, AtItsTemplatePlaceWithItsControlsDrawn) {
     EXPECT_NEAR(high, 2.0, 0.2);
     EXPECT_NEAR(double(d2.left) / d.left, 2.0, 0.2);
     EXPECT_NEAR(double(d2.top) / d.top, 2.0, 0.2);
-    LooksRight(dlg, 2);
+    // The frame's parts are twice as large too, and the metrics say so.
+    const Parts two = LooksRight(dlg, 2);
+    EXPECT_EQ(two.caption, 2 * one.caption);
+    EXPECT_EQ(two.checkBox, 2 * one.checkBox);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 40);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 34);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDLGFRAME), 8);
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), 64);
     Save("dialog2003-scale2.png");
     DestroyWindow(dlg);
 }
