@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
@@ -31,7 +33,9 @@ std::string Read(const fs::path& path) {
     return s.str();
 }
 
-TEST(ConfigureOnTheRealScreen, KeysChangeTheSettingsAndOkStoresThem) {
+// Runs "/c" on the X screen, gives it `keys` one after another and then
+// Enter (OK), and returns control.ini as OK left it.
+void ConfigureWithKeys(const std::vector<std::string>& keys, std::string& ini) {
 #ifndef SELVANE_HAVE_SDL
     GTEST_SKIP() << "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found";
 #endif
@@ -60,10 +64,7 @@ TEST(ConfigureOnTheRealScreen, KeysChangeTheSettingsAndOkStoresThem) {
     }
     // The first run has written the defaults; the dialog has painted.
     std::this_thread::sleep_for(2s);
-    // From the seconds field (the first tab stop): Tab to "or Infinite" and
-    // check it; Alt+Y for the psychedelic colours; Alt+A to the delay's
-    // scroll bar, Tab to the extras and down to "Terrible"; Enter for OK.
-    for (const char* key : {"Tab", "space", "alt+y", "alt+a", "Tab", "Down", "Down", "Down"}) {
+    for (const std::string& key : keys) {
         ASSERT_TRUE(Xdotool({"key", key}).succeeded());
         std::this_thread::sleep_for(300ms);
     }
@@ -72,11 +73,29 @@ TEST(ConfigureOnTheRealScreen, KeysChangeTheSettingsAndOkStoresThem) {
     const auto code = dialog.waitForExit(20s);
     ASSERT_TRUE(code.has_value()) << "OK did not end the dialog";
     EXPECT_EQ(*code, 0);
-    const std::string ini = Read(windir / "control.ini");
+    ini = Read(windir / "control.ini");
+    fs::remove_all(windir);
+}
+
+// From the seconds field (the first tab stop): Tab to "or Infinite" and
+// check it; Alt+Y for the psychedelic colours; Alt+A to the delay's scroll
+// bar, Tab to the extras and down to "Terrible".
+TEST(ConfigureOnTheRealScreen, KeysChangeTheSettingsAndOkStoresThem) {
+    std::string ini;
+    ConfigureWithKeys({"Tab", "space", "alt+y", "alt+a", "Tab", "Down", "Down", "Down"}, ini);
+    if (HasFatalFailure() || IsSkipped()) return;
     EXPECT_NE(ini.find("TimeOnScreen=0"), std::string::npos) << ini;
     EXPECT_NE(ini.find("PsycheExtra=3"), std::string::npos) << ini;
     EXPECT_NE(ini.find("SpecialEffects=2"), std::string::npos) << ini;
-    fs::remove_all(windir);
+}
+
+// The seconds field has the focus with its text selected: what is typed
+// takes its place.
+TEST(ConfigureOnTheRealScreen, TypedSecondsAreStored) {
+    std::string ini;
+    ConfigureWithKeys({"4", "2"}, ini);
+    if (HasFatalFailure() || IsSkipped()) return;
+    EXPECT_NE(ini.find("TimeOnScreen=42"), std::string::npos) << ini;
 }
 
 }  // namespace
