@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "backend/screen.h"
+
 namespace platform::sdl {
 
 // --monitors=: one picture over every monitor, or the first (primary)
@@ -50,5 +52,10 @@ WindowView ViewOf(const SDL_Rect& screen, const SDL_Rect& area);
 // for, so that they go no faster on a 120 or 240 Hz monitor. 60 where no
 // rate is told.
 double PacingRate(std::span<const int> refreshRates);
+
+// The scale of the screen model for a monitor of `dpi` dots per inch (0 or
+// less: not told): 1 below 1.5 times the 96 of an ordinary screen, else the
+// nearest whole multiple, at most the screen model's largest.
+int ScaleForDpi(float dpi);
 
 }  // namespace platform::sdl
