@@ -26,22 +26,10 @@ using test_support::ChildProcess;
 using test_support::HaveProgram;
 using test_support::RunProgram;
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs "/c" on the X screen, gives it `keys` one after another and then
 // Enter (OK), and returns control.ini as OK left it.
 void ConfigureWithKeys(const std::vector<std::string>& keys, std::string& ini) {
-#ifndef SELVANE_HAVE_SDL
-    GTEST_SKIP() << "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found";
-#endif
-    const XScreen& x = TestXScreen();
-    if (!x.installed) GTEST_SKIP() << x.whyMissing;
-    ASSERT_TRUE(x.available) << x.whyMissing;
+    SELVANE_E2E_X_SCREEN(x);
     ASSERT_TRUE(HaveProgram("xdotool")) << "xdotool is not installed";
 
     const fs::path windir = fs::temp_directory_path() / ("selvane-e2e-configure-" + std::to_string(getpid()));
@@ -73,7 +61,7 @@ void ConfigureWithKeys(const std::vector<std::string>& keys, std::string& ini) {
     const auto code = dialog.waitForExit(20s);
     ASSERT_TRUE(code.has_value()) << "OK did not end the dialog";
     EXPECT_EQ(*code, 0);
-    ini = Read(windir / "control.ini");
+    ini = ReadFileBytes(windir / "control.ini");
     fs::remove_all(windir);
 }
 

@@ -38,12 +38,7 @@ struct Geometry {
 class DesktopWindow : public testing::Test {
 protected:
     void SetUp() override {
-#ifndef SELVANE_HAVE_SDL
-        GTEST_SKIP() << "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found";
-#endif
-        const XScreen& x = TestXScreen();
-        if (!x.installed) GTEST_SKIP() << x.whyMissing;
-        ASSERT_TRUE(x.available) << x.whyMissing;
+        SELVANE_E2E_X_SCREEN(x);
         for (const char* tool : {"xdotool", "xwd"})
             ASSERT_TRUE(test_support::HaveProgram(tool)) << tool << " is not installed";
         display_ = x.display;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "e2e/pictures.h"
 #include "e2e/x_server.h"
 #include "support/child_process.h"
 
@@ -23,25 +24,12 @@ using test_support::HaveProgram;
 using test_support::RunProgram;
 
 const std::string installPath = std::string(SELVANE_BUILD_DIR) + "/install";
-const std::string saverPath = std::string(SELVANE_BUILD_DIR) + "/selvane.scr";
 // "Continue" lies this far from the middle of the centred dialog, in the
 // pixels of the System font at 96 DPI.
 constexpr int continueFromCentreX = 94, continueFromCentreY = 53;
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(InstallOnTheRealScreen, ContinueCopiesTheSaver) {
-#ifndef SELVANE_HAVE_SDL
-    GTEST_SKIP() << "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found";
-#endif
-    const XScreen& x = TestXScreen();
-    if (!x.installed) GTEST_SKIP() << x.whyMissing;
-    ASSERT_TRUE(x.available) << x.whyMissing;
+    SELVANE_E2E_X_SCREEN(x);
     ASSERT_TRUE(HaveProgram("xdotool")) << "xdotool is not installed";
     ASSERT_TRUE(fs::exists(installPath) && fs::exists(saverPath)) << "the installer or the saver is not built";
 
@@ -96,7 +84,7 @@ TEST(InstallOnTheRealScreen, ContinueCopiesTheSaver) {
     const auto code = install.waitForExit(10s);
     ASSERT_TRUE(code.has_value()) << "the installer did not end after its box";
     EXPECT_EQ(*code, 1);
-    EXPECT_TRUE(Read(installed) == Read(saverPath)) << "the installed saver is not the built one";
+    EXPECT_TRUE(ReadFileBytes(installed) == ReadFileBytes(saverPath)) << "the installed saver is not the built one";
     EXPECT_FALSE(fs::exists(root / "windows" / "selvane.$$$"));
     fs::remove_all(root);
 }

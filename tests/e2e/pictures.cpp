@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace e2e {
 
@@ -120,6 +122,13 @@ std::string Difference(const Picture& expected, const Picture& actual) {
     std::snprintf(text, sizeof text, "%zu pixels differ; the first at (%d, %d): %06X expected, %06X shown", differing,
                   firstX, firstY, expected.at(firstX, firstY), actual.at(firstX, firstY));
     return text;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 }  // namespace e2e

@@ -31,6 +31,10 @@ bool ReadPng(const std::string& path, Picture& picture, std::string& error);
 // A dump in the X Window Dump format of a true-colour screen.
 bool ParseXwd(const std::string& bytes, Picture& picture, std::string& error);
 
+// A file's bytes, or "" when it cannot be read (a log, control.ini, a
+// copied program).
+std::string ReadFileBytes(const std::string& path);
+
 // How two pictures differ, in words, or empty when they are the same.
 std::string Difference(const Picture& expected, const Picture& actual);
 

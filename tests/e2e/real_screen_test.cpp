@@ -42,12 +42,7 @@ constexpr auto endLimit = 1s;
 class RealScreen : public testing::Test {
 protected:
     void SetUp() override {
-#ifndef SELVANE_HAVE_SDL
-        GTEST_SKIP() << "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found";
-#endif
-        const XScreen& x = TestXScreen();
-        if (!x.installed) GTEST_SKIP() << x.whyMissing;
-        ASSERT_TRUE(x.available) << x.whyMissing;
+        SELVANE_E2E_X_SCREEN(x);
         ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
         for (const char* tool : {"xdotool", "xwd"})
             ASSERT_TRUE(HaveProgram(tool)) << tool << " is not installed (Debian packages xdotool, x11-apps)";

@@ -35,13 +35,6 @@ constexpr int outputWidth = 640, outputHeight = 480;
 constexpr auto startLimit = 20s;
 constexpr auto toolLimit = 30s;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool Ran(const std::vector<std::string>& argv) {
     return test_support::RunProgram(argv, {.timeout = toolLimit}).succeeded();
 }
@@ -84,9 +77,9 @@ public:
             test_support::EnvironmentChanges{}, (work_ / "sway.log").string());
         const auto deadline = std::chrono::steady_clock::now() + startLimit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (!sway_->running()) return "sway ended at its start:\n" + ReadText(work_ / "sway.log");
+            if (!sway_->running()) return "sway ended at its start:\n" + ReadFileBytes(work_ / "sway.log");
             if (fs::exists(work_ / "display")) {
-                x11Display_ = ReadText(work_ / "display");
+                x11Display_ = ReadFileBytes(work_ / "display");
                 while (!x11Display_.empty() && x11Display_.back() == '\n') x11Display_.pop_back();
                 for (const auto& entry : fs::directory_iterator(work_ / "run")) {
                     const std::string name = entry.path().filename().string();
@@ -97,7 +90,7 @@ public:
             std::this_thread::sleep_for(50ms);
         }
         return "sway did not start within " + std::to_string(startLimit.count()) + " s:\n" +
-               ReadText(work_ / "sway.log");
+               ReadFileBytes(work_ / "sway.log");
     }
 
     ~Sway() {
@@ -162,7 +155,7 @@ protected:
 
     void TearDown() override {
         saver_.reset();
-        if (HasFailure()) std::cerr << "the saver's output:\n" << ReadText(sway->work() / log_) << "\n";
+        if (HasFailure()) std::cerr << "the saver's output:\n" << ReadFileBytes(sway->work() / log_) << "\n";
     }
 
     // A Windows directory of sway's user holding the settings that keep
@@ -247,7 +240,7 @@ protected:
         EXPECT_LT(same, shown.pixels.size() / 4) << "the two outputs show much the same";
     }
 
-    std::string Report() const { return ReadText(sway->work() / log_); }
+    std::string Report() const { return ReadFileBytes(sway->work() / log_); }
 
     std::unique_ptr<ChildProcess> saver_;
     std::string log_ = "none";
