@@ -96,35 +96,40 @@ RECT FocusAround(HWND hwnd, const std::string& text, const RECT& area, bool cent
 }
 
 void PaintPush(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) {
+    // Every line of the button is as thick as the screen's scale.
+    const int s = ScreenScale();
     const COLORREF black = GetSysColor(COLOR_WINDOWFRAME);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
     Fill(dc, r, GetSysColor(COLOR_BTNFACE));
-    Outline(dc, r, black);
+    Outline(dc, r, black, s);
     // The corners are cut, as on the original.
     const COLORREF back = GetSysColor(COLOR_WINDOW);
-    Fill(dc, r.left, r.top, r.left + 1, r.top + 1, back);
-    Fill(dc, r.right - 1, r.top, r.right, r.top + 1, back);
-    Fill(dc, r.left, r.bottom - 1, r.left + 1, r.bottom, back);
-    Fill(dc, r.right - 1, r.bottom - 1, r.right, r.bottom, back);
-    RECT inner = Inset(r, 1);
+    Fill(dc, r.left, r.top, r.left + s, r.top + s, back);
+    Fill(dc, r.right - s, r.top, r.right, r.top + s, back);
+    Fill(dc, r.left, r.bottom - s, r.left + s, r.bottom, back);
+    Fill(dc, r.right - s, r.bottom - s, r.right, r.bottom, back);
+    RECT inner = Inset(r, s);
     if ((w.style & 0x0F) == BS_DEFPUSHBUTTON) {
-        Outline(dc, inner, black);
-        inner = Inset(inner, 1);
+        Outline(dc, inner, black, s);
+        inner = Inset(inner, s);
     }
     RECT text = inner;
     if (b.pushed) {
-        Fill(dc, inner.left, inner.top, inner.right, inner.top + 1, GetSysColor(COLOR_BTNSHADOW));
-        Fill(dc, inner.left, inner.top, inner.left + 1, inner.bottom, GetSysColor(COLOR_BTNSHADOW));
-        text.left = static_cast<int16_t>(text.left + 2);
-        text.top = static_cast<int16_t>(text.top + 2);
+        Fill(dc, inner.left, inner.top, inner.right, inner.top + s, shadow);
+        Fill(dc, inner.left, inner.top, inner.left + s, inner.bottom, shadow);
+        text.left = static_cast<int16_t>(text.left + 2 * s);
+        text.top = static_cast<int16_t>(text.top + 2 * s);
     } else {
-        Edge(dc, inner, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW), 1);
-        Fill(dc, inner.left + 1, inner.bottom - 2, inner.right - 1, inner.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
-        Fill(dc, inner.right - 2, inner.top + 1, inner.right - 1, inner.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
+        // Raised: a light line along the top and left, a shadow two lines
+        // deep along the bottom and right.
+        Edge(dc, inner, GetSysColor(COLOR_BTNHIGHLIGHT), shadow, s);
+        Fill(dc, inner.left + s, inner.bottom - 2 * s, inner.right - s, inner.bottom - s, shadow);
+        Fill(dc, inner.right - 2 * s, inner.top + s, inner.right - s, inner.bottom - s, shadow);
     }
     bool grey = (w.style & WS_DISABLED) != 0;
     Label(dc, hwnd, w.text, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, grey);
     if (b.focus) {
-        RECT focus = FocusAround(hwnd, w.text, Inset(text, 2), true);
+        RECT focus = FocusAround(hwnd, w.text, Inset(text, 2 * s), true);
         DrawFocusRect(dc, &focus);
     }
 }
@@ -163,7 +168,7 @@ void PaintBox(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) {
         RECT box{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + boxSize),
                  static_cast<int16_t>(top + boxSize)};
         Fill(dc, box, GetSysColor(b.pushed ? COLOR_BTNFACE : COLOR_WINDOW));
-        for (int i = 0; i < ScreenScale(); ++i) Outline(dc, Inset(box, i), GetSysColor(COLOR_WINDOWFRAME));
+        Outline(dc, box, GetSysColor(COLOR_WINDOWFRAME), ScreenScale());
         if (b.check == 1) PaintCheckMark(dc, left, top, GetSysColor(COLOR_WINDOWTEXT));
         if (b.check == 2) Fill(dc, Inset(box, Scaled(2)), GetSysColor(COLOR_BTNSHADOW));
     }
@@ -183,7 +188,7 @@ void PaintGroup(HDC dc, HWND hwnd, const Window& w, RECT r) {
     const int line = LineHeight(hwnd);
     RECT frame = r;
     frame.top = static_cast<int16_t>(r.top + line / 2);
-    Outline(dc, frame, GetSysColor(COLOR_WINDOWFRAME));
+    Outline(dc, frame, GetSysColor(COLOR_WINDOWFRAME), ScreenScale());
     if (w.text.empty()) return;
     SIZE size = TextSize(hwnd, w.text);
     int width = size.cx > 0 ? size.cx + 4 : 0;

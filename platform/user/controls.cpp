@@ -83,11 +83,11 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
 
 void Fill(HDC dc, const RECT& r, COLORREF colour) { Fill(dc, r.left, r.top, r.right, r.bottom, colour); }
 
-void Outline(HDC dc, const RECT& r, COLORREF colour) {
-    Fill(dc, r.left, r.top, r.right, r.top + 1, colour);
-    Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, colour);
-    Fill(dc, r.left, r.top, r.left + 1, r.bottom, colour);
-    Fill(dc, r.right - 1, r.top, r.right, r.bottom, colour);
+void Outline(HDC dc, const RECT& r, COLORREF colour, int width) {
+    Fill(dc, r.left, r.top, r.right, r.top + width, colour);
+    Fill(dc, r.left, r.bottom - width, r.right, r.bottom, colour);
+    Fill(dc, r.left, r.top, r.left + width, r.bottom, colour);
+    Fill(dc, r.right - width, r.top, r.right, r.bottom, colour);
 }
 
 void Edge(HDC dc, const RECT& r, COLORREF light, COLORREF dark, int width) {

@@ -67,7 +67,8 @@ int ControlId(HWND control);
 // and bottom exclusive.
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
 void Fill(HDC dc, const RECT& r, COLORREF colour);
-void Outline(HDC dc, const RECT& r, COLORREF colour);
+// A frame `width` pixels thick inside r.
+void Outline(HDC dc, const RECT& r, COLORREF colour, int width = 1);
 // A raised edge: `light` along the top and left, `dark` along the bottom
 // and right, `width` pixels deep.
 void Edge(HDC dc, const RECT& r, COLORREF light, COLORREF dark, int width);

@@ -16,7 +16,7 @@ namespace platform::user {
 namespace {
 
 constexpr size_t defaultLimit = 30000;
-constexpr int margin = 2;  // between the border and the text
+constexpr int margin = 2;  // between the border and the text, at scale 1
 
 struct EditData : WindowData {
     size_t caret = 0, anchor = 0;  // the selection runs between them
@@ -68,7 +68,7 @@ RECT TextArea(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
     Window* w = WindowOf(hwnd);
-    int inset = (w && (w->style & WS_BORDER)) ? 1 + margin : margin;
+    int inset = Scaled(margin) + ((w && (w->style & WS_BORDER)) ? Scaled(1) : 0);
     r.left = static_cast<int16_t>(r.left + inset);
     r.right = static_cast<int16_t>(std::max<int>(r.left, r.right - inset));
     return r;
@@ -145,11 +145,11 @@ void Paint(HWND hwnd) {
         RECT r;
         GetClientRect(hwnd, &r);
         Fill(dc, r, GetSysColor(COLOR_WINDOW));
-        if (w->style & WS_BORDER) Outline(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+        if (w->style & WS_BORDER) Outline(dc, r, GetSysColor(COLOR_WINDOWFRAME), Scaled(1));
         RECT area = TextArea(hwnd);
         const bool grey = (w->style & WS_DISABLED) != 0;
         const std::string shown = ShownPart(hwnd, e->firstShown, w->text.size());
-        area.top = static_cast<int16_t>(r.top + (w->style & WS_BORDER ? 1 : 0));
+        area.top = static_cast<int16_t>(r.top + (w->style & WS_BORDER ? Scaled(1) : 0));
         Label(dc, hwnd, shown, area, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, grey);
         const size_t from = std::max(std::min(e->caret, e->anchor), e->firstShown);
         const size_t to = std::max(e->caret, e->anchor);
@@ -165,7 +165,7 @@ void Paint(HWND hwnd) {
         }
         if (e->focus && e->caret >= e->firstShown) {
             int x = area.left + WidthOf(hwnd, e->firstShown, e->caret);
-            Fill(dc, x, top, x + 1, top + line, GetSysColor(COLOR_WINDOWTEXT));
+            Fill(dc, x, top, x + Scaled(1), top + line, GetSysColor(COLOR_WINDOWTEXT));
         }
     }
     EndPaint(hwnd, &ps);

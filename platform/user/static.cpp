@@ -23,9 +23,9 @@ void Paint(HWND hwnd) {
         case SS_BLACKRECT: Fill(dc, r, GetSysColor(COLOR_WINDOWFRAME)); break;
         case SS_GRAYRECT: Fill(dc, r, GetSysColor(COLOR_BACKGROUND)); break;
         case SS_WHITERECT: Fill(dc, r, GetSysColor(COLOR_WINDOW)); break;
-        case SS_BLACKFRAME: Outline(dc, r, GetSysColor(COLOR_WINDOWFRAME)); break;
-        case SS_GRAYFRAME: Outline(dc, r, GetSysColor(COLOR_BACKGROUND)); break;
-        case SS_WHITEFRAME: Outline(dc, r, GetSysColor(COLOR_WINDOW)); break;
+        case SS_BLACKFRAME: Outline(dc, r, GetSysColor(COLOR_WINDOWFRAME), Scaled(1)); break;
+        case SS_GRAYFRAME: Outline(dc, r, GetSysColor(COLOR_BACKGROUND), Scaled(1)); break;
+        case SS_WHITEFRAME: Outline(dc, r, GetSysColor(COLOR_WINDOW), Scaled(1)); break;
         case SS_ICON: break;
         default: {
             EraseControl(dc, hwnd);

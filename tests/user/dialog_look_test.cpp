@@ -89,13 +89,16 @@ protected:
 
         // OK, the default button, has the heavy frame: two black lines at
         // its side before the white of its face's edge; Cancel has one.
+        // Each line is as thick as the scale.
         const RECT ok = WindowRectOf(GetDlgItem(dlg, IDOK)), cancel = WindowRectOf(GetDlgItem(dlg, IDCANCEL));
         const int okMiddle = (ok.top + ok.bottom) / 2, cancelMiddle = (cancel.top + cancel.bottom) / 2;
-        EXPECT_EQ(At(ok.left, okMiddle), black);
-        EXPECT_EQ(At(ok.left + 1, okMiddle), black);
-        EXPECT_EQ(At(ok.left + 2, okMiddle), white);
-        EXPECT_EQ(At(cancel.left, cancelMiddle), black);
-        EXPECT_EQ(At(cancel.left + 1, cancelMiddle), white);
+        for (int i = 0; i < scale; ++i) {
+            EXPECT_EQ(At(ok.left + i, okMiddle), black);
+            EXPECT_EQ(At(ok.left + scale + i, okMiddle), black);
+            EXPECT_EQ(At(ok.left + 2 * scale + i, okMiddle), white);
+            EXPECT_EQ(At(cancel.left + i, cancelMiddle), black);
+            EXPECT_EQ(At(cancel.left + scale + i, cancelMiddle), white);
+        }
 
         // Exclude 0: its box at the left, found by its black outline on the
         // middle row; clicked, a cross from corner to corner fills it.
