@@ -22,15 +22,10 @@ struct ListData : WindowData {
 
 int ItemHeight(HWND hwnd) { return LineHeight(hwnd); }
 
-int Inset(HWND hwnd) {
-    Window* w = WindowOf(hwnd);
-    return w && (w->style & WS_BORDER) ? 0 : 0;
-}
-
 int VisibleCount(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
-    return std::max(1, (r.bottom - 2 * Inset(hwnd)) / ItemHeight(hwnd));
+    return std::max(1, r.bottom / ItemHeight(hwnd));
 }
 
 void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
@@ -63,7 +58,8 @@ void Paint(HWND hwnd) {
         RECT r;
         GetClientRect(hwnd, &r);
         Fill(dc, r, GetSysColor(COLOR_WINDOW));
-        const int h = ItemHeight(hwnd), inset = Inset(hwnd);
+        // The border is the window's frame, so the items fill the client area.
+        const int h = ItemHeight(hwnd), inset = 0;
         HGDIOBJ old = SelectObject(dc, w->font ? w->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
         SetBkMode(dc, TRANSPARENT);
         for (int i = l->top, y = inset; i < static_cast<int>(l->items.size()) && y < r.bottom; ++i, y += h) {
@@ -120,7 +116,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (w->style & WS_CHILD) SetFocus(hwnd);
         if (!(l = DataOf<ListData>(hwnd))) return 0;
         int y = static_cast<int16_t>(HIWORD(lParam));
-        Choose(hwnd, *l, l->top + (y - Inset(hwnd)) / ItemHeight(hwnd), true);
+        Choose(hwnd, *l, l->top + y / ItemHeight(hwnd), true);
         return 0;
     }
     case WM_KEYDOWN:
