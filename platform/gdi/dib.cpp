@@ -85,7 +85,7 @@ int WINAPI SetDIBitsToDevice(HDC hDC, int xDest, int yDest, int nWidth, int nHei
     const DeviceRect area = kFirst < kEnd && iFirst < iEnd
                                 ? DeviceRect{x0 + iFirst, bottom - (kEnd - 1), x0 + iEnd, bottom - kFirst + 1}
                                 : DeviceRect{};
-    ScreenDrawing drawing(*screen, *dc, area);
+    ScreenDrawing drawing(*screen, *dc, area, Pace::keep);
     if (!drawing.pieces().empty()) {
         PixelTable table;
         if (!BuildColourTable(*screen, *dc, *lpbmi, fuColorUse, table)) return 0;

@@ -42,7 +42,8 @@ ScreenRect OnScreen(const Screen& screen, const DeviceRect& rect) {
     return r;
 }
 
-ScreenDrawing::ScreenDrawing(Screen& screen, const DeviceContext& dc, const DeviceRect& bounds) : screen_(screen) {
+ScreenDrawing::ScreenDrawing(Screen& screen, const DeviceContext& dc, const DeviceRect& bounds, Pace pace)
+    : screen_(screen), pace_(pace) {
     const ScreenRect r = OnScreen(screen, bounds);
     if (r.empty()) return;
     for (const ScreenRect& clip : dc.clip) {
@@ -59,6 +60,7 @@ ScreenDrawing::~ScreenDrawing() {
 
 void ScreenDrawing::keepPace() {
     started_ = true;
+    if (pace_ == Pace::none) return;
     for (const ScreenRect& piece : pieces_) {
         if (screen_.changedSinceRefresh(piece)) {
             CurrentBackend().waitForRefresh();

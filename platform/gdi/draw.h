@@ -10,10 +10,13 @@
 // - it cuts every span to the screen and to the context's clip rectangles
 //   (inside BeginPaint, the region being painted), so that no write lands
 //   outside them whatever the caller asks;
-// - it keeps the display's pace: before the first write, when any of the
-//   pixels it may touch changed since the last refresh, it waits for the
-//   next refresh, so that the display shows every state; elsewhere it goes
-//   ahead at once;
+// - a bitmap transfer keeps the display's pace: before its first write,
+//   when any of the pixels it may touch changed since the last refresh, it
+//   waits for the next refresh, so that the display shows every picture a
+//   program transfers (this is what paces an untimed scroll); elsewhere it
+//   goes ahead at once. Fills, lines and text never wait: a window painting
+//   its controls draws over its own background many times, and it would
+//   take a refresh for each;
 // - when the operation ends it marks the rectangles written as changed.
 //
 // Pixels are what the screen holds: a system palette index (palette256), a
@@ -49,10 +52,13 @@ struct DeviceRect {
 // `rect` cut to the screen.
 ScreenRect OnScreen(const Screen& screen, const DeviceRect& rect);
 
+// Whether an operation waits for the display (see above).
+enum class Pace { none, keep };
+
 class ScreenDrawing {
 public:
     // An operation of `dc` that touches nothing outside `bounds`.
-    ScreenDrawing(Screen& screen, const DeviceContext& dc, const DeviceRect& bounds);
+    ScreenDrawing(Screen& screen, const DeviceContext& dc, const DeviceRect& bounds, Pace pace = Pace::none);
     // Marks what was written as changed.
     ~ScreenDrawing();
     ScreenDrawing(const ScreenDrawing&) = delete;
@@ -91,7 +97,8 @@ public:
 private:
     // Calls write(out, n, offset) for each visible part of the span: out is
     // the screen at its first pixel, n its length and offset the number of
-    // span pixels before it. The first write keeps the display's pace.
+    // span pixels before it. The first write starts the operation (and
+    // keeps the display's pace when it should).
     template <typename Pixel, typename Write>
     void eachVisiblePart(int64_t y, int64_t left, int64_t right, Write write);
     // The same, with the screen's own pixel type, for a generic `write`.
@@ -101,6 +108,7 @@ private:
 
     Screen& screen_;
     std::vector<ScreenRect> pieces_;  // the visible parts of the bounds, not overlapping
+    Pace pace_;
     bool started_ = false;
     bool waited_ = false;
 };

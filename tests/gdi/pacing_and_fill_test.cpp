@@ -48,14 +48,21 @@ TEST_F(Pacing, OnlyTheClippedPartCounts) {
     EXPECT_EQ(backend_->refreshes, 0);
 }
 
-TEST_F(Pacing, AFillOverChangedPixelsWaitsToo) {
+// A window painting its controls draws over its own background many times:
+// fills, lines and text never wait, but what they change makes the next
+// transfer there wait.
+TEST_F(Pacing, FillsLinesAndTextNeverWaitButATransferOverThemDoes) {
     RECT r{0, 0, 2, 2};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    Transfer(0, 0, 4, 3);
+    FillRect(dc, &r, black);
+    FillRect(dc, &r, black);
+    MoveTo(dc, 0, 1);
+    LineTo(dc, 4, 1);
+    TextOut(dc, 0, 0, "Ok", 2);
     EXPECT_EQ(backend_->refreshes, 0);
     Transfer(1, 1, 2, 2);
     EXPECT_EQ(backend_->refreshes, 1);
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    EXPECT_EQ(backend_->refreshes, 2);
 }
 
 struct FillCase {
