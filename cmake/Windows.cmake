@@ -30,8 +30,8 @@ set_target_properties(selvane_scr PROPERTIES OUTPUT_NAME selvane SUFFIX .scr
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The installer.
-add_executable(selvane_install WIN32 install/install.cpp install/install.rc)
-target_include_directories(selvane_install PRIVATE install)
+add_executable(selvane_install WIN32 install/install.cpp install/install.rc install/windows/manifest.rc)
+target_include_directories(selvane_install PRIVATE install install/windows)
 set_target_properties(selvane_install PROPERTIES OUTPUT_NAME install
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
