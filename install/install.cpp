@@ -25,8 +25,12 @@
 #define PATH_BUFFER_SIZE 256
 #define COPY_BUFFER_SIZE 256
 
-/* The platform's path separator, which ends the directory before a name. */
+/* The system's path separator, which ends the directory before a name. */
+#ifdef _WIN32
+#define PATH_SEPARATOR '\\'
+#else
 #define PATH_SEPARATOR '/'
+#endif
 
 /* The overwrite question puts 36 characters around the destination path and
  * must fit the text buffer as well, so that is the longest path there is. */
@@ -192,8 +196,11 @@ int16_t CopySaverFile(LPSTR lpszDir, LPCSTR lpszFile)
     std::fclose(source);
 
     if (result == COPY_DONE && !KeepRunBits(lpszFile, szTemporary)) result = COPY_NO_DESTINATION;
-    /* Here a rename replaces the old copy in one step. */
-    if (result == COPY_DONE && std::rename(szTemporary, szDest) != 0) result = COPY_NO_DESTINATION;
+    /* A rename replaces the old copy in one step (std::rename of the C
+     * library would not replace it on every system). */
+    std::error_code ec;
+    if (result == COPY_DONE) std::filesystem::rename(szTemporary, szDest, ec);
+    if (result == COPY_DONE && ec) result = COPY_NO_DESTINATION;
     if (result != COPY_DONE) std::remove(szTemporary);
     return result;
 }
@@ -278,6 +285,6 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
      * says it is meant. */
     FARPROC lpProc = MakeProcInstance((FARPROC)(void (*)(void))InstallDialogProc, hInst);
     DialogBox(hInst, MAKEINTRESOURCE(DLG_INSTALL), NO_OWNER, (DLGPROC)(void (*)(void))lpProc);
-    FreeProcInstance(lpProc);
+    (void)FreeProcInstance(lpProc);
     return 1;
 }

@@ -69,6 +69,10 @@ using ::crt_srand;
 
 #define rand crt_rand
 #define srand crt_srand
+/* A system header may have named these already (Windows' <sys/timeb.h>
+ * maps them onto its own). */
+#undef _timeb
+#undef _ftime
 #define _timeb crt_timeb
 #define _ftime crt_ftime
 

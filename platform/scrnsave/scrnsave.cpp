@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,20 +18,10 @@
 #include "backend/backend.h"
 #include "kernel/profile_overrides.h"
 #include "scrnsave/password.h"
+#include "scrnsave/saver_rules.h"
 #include "scrnsave/single_copy.h"
 
-HINSTANCE hMainInstance;
-HWND hMainWindow;
-char SectionName[SECTION_NAME_SIZE];
-char PasswordFlagKey[PASSWORD_FLAG_KEY_SIZE];
-char IniFileName[INI_FILE_NAME_SIZE];
-char PasswordSection[PASSWORD_SECTION_SIZE];
-char PasswordKey[PASSWORD_KEY_SIZE];
-char PasswordMismatchText[PASSWORD_MISMATCH_SIZE];
-char PasswordCaption[PASSWORD_CAPTION_SIZE];
-char PasswordWrongText[PASSWORD_WRONG_SIZE];
-char HelpFileName[HELP_FILE_SIZE];
-char HelpNoMemoryText[HELP_NO_MEMORY_SIZE];
+// The handles and text buffers are in buffers.cpp.
 
 extern "C" const char ProgramHelp[] =
     "A screen saver.\n"
@@ -49,12 +38,9 @@ constexpr char SaverClassName[] = "WindowsScreenSaverClass";
 constexpr char LockFallbackRoot[] = "/tmp";
 // Tries at the lock while the copies that hold it in turn end.
 constexpr int maxLockAttempts = 10;
-// A move of this many pixels (across plus down) ends the saver.
-constexpr int MoveThreshold = 4;
 
 struct LibraryState {
-    bool havePosition = false;
-    POINT firstPosition{};
+    platform::scrnsave::MoveWatch mouse;
     bool closing = false;
     int lockFd = -1;
     std::string lockPath;
@@ -211,7 +197,7 @@ void EndSaver(HWND hWnd) {
         return;
     if (!platform::scrnsave::CheckPassword(hWnd)) {
         // The saver goes on; the mouse must move again from where it is now.
-        library.havePosition = false;
+        library.mouse.forget();
         return;
     }
     // Closing only once the close is on its way: a close that finds the
@@ -219,15 +205,7 @@ void EndSaver(HWND hWnd) {
     library.closing = PostMessage(hWnd, WM_CLOSE, 0, 0) != FALSE;
 }
 
-bool MovedFarEnough(POINT now) {
-    if (!library.havePosition) {
-        library.havePosition = true;
-        library.firstPosition = now;
-        return false;
-    }
-    int distance = std::abs(now.x - library.firstPosition.x) + std::abs(now.y - library.firstPosition.y);
-    return distance >= MoveThreshold;
-}
+bool MovedFarEnough(POINT now) { return library.mouse.movedFarEnough(now.x, now.y); }
 
 }  // namespace
 
@@ -298,21 +276,16 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     if (ShowsOnly())
         return RunSaver(hInstance);
 
-    // The first word of the command line, ignoring case: "/s", "-s" or "s"
-    // runs the saver; "/c", "-c" or "c" configures it owned by the active
-    // window; anything else configures it without an owner.
-    const char* p = lpCmdLine ? lpCmdLine : "";
-    while (*p == ' ' || *p == '\t')
-        p++;
-    if (*p == '/' || *p == '-')
-        p++;
-    char option = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    bool alone = p[0] != '\0' && (p[1] == '\0' || p[1] == ' ' || p[1] == '\t' || p[1] == ':');
-    if (alone && option == 's')
+    // "/s", "-s" or "s" runs the saver; "/c", "-c" or "c" configures it
+    // owned by the active window; anything else configures it without an
+    // owner.
+    switch (platform::scrnsave::ReadSaverOption(lpCmdLine).letter) {
+    case 's':
         return RunSaver(hInstance);
-    if (alone && option == 'a')
+    case 'a':
         return platform::scrnsave::ChangePassword(hInstance, GetActiveWindow());
-    if (alone && option == 'c')
+    case 'c':
         return ConfigureSaver(hInstance, GetActiveWindow());
+    }
     return ConfigureSaver(hInstance, 0);
 }

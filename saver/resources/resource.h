@@ -6,6 +6,10 @@
 #ifndef SELVANE_RESOURCE_H
 #define SELVANE_RESOURCE_H
 
+/* The name by which Windows lists the saver (on Windows 3.1, the module
+ * description of selvane.def). */
+#define IDS_DESCRIPTION 1
+
 /* The screen saver library's texts, which the settings store loads into the
  * library's buffers; the library loads the section name itself. The
  * library's own header gives these names the same numbers. */

@@ -24,6 +24,9 @@
 #define DELAY_LINE_STEP 1
 #define DELAY_PAGE_STEP 49
 
+/* The largest number a field holds. */
+#define FIELD_NUMBER_MAX 65535
+
 /* The texts of the additional psychedelic effects; an item's index in the
  * combo box is the value of PsycheExtra. */
 static const struct {
@@ -41,10 +44,14 @@ static BOOL IsChecked(HWND hDlg, int id)
     return IsDlgButtonChecked(hDlg, id) != BST_UNCHECKED;
 }
 
-/* An unsigned decimal number; anything else reads as 0. */
+/* An unsigned decimal number of 16 bits; anything else reads as 0, a
+ * larger number too (which a 32-bit system reads whole). */
 static WORD FieldNumber(HWND hDlg, int id)
 {
-    return (WORD)GetDlgItemInt(hDlg, id, NULL, FALSE);
+    BOOL translated;
+    DWORD value = GetDlgItemInt(hDlg, id, &translated, FALSE);
+
+    return (translated && value <= FIELD_NUMBER_MAX) ? (WORD)value : 0;
 }
 
 /* The seconds field serves only while "or Infinite" is unchecked. */
