@@ -135,6 +135,95 @@ static void SetEntry(PALETTEENTRY *entry, int red, int green, int blue, BYTE fla
     entry->peFlags = flags;
 }
 
+/* A number rounded to 64 significant bits, to nearest and ties to even: the
+ * number is high * 2^64 + low, and the result is *mantissa * 2^(*shift). */
+static void RoundToExtended(uint64_t high, uint64_t low, uint64_t *mantissa, int *shift)
+{
+    int n = 0;
+    uint64_t kept;
+    BOOL half, below;
+
+    while ((high >> n) != 0)
+        n++;
+    *shift = n;
+    if (n == 0) {
+        *mantissa = low;
+        return;
+    }
+    kept = (low >> n) | (high << (64 - n));
+    half = ((low >> (n - 1)) & 1) != 0;
+    below = n > 1 && (low << (65 - n)) != 0;
+    if (half && (below || (kept & 1))) {
+        kept++;
+        if (kept == 0) {
+            kept = (uint64_t)1 << 63;
+            (*shift)++;
+        }
+    }
+    *mantissa = kept;
+}
+
+/* The 80-bit floating point of the original's processor, done in integers
+ * so that every build of the saver, whatever its own long double is, makes
+ * the same palette: the run's step and its multiples differ from the exact
+ * quotients by one now and then (with d = -256, n = 82 and j = 41 the
+ * product lies just above -128 and truncates to -127), and the pictures'
+ * colours keep those differences. */
+int GradientOffset(int d, int n, int j)
+{
+    uint64_t num, den, quotient = 0, mantissa, low, high, middle;
+    int exponent = 0, shift, i, magnitude;
+
+    if (d == 0 || j <= 0 || n <= 0)
+        return 0;
+    /* The quotient |d| / n as quotient * 2^(exponent - 63), its leading bit
+     * at bit 63: 64 bits by long division, then the next bit and whether
+     * anything is left, which round it. */
+    num = (uint64_t)(d < 0 ? -d : d);
+    den = (uint64_t)n;
+    while (num < den) {
+        num <<= 1;
+        exponent--;
+    }
+    while (num >= 2 * den) {
+        den <<= 1;
+        exponent++;
+    }
+    for (i = 0; i < 64; i++) {
+        quotient <<= 1;
+        if (num >= den) {
+            quotient |= 1;
+            num -= den;
+        }
+        num <<= 1;
+    }
+    if (num >= den && (num > den || (quotient & 1))) {
+        quotient++;
+        if (quotient == 0) {
+            quotient = (uint64_t)1 << 63;
+            exponent++;
+        }
+    }
+    /* The product quotient * j, in 128 bits, rounded again. */
+    low = (quotient & 0xFFFFFFFFu) * (uint64_t)j;
+    middle = (quotient >> 32) * (uint64_t)j;
+    high = middle >> 32;
+    middle <<= 32;
+    low += middle;
+    if (low < middle)
+        high++;
+    RoundToExtended(high, low, &mantissa, &shift);
+    /* Truncated toward zero: mantissa * 2^(shift + exponent - 63). */
+    shift += exponent - 63;
+    if (shift <= -64)
+        magnitude = 0;
+    else if (shift < 0)
+        magnitude = (int)(mantissa >> -shift);
+    else
+        magnitude = (int)(mantissa << shift);
+    return d < 0 ? -magnitude : magnitude;
+}
+
 void BuildPalette(void)
 {
     PALETTEENTRY *entries = DisplayState.PaletteBlock->palPalEntry;
@@ -166,22 +255,18 @@ void BuildPalette(void)
         int start = first + i * (int)per;
         int run = (i == count - 1) ? (int)(usable - (unsigned)(count - 1) * per) : (int)per;
         int a[3];
-        long double step[3];
+        int d[3];
 
         for (x = 0; x < 3; x++) {
-            int d;
             a[x] = Component(from, x);
-            d = Component(to, x) - a[x];
+            d[x] = Component(to, x) - a[x];
             /* Widened by one, so that the run's last entry comes within one
              * step of the next stop. */
-            d = d > 0 ? d + 1 : d < 0 ? d - 1 : 0;
-            step[x] = (long double)d / (long double)run;
+            d[x] = d[x] > 0 ? d[x] + 1 : d[x] < 0 ? d[x] - 1 : 0;
         }
-        for (j = 0; j < run; j++) {
-            /* The quotient first, then the product, both in extended precision. */
-            SetEntry(&entries[start + j], a[0] + (int)(step[0] * (long double)j),
-                     a[1] + (int)(step[1] * (long double)j), a[2] + (int)(step[2] * (long double)j), PC_RESERVED);
-        }
+        for (j = 0; j < run; j++)
+            SetEntry(&entries[start + j], a[0] + GradientOffset(d[0], run, j), a[1] + GradientOffset(d[1], run, j),
+                     a[2] + GradientOffset(d[2], run, j), PC_RESERVED);
     }
 
     /* The system's entries at both ends show its static colours. */

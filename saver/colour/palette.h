@@ -15,4 +15,10 @@
 /* The palette block's entries from the set PaletteIndex names. */
 void BuildPalette(void);
 
+/* One component's offset at entry j of a gradient run of n entries that
+ * climbs by d in all: (d / n) * j, the quotient first and then the product,
+ * each rounded to a 64-bit mantissa as the processor's extended floating
+ * point rounds it, then truncated toward zero. */
+int GradientOffset(int d, int n, int j);
+
 #endif /* SELVANE_PALETTE_H */

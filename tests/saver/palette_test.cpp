@@ -5,6 +5,7 @@
 #include <crt.h>
 
 #include <array>
+#include <cfloat>
 #include <vector>
 
 #include "colour/colours.h"
@@ -142,8 +143,28 @@ TEST_F(PaletteTest, EdgeCasesOfTheGradient) {
 
 TEST(PaletteArithmetic, QuotientThenProductInExtendedPrecision) {
     // -256 / 82 * 41 lies just above -128 in extended precision.
-    long double step = -256.0L / 82.0L;
-    EXPECT_EQ(static_cast<int>(step * 41.0L), -127);
+    EXPECT_EQ(GradientOffset(-256, 82, 41), -127);
+    EXPECT_EQ(GradientOffset(256, 82, 41), 127);
+    EXPECT_EQ(GradientOffset(0, 82, 41), 0);
+    EXPECT_EQ(GradientOffset(-256, 82, 0), 0);
+    EXPECT_EQ(GradientOffset(257, 1, 0), 0);
+    EXPECT_EQ(GradientOffset(-3, 3, 2), -2);
+}
+
+// Where the compiler's long double is the processor's 80-bit kind (x86), the
+// integer form gives what it gives, for every climb, run and entry that a
+// gradient of up to 256 entries can have.
+TEST(PaletteArithmetic, SameAsTheProcessorsExtendedFloatingPoint) {
+    if (LDBL_MANT_DIG != 64) GTEST_SKIP() << "this build's long double has a mantissa of " << LDBL_MANT_DIG << " bits";
+    int differences = 0;
+    for (int n = 1; n <= 256; ++n)
+        for (int d = -257; d <= 257; ++d) {
+            const long double step = static_cast<long double>(d) / static_cast<long double>(n);
+            for (int j = 0; j < n; ++j)
+                if (GradientOffset(d, n, j) != static_cast<int>(step * static_cast<long double>(j)) && ++differences < 5)
+                    ADD_FAILURE() << "d " << d << ", n " << n << ", j " << j << ": " << GradientOffset(d, n, j);
+        }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST_F(PaletteTest, PepperAndConfettiIndexTables) {
