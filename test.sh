@@ -11,6 +11,9 @@ cmake --build build -j "$jobs"
 # try (its assertions stay).
 ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude real_screen
 ctest --test-dir build --output-on-failure -j "$jobs" --label-regex real_screen --repeat until-pass:2
+# The saver as a web page, and its tests in headless Chromium.
+scripts/web.sh
+ctest --test-dir build --output-on-failure --label-regex web
 # The .deb: built, installed, checked and removed (as root; skipped otherwise).
 scripts/deb_test.sh build
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer

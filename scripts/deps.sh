@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-apps xprintidle imagemagick xscreensaver dpkg-dev
   sway grim xwayland
   clang libclang-rt-14-dev
+  emscripten node-acorn chromium
 )
 
 missing=()
