@@ -6,8 +6,10 @@ scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DSELVANE_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-# The Windows build, which the tests of label "windows" run under Wine.
+# The Windows build, which the tests of label "windows" run under Wine, and
+# the web page, which those of label "web" open in headless Chromium.
 scripts/windows.sh --package
+scripts/web.sh
 # Every test runs once, except the real-screen tests: they time the saver
 # against an X server, and on a loaded machine their program gets one more
 # try (its assertions stay).

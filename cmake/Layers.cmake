@@ -14,13 +14,14 @@ set(selvane_layer_user ${selvane_layer_gdi} user)
 set(selvane_layer_scrnsave ${selvane_layer_user} scrnsave)
 set(selvane_layer_headless ${selvane_layer_core} backend/headless)
 set(selvane_layer_sdl ${selvane_layer_core} backend/sdl)
-set(selvane_layer_start ${selvane_layer_scrnsave} backend/headless backend/sdl start)
+set(selvane_layer_web ${selvane_layer_core} backend/web)
+set(selvane_layer_start ${selvane_layer_scrnsave} backend/headless backend/sdl backend/web start)
 
 # folder (under the source tree) = the layer whose rules it follows
 set(selvane_layer_folders
   "platform/backend=core" "platform/kernel=kernel" "platform/crt=kernel"
   "platform/gdi=gdi" "platform/user=user" "platform/scrnsave=scrnsave"
-  "platform/backend/headless=headless" "platform/backend/sdl=sdl"
+  "platform/backend/headless=headless" "platform/backend/sdl=sdl" "platform/backend/web=web"
   "platform/start=start")
 
 # The folder that a quoted include names, such as "gdi" for "gdi/dc.h" or

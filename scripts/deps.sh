@@ -12,6 +12,7 @@ packages=(
   sway grim xwayland
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 zip
+  emscripten node-acorn chromium
 )
 
 missing=()

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <tuple>
 
+#ifndef SELVANE_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -171,6 +173,10 @@ FaceHandle OpenFace(const std::string& path, int index = 0) {
 }
 
 // A scalable face of `design` in the given weight and slant, through fontconfig.
+#ifdef SELVANE_NO_FONTCONFIG
+// A build without fontconfig (the web page, at scale 1) has none.
+std::string FindScalable(const FamilyDesign&, bool, bool, int&) { return {}; }
+#else
 std::string FindScalable(const FamilyDesign& design, bool bold, bool italic, int& index) {
     // fontconfig's configuration, read once and let go at exit.
     struct Config {
@@ -207,6 +213,7 @@ std::string FindScalable(const FamilyDesign& design, bool bold, bool italic, int
     }
     return path;
 }
+#endif
 
 // The code point of an ANSI character (code page 1252); 0 where it has none.
 uint32_t CodePoint(uint8_t c) {

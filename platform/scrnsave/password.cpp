@@ -6,7 +6,9 @@
 
 #include "backend/backend.h"
 
+#ifndef SELVANE_NO_PASSWORD_HASH
 #include <crypt.h>
+#endif
 #include <scrnsave.h>
 
 #include <algorithm>
@@ -50,6 +52,7 @@ struct Secret {
     ~Secret() { explicit_bzero(text, sizeof text); }
 };
 
+#ifndef SELVANE_NO_PASSWORD_HASH
 // libxcrypt's working area, large and wiped after use.
 struct CryptArea {
     crypt_data* data = static_cast<crypt_data*>(std::calloc(1, sizeof(crypt_data)));
@@ -61,6 +64,7 @@ struct CryptArea {
         std::free(data);
     }
 };
+#endif
 
 void ReadField(HWND dlg, int id, Secret& secret) {
     GetDlgItemText(dlg, id, secret.text, sizeof secret.text);
@@ -290,6 +294,13 @@ int RunPrompt(HWND saverWindow) {
 
 }  // namespace
 
+#ifdef SELVANE_NO_PASSWORD_HASH
+// A build without libxcrypt (the web page) keeps no password: none is
+// made, and a stored one protects nothing.
+bool HashPassword(const char*, char*, size_t) { return false; }
+bool HashUsable(const char*) { return false; }
+bool PasswordMatches(const char*, const char*) { return false; }
+#else
 bool HashPassword(const char* password, char* hash, size_t size) {
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];
     if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt))
@@ -325,6 +336,7 @@ bool PasswordMatches(const char* password, const char* hash) {
     // A failed hash begins with '*', and never equals a stored one.
     return made && made[0] != '*' && ConstantTimeEqual(made, hash);
 }
+#endif
 
 void LoadPasswordTexts(HINSTANCE instance) {
     LoadText(instance, IDS_PASSWORD_FLAG_KEY, PasswordFlagKey, sizeof PasswordFlagKey, "PWProtected");
@@ -341,6 +353,13 @@ void LoadPasswordTexts(HINSTANCE instance) {
 bool PasswordProtected() {
     if (GetPrivateProfileInt(SectionName, PasswordFlagKey, 0, IniFileName) == 0)
         return false;
+#ifdef SELVANE_NO_PASSWORD_HASH
+    if (!state.warnedUnusable) {
+        state.warnedUnusable = true;
+        std::fprintf(stderr, "scrnsave: there is no password on this backend; the saver is not protected\n");
+    }
+    return false;
+#endif
     char hash[hashBufferSize];
     return StoredPassword(hash, sizeof hash);
 }

@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <optional>
 
+#ifndef SELVANE_NO_HEADLESS
 #include "backend/headless/headless.h"
+#endif
+#ifdef SELVANE_HAVE_WEB
+#include "backend/web/web_backend.h"
+#endif
 #ifdef SELVANE_HAVE_SDL
 #include "backend/sdl/sdl_backend.h"
 #endif
@@ -13,6 +18,7 @@ namespace platform {
 
 namespace {
 
+#ifndef SELVANE_NO_HEADLESS
 OpenedBackend OpenHeadless(const StartOptions& options) {
     HeadlessOptions h;
     h.width = options.width;
@@ -36,6 +42,29 @@ OpenedBackend OpenHeadless(const StartOptions& options) {
 bool FinishHeadless(Backend& backend, std::string& error) {
     return static_cast<HeadlessBackend&>(backend).finish(error);
 }
+#endif
+
+#ifdef SELVANE_HAVE_WEB
+// The page: the whole of its window, or a canvas of the size of --window.
+OpenedBackend OpenWeb(const StartOptions& options) {
+    WebOptions w;
+    w.display = options.display;
+    if (options.window) {
+        w.width = options.width;
+        w.height = options.height;
+    }
+    w.startTimeMs = options.startTimeMs;
+    OpenedBackend opened;
+    opened.backend = CreateWebBackend(w, opened.error);
+    if (!opened.backend) opened.exitCode = 1;
+    return opened;
+}
+
+bool FinishWeb(Backend& backend, std::string&) {
+    EndWebRun(backend);
+    return true;
+}
+#endif
 
 #ifdef SELVANE_HAVE_SDL
 // A window id as X gives it: hexadecimal with 0x, else decimal; never 0.
@@ -94,7 +123,12 @@ OpenedBackend OpenSdl(const StartOptions& options) {
 #endif
 
 constexpr BackendDriver drivers[] = {
+#ifndef SELVANE_NO_HEADLESS
     {"headless", true, OpenHeadless, FinishHeadless},
+#endif
+#ifdef SELVANE_HAVE_WEB
+    {"web", false, OpenWeb, FinishWeb},
+#endif
 #ifdef SELVANE_HAVE_SDL
     {"sdl", false, OpenSdl, nullptr},
 #endif

@@ -1,0 +1,238 @@
+// The page's side of the web backend (an emscripten JavaScript library):
+// the canvas, the page's key and mouse events as the platform's input, the
+// waits of the program as sleeps of the page (Asyncify) that input, a timer
+// or the next animation frame ends, and the Windows directory of the
+// program, kept in the page's local storage.
+mergeInto(LibraryManager.library, {
+  $SelvaneWeb__deps: ['$FS', '$ENV'],
+  // Before the program starts: its Windows directory, with the files the
+  // page's storage holds.
+  $SelvaneWeb__postset: 'addOnPreRun(function() { SelvaneWeb.loadFiles(); });',
+  $SelvaneWeb: {
+    windowsDirectory: '/windows',
+    storagePrefix: 'selvane:windows/',
+    canvas: null,
+    context: null,
+    image: null,
+    events: [],
+    wake: null,
+    windowMode: false,
+    buttonsDown: 0,
+    saved: {},
+
+    // The files, stored as one character a byte.
+    loadFiles: function() {
+      var dir = SelvaneWeb.windowsDirectory;
+      ENV['WINDIR'] = dir;
+      try { FS.mkdir(dir); } catch (e) {}
+      var storage;
+      try { storage = window.localStorage; } catch (e) { return; }
+      if (!storage) return;
+      for (var i = 0; i < storage.length; ++i) {
+        var key = storage.key(i);
+        if (key.indexOf(SelvaneWeb.storagePrefix) !== 0) continue;
+        var name = key.substring(SelvaneWeb.storagePrefix.length);
+        if (!/^[A-Za-z0-9_.-]+\.ini$/.test(name)) continue;
+        var text = storage.getItem(key);
+        var bytes = new Uint8Array(text.length);
+        for (var j = 0; j < text.length; ++j) bytes[j] = text.charCodeAt(j) & 0xFF;
+        FS.writeFile(dir + '/' + name, bytes);
+        SelvaneWeb.saved[name] = SelvaneWeb.stamp(dir + '/' + name);
+      }
+    },
+    stamp: function(path) {
+      var st = FS.stat(path);
+      return FS.isFile(st.mode) ? st.ino + ':' + st.size + ':' + st.mtime.getTime() : null;
+    },
+    saveFiles: function() {
+      var dir = SelvaneWeb.windowsDirectory, names;
+      try { names = FS.readdir(dir); } catch (e) { return; }
+      for (var i = 0; i < names.length; ++i) {
+        var name = names[i];
+        if (!/^[A-Za-z0-9_.-]+\.ini$/.test(name)) continue;
+        var stamp;
+        try { stamp = SelvaneWeb.stamp(dir + '/' + name); } catch (e) { continue; }
+        if (stamp === null || SelvaneWeb.saved[name] === stamp) continue;
+        var bytes = FS.readFile(dir + '/' + name), text = '';
+        for (var j = 0; j < bytes.length; ++j) text += String.fromCharCode(bytes[j]);
+        try {
+          window.localStorage.setItem(SelvaneWeb.storagePrefix + name, text);
+          SelvaneWeb.saved[name] = stamp;
+        } catch (e) {
+          err('the page cannot keep ' + name + ': ' + e);
+        }
+      }
+    },
+
+    push: function(kind, x, y, button, key, character) {
+      SelvaneWeb.events.push([kind, x, y, button, key, character]);
+      if (SelvaneWeb.wake) SelvaneWeb.wake();
+    },
+    // A place on the page, in the canvas's pixels.
+    place: function(e) {
+      var c = SelvaneWeb.canvas, r = c.getBoundingClientRect();
+      var x = r.width > 0 ? (e.clientX - r.left) * c.width / r.width : 0;
+      var y = r.height > 0 ? (e.clientY - r.top) * c.height / r.height : 0;
+      return [Math.floor(x), Math.floor(y)];
+    },
+    // The page's keys are the original keyboard's virtual keys, but for a
+    // few that some browsers number otherwise; keys it did not have count
+    // as a key all the same.
+    virtualKey: function(e) {
+      var k = e.keyCode | 0;
+      var others = {59: 0xBA, 61: 0xBB, 173: 0xBD};
+      if (others[k]) return others[k];
+      return k > 0 && k < 0xFF ? k : 0xFF;
+    },
+    // The character a key types, in the programs' character set (whose
+    // upper half is Latin-1): the control characters of Return, Tab,
+    // Backspace, Escape and Ctrl with a letter; Alt with a letter types the
+    // letter (a mnemonic).
+    character: function(e) {
+      var controls = {Enter: 13, Tab: 9, Backspace: 8, Escape: 27};
+      if (controls[e.key]) return controls[e.key];
+      if (e.key.length !== 1) return 0;
+      var c = e.key.charCodeAt(0);
+      var letter = (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
+      if (e.ctrlKey && letter) return (c | 0x20) - 0x60;
+      if (e.ctrlKey || e.metaKey) return 0;
+      if (e.altKey) return letter ? (c | 0x20) : 0;
+      return c >= 0x20 && c <= 0xFF && c !== 0x7F ? c : 0;
+    },
+    listen: function() {
+      var S = SelvaneWeb, c = S.canvas;
+      // The browser's own keys stay the browser's: reload, full screen, its tools.
+      var browsers = {F5: 1, F11: 1, F12: 1};
+      function key(kind) {
+        return function(e) {
+          if (!browsers[e.key] && !((e.ctrlKey || e.metaKey) && !e.altKey)) e.preventDefault();
+          if (e.repeat && kind === 5) return;
+          S.push(kind, 0, 0, 0, S.virtualKey(e), kind === 4 ? S.character(e) : 0);
+        };
+      }
+      window.addEventListener('keydown', key(4));
+      window.addEventListener('keyup', key(5));
+      // The mouse's buttons: left, right, middle; others count as the middle one.
+      function button(e) { return e.button === 0 ? 0 : e.button === 2 ? 1 : 2; }
+      c.addEventListener('mousedown', function(e) {
+        e.preventDefault();
+        S.buttonsDown |= 1 << e.button;
+        var p = S.place(e);
+        S.push(2, p[0], p[1], button(e), 0, 0);
+      });
+      window.addEventListener('mouseup', function(e) {
+        S.buttonsDown &= ~(1 << e.button);
+        var p = S.place(e);
+        S.push(3, p[0], p[1], button(e), 0, 0);
+      });
+      // In a canvas of its own size the pointer passes over the picture on
+      // its way elsewhere: there only a drag moves it for the program.
+      window.addEventListener('mousemove', function(e) {
+        if (S.windowMode && !S.buttonsDown) return;
+        var p = S.place(e);
+        S.push(1, p[0], p[1], 0, 0, 0);
+      });
+      c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      window.addEventListener('blur', function() { S.buttonsDown = 0; S.push(6, 0, 0, 0, 0, 0); });
+      window.addEventListener('focus', function() { S.push(7, 0, 0, 0, 0, 0); });
+      window.addEventListener('pagehide', function() { S.saveFiles(); });
+    }
+  },
+
+  selvane_web_open__deps: ['$SelvaneWeb'],
+  selvane_web_open: function(width, height, desktopRgb, size) {
+    var S = SelvaneWeb;
+    var c = document.getElementById('screen');
+    S.canvas = c;
+    S.windowMode = width > 0 && height > 0;
+    if (S.windowMode) {
+      c.width = width;
+      c.height = height;
+      c.className = 'window';
+    } else {
+      // The whole of the page's window, a pixel of the screen to a pixel of the page.
+      c.width = Math.max(1, Math.floor(window.innerWidth));
+      c.height = Math.max(1, Math.floor(window.innerHeight));
+      c.className = 'whole';
+    }
+    S.context = c.getContext('2d', {alpha: false});
+    HEAP32[size >> 2] = c.width;
+    HEAP32[(size >> 2) + 1] = c.height;
+    S.listen();
+    c.focus();
+    Module['selvaneOpened'] = true;
+  },
+
+  selvane_web_take_input__deps: ['$SelvaneWeb'],
+  selvane_web_take_input: function(event) {
+    var e = SelvaneWeb.events.shift();
+    if (!e) return 0;
+    for (var i = 0; i < 6; ++i) HEAP32[(event >> 2) + i] = e[i];
+    return 1;
+  },
+
+  selvane_web_wait__deps: ['$SelvaneWeb'],
+  selvane_web_wait: function(timeoutMs, frame) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var S = SelvaneWeb, timer = 0, request = 0, done = false;
+      function finish(result) {
+        if (done) return;
+        done = true;
+        if (timer) clearTimeout(timer);
+        if (request) cancelAnimationFrame(request);
+        S.wake = null;
+        wakeUp(result);
+      }
+      if (S.events.length) {
+        finish(0);
+        return;
+      }
+      S.wake = function() { finish(0); };
+      if (timeoutMs >= 0) timer = setTimeout(function() { finish(0); }, timeoutMs);
+      if (frame) request = requestAnimationFrame(function() { finish(1); });
+    });
+  },
+
+  selvane_web_present__deps: ['$SelvaneWeb'],
+  selvane_web_present: function(rgba, width, height, left, top, right, bottom) {
+    var S = SelvaneWeb;
+    // The image is a view of the program's memory, made again when that
+    // memory has grown.
+    if (!S.image || S.image.data.buffer !== HEAPU8.buffer || S.imageAt !== rgba) {
+      S.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+      S.imageAt = rgba;
+    }
+    S.context.putImageData(S.image, 0, 0, left, top, right - left, bottom - top);
+  },
+
+  selvane_web_set_cursor__deps: ['$SelvaneWeb'],
+  selvane_web_set_cursor: function(visible) {
+    if (SelvaneWeb.canvas) SelvaneWeb.canvas.style.cursor = visible ? '' : 'none';
+  },
+
+  // A short tone, where the page may make sound.
+  selvane_web_beep: function() {
+    try {
+      var AudioContext = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContext) return;
+      if (!Module['selvaneAudio']) Module['selvaneAudio'] = new AudioContext();
+      var audio = Module['selvaneAudio'], tone = audio.createOscillator(), gain = audio.createGain();
+      tone.frequency.value = 800;
+      gain.gain.value = 0.1;
+      tone.connect(gain);
+      gain.connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.1);
+    } catch (e) {}
+  },
+
+  selvane_web_persist__deps: ['$SelvaneWeb'],
+  selvane_web_persist: function() { SelvaneWeb.saveFiles(); },
+
+  selvane_web_ended__deps: ['$SelvaneWeb'],
+  selvane_web_ended: function() {
+    SelvaneWeb.saveFiles();
+    if (SelvaneWeb.canvas) SelvaneWeb.canvas.style.cursor = '';
+    if (Module['onProgramEnded']) Module['onProgramEnded']();
+  }
+});

@@ -1,0 +1,291 @@
+// The screen in a web page. The page's side (the canvas, its events, its
+// animation frames and its storage) is selvane_glue.js; this side keeps the
+// screen model, turns it into the canvas's pixels at each refresh, and
+// sleeps in the page while the program waits.
+#include "backend/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <deque>
+#include <vector>
+
+extern "C" {
+// The canvas, `width` x `height` pixels (0: the size of the page's window);
+// the size it took in size[0], size[1].
+void selvane_web_open(int width, int height, int desktopRgb, int32_t* size);
+// The next input of the page into event[0..5] (kind, x, y, button, key,
+// character); 0 when none waits.
+int selvane_web_take_input(int32_t* event);
+// Sleeps in the page until input comes, timeoutMs have passed (-1: no
+// limit), or, with `frame`, the next animation frame; 1 when the frame woke it.
+int selvane_web_wait(int timeoutMs, int frame);
+// Rows and columns [left, right) x [top, bottom) of the RGBA pixels to the canvas.
+void selvane_web_present(const uint32_t* rgba, int width, int height, int left, int top, int right, int bottom);
+void selvane_web_set_cursor(int visible);
+void selvane_web_beep(void);
+// The files of the Windows directory that changed since, into the page's storage.
+void selvane_web_persist(void);
+// The program has ended.
+void selvane_web_ended(void);
+}
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int largestSide = 16384;
+// The desktop that the first picture grows on: the page's own colour, dark
+// cyan, as an untouched headless screen shows it.
+constexpr uint8_t desktopIndex = 6;
+constexpr uint32_t desktopRgb = 0x008080;
+// The rows that a refresh looks at together for changes.
+constexpr int bandRows = 8;
+// The refreshes come with the page's animation frames, but never more than
+// one in 3/4 of the period of 60 Hz, and at the latest a period after the
+// one before: a page that gets no frames (a tab in the background, a
+// browser's virtual time) still shows the program's pictures.
+constexpr auto refreshPeriod = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+constexpr auto earliestFrame = refreshPeriod * 3 / 4;
+
+// The kinds of input as the glue numbers them.
+enum GlueInput { glueMove = 1, glueDown, glueUp, glueKeyDown, glueKeyUp, glueFocusLost, glueFocusGained, glueClose };
+
+// A canvas pixel: red, green, blue, alpha in memory order.
+uint32_t CanvasPixel(uint8_t red, uint8_t green, uint8_t blue) {
+    return 0xFF000000u | (uint32_t(blue) << 16) | (uint32_t(green) << 8) | red;
+}
+
+class WebBackend final : public Backend {
+public:
+    bool open(const WebOptions& options, std::string& error);
+
+    Screen& screen() override { return *screen_; }
+    uint32_t tickCount() override;
+    int64_t wallClockMs() override;
+    bool nextInput(InputEvent& event) override;
+    bool waitForInput(uint32_t timeoutMs) override;
+    void waitForRefresh() override;
+    void cursorPosition(int& x, int& y) override {
+        x = cursorX_;
+        y = cursorY_;
+    }
+    void setCursorVisible(bool visible) override { selvane_web_set_cursor(visible ? 1 : 0); }
+    void beep(unsigned) override { selvane_web_beep(); }
+
+    void ended();
+
+private:
+    // The page's waiting input, into the queue.
+    void takeInput();
+    bool refreshPending() const { return screen_->version() != shownVersion_; }
+    // Shows what changed on the canvas and tells the screen model.
+    void refresh();
+
+    std::unique_ptr<Screen> screen_;
+    std::vector<uint32_t> pixels_;  // the canvas's pixels, row after row
+    std::array<uint32_t, 256> colours_{};
+    bool presented_ = false;
+    uint64_t shownVersion_ = 0;
+    std::deque<InputEvent> queue_;
+    int cursorX_ = 0, cursorY_ = 0;
+    Clock::time_point start_ = Clock::now();
+    std::optional<int64_t> startWallMs_;
+    std::optional<Clock::time_point> wallOrigin_;
+    Clock::time_point refreshDue_ = Clock::now();
+    Clock::time_point frameFrom_ = Clock::now();  // an animation frame before this is too early
+};
+
+bool WebBackend::open(const WebOptions& options, std::string& error) {
+    int32_t size[2] = {0, 0};
+    selvane_web_open(options.width, options.height, static_cast<int>(desktopRgb), size);
+    if (size[0] < 1 || size[1] < 1 || size[0] > largestSide || size[1] > largestSide) {
+        error = "the page would be " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                " pixels; it can be 1x1 up to 16384x16384";
+        return false;
+    }
+    screen_ = std::make_unique<Screen>(options.display, size[0], size[1]);
+    for (int y = 0; y < screen_->height(); ++y) {
+        if (screen_->kind() == DisplayKind::truecolor)
+            std::fill_n(screen_->rgbRow(y), screen_->width(), desktopRgb);
+        else
+            std::fill_n(screen_->indexRow(y), screen_->width(), desktopIndex);
+    }
+    pixels_.assign(static_cast<size_t>(size[0]) * size[1], 0);
+    cursorX_ = size[0] / 2;
+    cursorY_ = size[1] / 2;
+    startWallMs_ = options.startTimeMs;
+    return true;
+}
+
+uint32_t WebBackend::tickCount() {
+    return static_cast<uint32_t>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count());
+}
+
+int64_t WebBackend::wallClockMs() {
+    if (!startWallMs_)
+        return std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    // A given start time is what the program's first look at the clock
+    // reads: the same start time seeds the same pictures here and headless.
+    const auto now = Clock::now();
+    if (!wallOrigin_) wallOrigin_ = now;
+    return *startWallMs_ + std::chrono::duration_cast<milliseconds>(now - *wallOrigin_).count();
+}
+
+void WebBackend::takeInput() {
+    int32_t e[6];
+    while (selvane_web_take_input(e)) {
+        InputEvent event;
+        event.x = std::clamp(e[1], 0, screen_->width() - 1);
+        event.y = std::clamp(e[2], 0, screen_->height() - 1);
+        switch (e[0]) {
+        case glueMove: event.kind = InputEvent::Kind::mouseMove; break;
+        case glueDown: event.kind = InputEvent::Kind::buttonDown; break;
+        case glueUp: event.kind = InputEvent::Kind::buttonUp; break;
+        case glueKeyDown: event.kind = InputEvent::Kind::keyDown; break;
+        case glueKeyUp: event.kind = InputEvent::Kind::keyUp; break;
+        case glueFocusLost: event.kind = InputEvent::Kind::focusLost; break;
+        case glueFocusGained: event.kind = InputEvent::Kind::focusGained; break;
+        case glueClose: event.kind = InputEvent::Kind::closeRequested; break;
+        default: continue;
+        }
+        const bool pointer = e[0] == glueMove || e[0] == glueDown || e[0] == glueUp;
+        if (pointer) {
+            cursorX_ = event.x;
+            cursorY_ = event.y;
+        } else {
+            event.x = cursorX_;
+            event.y = cursorY_;
+        }
+        event.button = std::clamp(e[3], 0, 2);
+        event.key = static_cast<uint16_t>(e[4]);
+        event.character = static_cast<char>(e[5]);
+        queue_.push_back(event);
+    }
+}
+
+bool WebBackend::nextInput(InputEvent& event) {
+    if (queue_.empty()) takeInput();
+    if (queue_.empty()) return false;
+    event = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+bool WebBackend::waitForInput(uint32_t timeoutMs) {
+    const bool forever = timeoutMs == waitForever;
+    const auto deadline = Clock::now() + milliseconds(forever ? 0 : timeoutMs);
+    // What the program wrote meanwhile is kept before it sleeps.
+    selvane_web_persist();
+    for (;;) {
+        takeInput();
+        if (!queue_.empty()) return true;
+        const auto now = Clock::now();
+        const bool pending = refreshPending();
+        if (pending && now >= refreshDue_) {
+            refresh();
+            continue;
+        }
+        if (!forever && now >= deadline) return true;
+        // Something changed: the next animation frame shows it, or the
+        // time of the next refresh.
+        std::optional<Clock::time_point> until;
+        if (!forever) until = deadline;
+        if (pending) until = until ? std::min(*until, refreshDue_) : refreshDue_;
+        // Rounded up, so that the wait does not end just short of its time.
+        const int ms = until ? static_cast<int>(std::min<int64_t>(
+                                   std::chrono::ceil<milliseconds>(*until - now).count(), INT32_MAX))
+                             : -1;
+        if (selvane_web_wait(ms, pending ? 1 : 0) && Clock::now() >= frameFrom_) refresh();
+    }
+}
+
+void WebBackend::waitForRefresh() {
+    // Input that comes meanwhile waits in the page.
+    for (;;) {
+        const auto now = Clock::now();
+        if (now >= refreshDue_) break;
+        const int ms = static_cast<int>(std::chrono::ceil<milliseconds>(refreshDue_ - now).count());
+        if (selvane_web_wait(ms, 1) && Clock::now() >= frameFrom_) break;
+    }
+    refresh();
+}
+
+void WebBackend::refresh() {
+    const Screen& s = *screen_;
+    const int width = s.width(), height = s.height();
+    int top = height, bottom = 0;
+    bool all = !presented_;
+    if (s.kind() != DisplayKind::truecolor) {
+        // A change of the palette changes every pixel of its colours.
+        std::array<uint32_t, 256> colours;
+        const auto& palette = s.systemPalette();
+        for (size_t i = 0; i < colours.size(); ++i)
+            colours[i] = CanvasPixel(palette[i].red, palette[i].green, palette[i].blue);
+        if (colours != colours_) {
+            colours_ = colours;
+            all = true;
+        }
+    }
+    for (int band = 0; band < height; band += bandRows) {
+        const int last = std::min(band + bandRows, height);
+        if (!all && !s.changedSinceRefresh(ScreenRect{0, band, width, last})) continue;
+        for (int y = band; y < last; ++y) {
+            uint32_t* out = &pixels_[static_cast<size_t>(y) * width];
+            if (s.kind() == DisplayKind::truecolor) {
+                const uint32_t* in = s.rgbRow(y);
+                for (int x = 0; x < width; ++x)
+                    out[x] = CanvasPixel(uint8_t(in[x] >> 16), uint8_t(in[x] >> 8), uint8_t(in[x]));
+            } else {
+                const uint8_t* in = s.indexRow(y);
+                for (int x = 0; x < width; ++x) out[x] = colours_[in[x]];
+            }
+        }
+        top = std::min(top, band);
+        bottom = last;
+    }
+    if (top < bottom) selvane_web_present(pixels_.data(), width, height, 0, top, width, bottom);
+    presented_ = true;
+    shownVersion_ = screen_->version();
+    screen_->refreshed();
+    const auto now = Clock::now();
+    refreshDue_ = now + refreshPeriod;
+    frameFrom_ = now + earliestFrame;
+}
+
+void WebBackend::ended() {
+    // The last picture stays on the canvas.
+    if (refreshPending()) refresh();
+    selvane_web_persist();
+    selvane_web_ended();
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateWebBackend(const WebOptions& options, std::string& error) {
+    auto backend = std::make_unique<WebBackend>();
+    if (!backend->open(options, error)) return nullptr;
+    return backend;
+}
+
+void EndWebRun(Backend& backend) { static_cast<WebBackend&>(backend).ended(); }
+
+}  // namespace platform
+
+// Where a control with identifier `id` is on the canvas, for a page that
+// drives the program (left, top, right, bottom); null when none is shown.
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* selvane_web_locate_control(int id) {
+    static int32_t rect[4];
+    platform::ScreenRect r;
+    if (!platform::HaveBackend() || !platform::CurrentBackend().locateControl(id, r)) return nullptr;
+    rect[0] = r.left;
+    rect[1] = r.top;
+    rect[2] = r.right;
+    rect[3] = r.bottom;
+    return rect;
+}
