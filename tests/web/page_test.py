@@ -88,17 +88,14 @@ class WebPage(unittest.TestCase):
             subprocess.run([self.saver, f"--export={WIDTH}x{HEIGHT}", out, f"--display={display}",
                             f"--start-time={START_TIME}"], check=True, env=env, timeout=120)
 
-    # Open fault: the page draws a picture of the same colours and
-    # granularity as the headless run, but of another shape (same seeds;
-    # found with the page's build, not yet explained). Kept here so that
-    # it shows, and passes as soon as it is mended.
-    @unittest.expectedFailure
+    # The size is given: headless Chromium lays the page out in a smaller
+    # viewport than the window it captures.
     def test_first_picture_is_the_headless_one(self):
         for display in ("truecolor", "colors16", "palette256"):
             with self.subTest(display=display), tempfile.TemporaryDirectory() as work:
                 expected, shown = os.path.join(work, "headless.png"), os.path.join(work, "page.png")
                 self.headless_picture(display, expected)
-                browser.screenshot(self.page_url(f"display={display}&start-time={START_TIME}"), shown,
+                browser.screenshot(self.page_url(f"display={display}&size={WIDTH}x{HEIGHT}&start-time={START_TIME}"), shown,
                                    WIDTH, HEIGHT, 3000)
                 ew, eh, want = read_png(expected)
                 sw, sh, got = read_png(shown)
