@@ -105,6 +105,27 @@ class WebPage(unittest.TestCase):
                                  f"{got[wrong[0][1]][wrong[0][0]] if wrong else ''} in place of "
                                  f"{want[wrong[0][1]][wrong[0][0]] if wrong else ''}")
 
+    def test_saver_follows_the_window_to_a_new_size(self):
+        page = browser.Page(WIDTH, HEIGHT)
+        try:
+            page.call("Page.navigate", url=self.page_url(f"start-time={START_TIME}"))
+            page.wait_for("window.Module && Module.selvaneOpened")
+            size = "[document.getElementById('screen').width, document.getElementById('screen').height]"
+            self.assertEqual(page.evaluate(size), [WIDTH, HEIGHT])
+            page.call("Emulation.setDeviceMetricsOverride", width=400, height=300, deviceScaleFactor=1, mobile=False)
+            page.wait_for(f"(() => {{ const s = {size}; return s[0] === 400 && s[1] === 300; }})()")
+            # The saver runs on at the new size: a picture of many colours
+            # grows there, and the page has not ended it.
+            page.wait_for("(() => { const c = document.getElementById('screen');"
+                          " const d = c.getContext('2d').getImageData(0, 0, 400, 300).data;"
+                          " const seen = new Set();"
+                          " for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);"
+                          " return seen.size > 100; })()")
+            self.assertNotEqual(page.evaluate("document.getElementById('ended').style.display"), "block",
+                                page.evaluate("document.getElementById('messages').textContent"))
+        finally:
+            page.close()
+
     def test_settings_dialog_keeps_its_choice_in_local_storage(self):
         page = browser.Page(WIDTH, 600)
         try:

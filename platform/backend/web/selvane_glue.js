@@ -136,7 +136,21 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('blur', function() { S.buttonsDown = 0; S.push(6, 0, 0, 0, 0, 0); });
       window.addEventListener('focus', function() { S.push(7, 0, 0, 0, 0, 0); });
       window.addEventListener('pagehide', function() { S.saveFiles(); });
-    }
+      // A saver over the whole window follows the window's size: once the
+      // window has kept a new size for a moment, the program hears of it.
+      if (!S.windowMode && Module['selvaneFollowsResize']) {
+        var settle = 0;
+        window.addEventListener('resize', function() {
+          if (settle) clearTimeout(settle);
+          settle = setTimeout(function() {
+            settle = 0;
+            S.push(9, S.wholeWidth(), S.wholeHeight(), 0, 0, 0);
+          }, 200);
+        });
+      }
+    },
+    wholeWidth: function() { return Math.max(1, Math.floor(window.innerWidth)); },
+    wholeHeight: function() { return Math.max(1, Math.floor(window.innerHeight)); }
   },
 
   selvane_web_open__deps: ['$SelvaneWeb'],
@@ -151,8 +165,8 @@ mergeInto(LibraryManager.library, {
       c.className = 'window';
     } else {
       // The whole of the page's window, a pixel of the screen to a pixel of the page.
-      c.width = Math.max(1, Math.floor(window.innerWidth));
-      c.height = Math.max(1, Math.floor(window.innerHeight));
+      c.width = S.wholeWidth();
+      c.height = S.wholeHeight();
       c.className = 'whole';
     }
     S.context = c.getContext('2d', {alpha: false});
@@ -161,6 +175,17 @@ mergeInto(LibraryManager.library, {
     S.listen();
     c.focus();
     Module['selvaneOpened'] = true;
+  },
+
+  // The canvas at the whole window's size again; the size it took in size[0], size[1].
+  selvane_web_resize__deps: ['$SelvaneWeb'],
+  selvane_web_resize: function(size) {
+    var S = SelvaneWeb, c = S.canvas;
+    c.width = S.wholeWidth();
+    c.height = S.wholeHeight();
+    S.image = null;
+    HEAP32[size >> 2] = c.width;
+    HEAP32[(size >> 2) + 1] = c.height;
   },
 
   selvane_web_take_input__deps: ['$SelvaneWeb'],

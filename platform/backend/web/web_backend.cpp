@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <chrono>
 #include <deque>
@@ -16,6 +17,8 @@ extern "C" {
 // The canvas, `width` x `height` pixels (0: the size of the page's window);
 // the size it took in size[0], size[1].
 void selvane_web_open(int width, int height, int desktopRgb, int32_t* size);
+// The canvas at the whole window's size again, after the window's size changed.
+void selvane_web_resize(int32_t* size);
 // The next input of the page into event[0..5] (kind, x, y, button, key,
 // character); 0 when none waits.
 int selvane_web_take_input(int32_t* event);
@@ -54,7 +57,10 @@ constexpr auto refreshPeriod = std::chrono::duration_cast<Clock::duration>(std::
 constexpr auto earliestFrame = refreshPeriod * 3 / 4;
 
 // The kinds of input as the glue numbers them.
-enum GlueInput { glueMove = 1, glueDown, glueUp, glueKeyDown, glueKeyUp, glueFocusLost, glueFocusGained, glueClose };
+enum GlueInput {
+    glueMove = 1, glueDown, glueUp, glueKeyDown, glueKeyUp, glueFocusLost, glueFocusGained, glueClose,
+    glueResized  // the window's new size in x, y
+};
 
 // A canvas pixel: red, green, blue, alpha in memory order.
 uint32_t CanvasPixel(uint8_t red, uint8_t green, uint8_t blue) {
@@ -78,9 +84,16 @@ public:
     void setCursorVisible(bool visible) override { selvane_web_set_cursor(visible ? 1 : 0); }
     void beep(unsigned) override { selvane_web_beep(); }
 
+    // The window took a new size: the program ended for it, and runs again
+    // at that size.
+    bool takeNewSize() override;
+
     void ended();
 
 private:
+    // A screen model of `width` x `height` showing the desktop, and
+    // nothing of it on the canvas yet.
+    bool makeScreen(DisplayKind kind, int width, int height, std::string& error);
     // The page's waiting input, into the queue.
     void takeInput();
     bool refreshPending() const { return screen_->version() != shownVersion_; }
@@ -99,27 +112,52 @@ private:
     std::optional<Clock::time_point> wallOrigin_;
     Clock::time_point refreshDue_ = Clock::now();
     Clock::time_point frameFrom_ = Clock::now();  // an animation frame before this is too early
+    bool resized_ = false;  // the program was asked to end for a new size
 };
 
 bool WebBackend::open(const WebOptions& options, std::string& error) {
     int32_t size[2] = {0, 0};
     selvane_web_open(options.width, options.height, static_cast<int>(desktopRgb), size);
-    if (size[0] < 1 || size[1] < 1 || size[0] > largestSide || size[1] > largestSide) {
-        error = "the page would be " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+    startWallMs_ = options.startTimeMs;
+    cursorX_ = size[0] / 2;
+    cursorY_ = size[1] / 2;
+    return makeScreen(options.display, size[0], size[1], error);
+}
+
+bool WebBackend::makeScreen(DisplayKind kind, int width, int height, std::string& error) {
+    if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
+        error = "the page would be " + std::to_string(width) + "x" + std::to_string(height) +
                 " pixels; it can be 1x1 up to 16384x16384";
         return false;
     }
-    screen_ = std::make_unique<Screen>(options.display, size[0], size[1]);
+    screen_ = std::make_unique<Screen>(kind, width, height);
     for (int y = 0; y < screen_->height(); ++y) {
         if (screen_->kind() == DisplayKind::truecolor)
             std::fill_n(screen_->rgbRow(y), screen_->width(), desktopRgb);
         else
             std::fill_n(screen_->indexRow(y), screen_->width(), desktopIndex);
     }
-    pixels_.assign(static_cast<size_t>(size[0]) * size[1], 0);
-    cursorX_ = size[0] / 2;
-    cursorY_ = size[1] / 2;
-    startWallMs_ = options.startTimeMs;
+    pixels_.assign(static_cast<size_t>(width) * height, 0);
+    colours_ = {};
+    presented_ = false;
+    shownVersion_ = 0;
+    return true;
+}
+
+bool WebBackend::takeNewSize() {
+    if (!resized_) return false;
+    resized_ = false;
+    queue_.clear();
+    int32_t size[2] = {0, 0};
+    selvane_web_resize(size);
+    std::string error;
+    if (!makeScreen(screen_->kind(), size[0], size[1], error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    // The pointer has not moved: where it was, inside the new size.
+    cursorX_ = std::min(cursorX_, size[0] - 1);
+    cursorY_ = std::min(cursorY_, size[1] - 1);
     return true;
 }
 
@@ -152,6 +190,13 @@ void WebBackend::takeInput() {
         case glueFocusLost: event.kind = InputEvent::Kind::focusLost; break;
         case glueFocusGained: event.kind = InputEvent::Kind::focusGained; break;
         case glueClose: event.kind = InputEvent::Kind::closeRequested; break;
+        case glueResized:
+            // Once: the program closes as for any close, and the start-up
+            // runs it again at the new size (takeNewSize).
+            if (resized_ || (e[1] == screen_->width() && e[2] == screen_->height())) continue;
+            resized_ = true;
+            event.kind = InputEvent::Kind::closeRequested;
+            break;
         default: continue;
         }
         const bool pointer = e[0] == glueMove || e[0] == glueDown || e[0] == glueUp;
