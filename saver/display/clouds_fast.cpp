@@ -51,19 +51,23 @@ static BOOL ZeroStaysBehind;
 typedef enum { LAYOUT_UNKNOWN, LAYOUT_CLEARED, LAYOUT_TOP_ROW_SET } FRAMELAYOUT;
 static FRAMELAYOUT Layout;
 
-/* An edge point of a medium rectangle lies at most this far beyond the
- * bytes before it is clamped (see MediumMidpoint): its displacement is at
- * most 16384 * NARROW_SCALE * MEDIUM_SIDE >> WIDEST_SHIFT, 512. */
-#define CLAMP_BELOW 520
-#define CLAMP_ABOVE (255 + 520)
+/* The displacement of an edge point of a medium rectangle is at most this
+ * large either way (see MediumMidpoint): 16384 * NARROW_SCALE * MEDIUM_SIDE
+ * >> WIDEST_SHIFT, 512. */
+#define MEDIUM_REACH 520
 /* The largest scale, raised to the widest shift, whose factors of the
  * random numbers fit 32 bits: granularities up to 127 with many colours,
  * and every one with few. */
 #define NARROW_SCALE 131071L
 
-/* The byte of an edge point by its value before the clamp, from
- * CLAMP_BELOW below the bytes to CLAMP_ABOVE; made for each picture. */
-static BYTE ClampTable[CLAMP_BELOW + CLAMP_ABOVE + 1];
+/* The byte of an edge point of a medium rectangle, clamped, by the sum
+ * 2 * displacement + a + b of its displacement and its ends' bytes: the
+ * point is displacement + ((a + b + 1) >> 1), which is (sum + 1) >> 1, so
+ * the table takes the halving as well as the clamp off each point's chain
+ * of work. Made for each picture. */
+#define SUM_BELOW (2 * MEDIUM_REACH)
+#define SUM_ABOVE (2 * MEDIUM_REACH + 2 * 255)
+static BYTE ClampTable[SUM_BELOW + SUM_ABOVE + 1];
 
 /* TRUE when the run time's next numbers come from its generator, which the
  * fast form may then step itself; FALSE while a test feeds it numbers. */
@@ -112,7 +116,7 @@ typedef struct tagFASTCLOUD {
     BOOL topRowSet;       /* the frame's top row held values before the picture */
     const int32_t *next;  /* the next draw made ahead (see DrawsAhead) */
     const int32_t *end;   /* past the last one */
-    const BYTE *clamp;    /* ClampTable at value 0: an edge point's byte by its unclamped value */
+    const BYTE *clamp;    /* ClampTable at sum 0: an edge point's byte by its sum */
 } FASTCLOUD;
 
 /* The run time's generator: state * 214013 + 2531011, and rand() is bits
@@ -160,6 +164,9 @@ FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
  * give next; the run time's state is always set from the last draw taken. */
 #define DRAWS_AHEAD 4096
 #define LANES 8
+/* Four vectors of lanes, stepped apart: each step of one waits for its
+ * multiplication, so one vector alone would leave the multiplier idle. */
+#define CHAINS 4
 /* Enough for every point of four medium rectangles, or of one rectangle of
  * the stack: what one step of SubdivideInFrame may take. */
 #define DRAWS_PER_STEP (4 * (MEDIUM_SIDE + 1) * (MEDIUM_SIDE + 1))
@@ -193,7 +200,7 @@ static void Steps(int k, DWORD *multiplier, DWORD *increment)
  * 32-bit lane multiplication and takes several). */
 static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32_t raisedScale)
 {
-    LANE_WORDS lanes;
+    LANE_WORDS lanes[CHAINS];
     LANE_WORDS multiplier;
     LANE_WORDS increment;
     DWORD a;
@@ -201,23 +208,25 @@ static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32
     int i;
     int k;
 
-    for (k = 0; k < LANES; k++) {
+    for (k = 0; k < LANES * CHAINS; k++) {
         state = state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-        lanes[k] = state;
+        lanes[k / LANES][k % LANES] = state;
     }
-    Steps(LANES, &a, &c);
+    Steps(LANES * CHAINS, &a, &c);
     for (k = 0; k < LANES; k++) {
         multiplier[k] = a;
         increment[k] = c;
     }
-    for (i = 0; i < DRAWS_AHEAD; i += LANES) {
-        LANE_INTS r = (LANE_INTS)((lanes >> RANDOM_SHIFT) & RAND_MAX16);
-        /* wraps where the scale is not narrow; such factors go unused */
-        LANE_INTS factor = (LANE_INTS)((LANE_WORDS)(r - RANDOM_MIDDLE) * (uint32_t)raisedScale);
+    for (i = 0; i < DRAWS_AHEAD; i += LANES * CHAINS) {
+        for (k = 0; k < CHAINS; k++) {
+            LANE_INTS r = (LANE_INTS)((lanes[k] >> RANDOM_SHIFT) & RAND_MAX16);
+            /* wraps where the scale is not narrow; such factors go unused */
+            LANE_INTS factor = (LANE_INTS)((LANE_WORDS)(r - RANDOM_MIDDLE) * (uint32_t)raisedScale);
 
-        memcpy(&Ahead.state[i], &lanes, sizeof lanes);
-        memcpy(&Ahead.factor[i], &factor, sizeof factor);
-        lanes = lanes * multiplier + increment;
+            memcpy(&Ahead.state[i + k * LANES], &lanes[k], sizeof lanes[k]);
+            memcpy(&Ahead.factor[i + k * LANES], &factor, sizeof factor);
+            lanes[k] = lanes[k] * multiplier + increment;
+        }
     }
 }
 
@@ -318,11 +327,12 @@ FAST_STEP LONG MediumDisplacement(int32_t factor, int dist)
     }
 }
 
-/* An edge midpoint's byte on such an edge. The sum lies within
- * CLAMP_BELOW and CLAMP_ABOVE of the bytes, and a table clamps it. */
+/* An edge midpoint's byte on such an edge, through the table of sums. */
 FAST_STEP BYTE MediumMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
 {
-    return fc->clamp[MediumDisplacement(*fc->next++, dist) + ((a + b + 1) >> 1)];
+    intptr_t displacement = MediumDisplacement(*fc->next++, dist);
+
+    return fc->clamp[displacement + displacement + a + b];
 }
 
 FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
@@ -421,16 +431,22 @@ typedef struct tagGRIDWORK {
     LONG down;
 } GRIDWORK;
 
+/* The points of the grid are as wide as addresses, so that a sum indexes
+ * the table without being widened first. */
+typedef intptr_t GRIDPOINT;
+
 template <int DIST>
-FAST_STEP int GridMidpoint(GRIDWORK *w, int a, int b)
+FAST_STEP GRIDPOINT GridMidpoint(GRIDWORK *w, GRIDPOINT a, GRIDPOINT b)
 {
-    return w->clamp[MediumDisplacement(*w->next++, DIST) + ((a + b + 1) >> 1)];
+    GRIDPOINT displacement = MediumDisplacement(*w->next++, DIST);
+
+    return w->clamp[displacement + displacement + a + b];
 }
 
 /* Point (X, Y) of a rectangle gets v: in the frame at f, and in the grid at
  * g of S points a row. */
 template <int S, int X, int Y>
-FAST_STEP void GridPut(GRIDWORK *w, int *g, BYTE _huge *f, int v)
+FAST_STEP void GridPut(GRIDWORK *w, GRIDPOINT *g, BYTE _huge *f, GRIDPOINT v)
 {
     g[Y * S + X] = v;
     f[Y * w->down + X] = (BYTE)v;
@@ -439,7 +455,7 @@ FAST_STEP void GridPut(GRIDWORK *w, int *g, BYTE _huge *f, int v)
 /* The points of a rectangle of known layout, DX across and DY down, whose
  * top left corner is g in the grid and f in the frame. */
 template <int S, int DX, int DY, bool TOP, bool LEFT>
-FAST_STEP void KnownPoints(GRIDWORK *w, int *g, BYTE _huge *f)
+FAST_STEP void KnownPoints(GRIDWORK *w, GRIDPOINT *g, BYTE _huge *f)
 {
     constexpr int HX = DX >> 1;
     constexpr int HY = DY >> 1;
@@ -460,7 +476,7 @@ FAST_STEP void KnownPoints(GRIDWORK *w, int *g, BYTE _huge *f)
 /* A rectangle of known layout and everything below it, quarters top left,
  * top right, bottom left, bottom right. */
 template <int S, int DX, int DY, bool TOP, bool LEFT>
-FAST_STEP void KnownTree(GRIDWORK *w, int *g, BYTE _huge *f)
+FAST_STEP void KnownTree(GRIDWORK *w, GRIDPOINT *g, BYTE _huge *f)
 {
     constexpr int HX = DX >> 1;
     constexpr int HY = DY >> 1;
@@ -479,7 +495,7 @@ FAST_STEP void KnownTree(GRIDWORK *w, int *g, BYTE _huge *f)
 /* The set points of a medium rectangle into its grid: the top row, the
  * left column and the bottom right corner. */
 template <int S, int DY, int... X>
-FAST_STEP void GridEdges(int *g, const BYTE _huge *p, LONG down, std::integer_sequence<int, X...>)
+FAST_STEP void GridEdges(GRIDPOINT *g, const BYTE _huge *p, LONG down, std::integer_sequence<int, X...>)
 {
     ((X < S ? (void)(g[X] = p[X]) : (void)0), ...);
     ((X >= 1 && X <= DY ? (void)(g[X * S] = p[X * down]) : (void)0), ...);
@@ -492,20 +508,20 @@ FAST_STEP void GridEdges(int *g, const BYTE _huge *p, LONG down, std::integer_se
  * compiler knows that no frame write touches the grid, so a point just made
  * is taken from a register instead of being read back from the frame. */
 template <int DX, int DY>
-static void KnownMedium(FASTCLOUD *fc, BYTE _huge *p)
+static void KnownMedium(GRIDWORK *shared, BYTE _huge *p)
 {
     constexpr int S = DX + 1;
-    int g[(DY + 1) * S] = {};
-    GRIDWORK w = { fc->next, fc->clamp, fc->down };
+    GRIDPOINT g[(DY + 1) * S] = {};
+    GRIDWORK w = *shared;
 
     if constexpr (SPLITS(DX, DY)) {
         GridEdges<S, DY>(g, p, w.down, std::make_integer_sequence<int, (DX > DY ? DX : DY) + 1>());
         KnownTree<S, DX, DY, true, true>(&w, g, p);
     }
-    fc->next = w.next;
+    shared->next = w.next;
 }
 
-typedef void (*KNOWN_MEDIUM)(FASTCLOUD *fc, BYTE _huge *p);
+typedef void (*KNOWN_MEDIUM)(GRIDWORK *w, BYTE _huge *p);
 
 template <int... K>
 struct KnownMediumTable {
@@ -626,7 +642,6 @@ FAST_STEP void WorkMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
 static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy,
                                                        BOOL quarters, BOOL known)
 {
-    FASTCLOUD fc = *shared;
     int hx = dx >> 1;
     int hy = dy >> 1;
     BYTE _huge *corner[4];
@@ -638,7 +653,7 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
     if (quarters) {
         corner[0] = p;
         corner[1] = p + hx;
-        corner[2] = p + hy * fc.down;
+        corner[2] = p + hy * shared->down;
         corner[3] = corner[2] + hx;
         across[0] = across[2] = hx;
         across[1] = across[3] = dx - hx;
@@ -650,15 +665,24 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
         down[0] = dy;
         count = 1;
     }
-    for (k = 0; k < count; k++) {
-        if (!SPLITS(across[k], down[k]))
-            continue;
-        if (known)
-            KnownMediums[MEDIUM_SHAPE(across[k], down[k])](&fc, corner[k]);
-        else
-            WorkMedium(&fc, corner[k], across[k], down[k]);
+    if (known) {
+        /* Only the draws, the clamp and the rows: built here rather than
+         * copied out of the caller's record, whose pointer to the draws was
+         * just written (a wide load of it would wait for that write). */
+        GRIDWORK w = { shared->next, shared->clamp, shared->down };
+
+        for (k = 0; k < count; k++)
+            if (SPLITS(across[k], down[k]))
+                KnownMediums[MEDIUM_SHAPE(across[k], down[k])](&w, corner[k]);
+        shared->next = w.next;
+    } else {
+        FASTCLOUD fc = *shared;
+
+        for (k = 0; k < count; k++)
+            if (SPLITS(across[k], down[k]))
+                WorkMedium(&fc, corner[k], across[k], down[k]);
+        shared->next = fc.next;
     }
-    shared->next = fc.next;
 }
 
 /* The run time generator's state, or `seed` when the run time's next
@@ -715,7 +739,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         Layout = LAYOUT_UNKNOWN;
     fc.knownLayout = fc.cornersSet && Layout != LAYOUT_UNKNOWN;
     fc.topRowSet = Layout == LAYOUT_TOP_ROW_SET;
-    fc.clamp = ClampTable + CLAMP_BELOW;
+    fc.clamp = ClampTable + SUM_BELOW;
     RaisedScale = (int32_t)fc.scale * ((int32_t)1 << (WIDEST_SHIFT - fc.shift));
     DrawAhead(&fc, GeneratorState(0)); /* FastFormFits found the generator left to us */
 
@@ -994,13 +1018,13 @@ void PrepareFastForm(int16_t left, int16_t top, int16_t right, int16_t bottom)
 {
     LONG lowest = (LONG)DisplayState.FirstUsable + 1;
     LONG highest = (LONG)DisplayState.FirstUsable + DisplayState.UsableCount - 1;
-    int v;
+    int sum;
 
-    for (v = -CLAMP_BELOW; v <= CLAMP_ABOVE; v++)
-    {
+    for (sum = -SUM_BELOW; sum <= SUM_ABOVE; sum++) {
+        LONG v = (sum + 1) >> 1;
         LONG clamped = v < lowest ? lowest : v; /* with one colour, highest wins */
 
-        ClampTable[v + CLAMP_BELOW] = (BYTE)(clamped > highest ? highest : clamped);
+        ClampTable[sum + SUM_BELOW] = (BYTE)(clamped > highest ? highest : clamped);
     }
 
     ZeroStaysBehind = GeneratorLeftToUs() && FrameFits() && DisplayState.UsableCount >= 2 &&
