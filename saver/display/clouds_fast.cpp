@@ -154,9 +154,9 @@ FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
  * Stepping the generator once per edge point makes a chain of dependent
  * multiplications that the picture cannot outrun (four cycles a draw, about
  * three a pixel). But the generator is linear: k steps from state s give
- * A_k * s + C_k (mod 2^32), so eight lanes, each eight steps ahead of the
- * one before, make eight draws with one vector multiplication and one
- * addition, and hand them out in order. Each draw is kept twice: the state
+ * A_k * s + C_k (mod 2^32), so lanes of draws made side by side, each
+ * stepped by A_32 and C_32 at once, give 32 draws for four vector
+ * multiplications and additions, and are handed out in order. Each draw is kept twice: the state
  * it leaves the generator in (for the run time's state afterwards, and for
  * long edges), and its displacement factor for the short edges of the
  * medium rectangles, (r - RANDOM_MIDDLE) * scale raised to WIDEST_SHIFT
@@ -166,15 +166,15 @@ FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
 #define LANES 8
 /* Four vectors of lanes, stepped apart: each step of one waits for its
  * multiplication, so one vector alone would leave the multiplier idle. */
-#define CHAINS 4
+#define CHAINS 4 /* as MakeDrawsIn names them */
 /* Enough for every point of four medium rectangles, or of one rectangle of
  * the stack: what one step of SubdivideInFrame may take. */
 #define DRAWS_PER_STEP (4 * (MEDIUM_SIDE + 1) * (MEDIUM_SIDE + 1))
 
 static struct {
-    DWORD before;                 /* the state before the first draw */
-    DWORD state[DRAWS_AHEAD];     /* the state after each draw */
-    int32_t factor[DRAWS_AHEAD];  /* its displacement factor */
+    DWORD before;                            /* the state before the first draw */
+    alignas(32) DWORD state[DRAWS_AHEAD];    /* the state after each draw */
+    alignas(32) int32_t factor[DRAWS_AHEAD]; /* its displacement factor */
 } Ahead;
 
 typedef uint32_t LANE_WORDS __attribute__((vector_size(LANES * sizeof(uint32_t))));
@@ -198,9 +198,29 @@ static void Steps(int k, DWORD *multiplier, DWORD *increment)
  * gives plain code on any target; on x86-64 a second copy is built for
  * AVX2, whose one instruction multiplies all eight lanes (SSE2 has no
  * 32-bit lane multiplication and takes several). */
+/* Keeps eight draws, whose states are `lanes`, at position i of Ahead. */
+static inline __attribute__((always_inline)) void KeepDraws(int i, const LANE_WORDS *lanes, int32_t raisedScale)
+{
+    LANE_INTS r = (LANE_INTS)((*lanes >> RANDOM_SHIFT) & RAND_MAX16);
+    /* wraps where the scale is not narrow; such factors go unused */
+    LANE_INTS factor = (LANE_INTS)((LANE_WORDS)(r - RANDOM_MIDDLE) * (uint32_t)raisedScale);
+
+    memcpy(&Ahead.state[i], lanes, sizeof *lanes);
+    memcpy(&Ahead.factor[i], &factor, sizeof factor);
+}
+
+/* DRAWS_AHEAD draws from `state`, in CHAINS vectors of LANES lanes: chain
+ * k holds draws k * LANES .. k * LANES + LANES - 1 of each block of
+ * LANES * CHAINS, and every chain steps a whole block at once. The chains
+ * are named variables rather than an array, so that they stay in vector
+ * registers. */
 static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32_t raisedScale)
 {
-    LANE_WORDS lanes[CHAINS];
+    DWORD first[LANES * CHAINS];
+    LANE_WORDS chain0;
+    LANE_WORDS chain1;
+    LANE_WORDS chain2;
+    LANE_WORDS chain3;
     LANE_WORDS multiplier;
     LANE_WORDS increment;
     DWORD a;
@@ -210,23 +230,26 @@ static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32
 
     for (k = 0; k < LANES * CHAINS; k++) {
         state = state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-        lanes[k / LANES][k % LANES] = state;
+        first[k] = state;
     }
+    memcpy(&chain0, &first[0 * LANES], sizeof chain0);
+    memcpy(&chain1, &first[1 * LANES], sizeof chain1);
+    memcpy(&chain2, &first[2 * LANES], sizeof chain2);
+    memcpy(&chain3, &first[3 * LANES], sizeof chain3);
     Steps(LANES * CHAINS, &a, &c);
     for (k = 0; k < LANES; k++) {
         multiplier[k] = a;
         increment[k] = c;
     }
     for (i = 0; i < DRAWS_AHEAD; i += LANES * CHAINS) {
-        for (k = 0; k < CHAINS; k++) {
-            LANE_INTS r = (LANE_INTS)((lanes[k] >> RANDOM_SHIFT) & RAND_MAX16);
-            /* wraps where the scale is not narrow; such factors go unused */
-            LANE_INTS factor = (LANE_INTS)((LANE_WORDS)(r - RANDOM_MIDDLE) * (uint32_t)raisedScale);
-
-            memcpy(&Ahead.state[i + k * LANES], &lanes[k], sizeof lanes[k]);
-            memcpy(&Ahead.factor[i + k * LANES], &factor, sizeof factor);
-            lanes[k] = lanes[k] * multiplier + increment;
-        }
+        KeepDraws(i + 0 * LANES, &chain0, raisedScale);
+        KeepDraws(i + 1 * LANES, &chain1, raisedScale);
+        KeepDraws(i + 2 * LANES, &chain2, raisedScale);
+        KeepDraws(i + 3 * LANES, &chain3, raisedScale);
+        chain0 = chain0 * multiplier + increment;
+        chain1 = chain1 * multiplier + increment;
+        chain2 = chain2 * multiplier + increment;
+        chain3 = chain3 * multiplier + increment;
     }
 }
 
