@@ -5,11 +5,17 @@
 // generator. The frame is cleared outside the timing, as the saver clears it
 // before a draw.
 // The frame memory is a global block, as the saver has it.
+//
+// Counters (Google Benchmark's JSON with --benchmark_format=json):
+//   time_per_pixel   seconds per pixel, from the benchmark's own timing
+//   ns_per_pixel     nanoseconds per pixel, timed around the drawing alone
+//   picture_ms       milliseconds per picture, the same timing
 #include <benchmark/benchmark.h>
 
 #include <crt.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -69,19 +75,26 @@ void CloudPicture(benchmark::State& state, BOOL progressive) {
     std::vector<BYTE> carried(frame, frame + width);
     BYTE* topRow = frame + static_cast<size_t>(height - 1) * rowBytes;
 
+    double drawingNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::memset(frame, kFirst, frameBytes);
         if (!progressive)
             std::memcpy(topRow, carried.data(), carried.size());
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         DrawCloudPicture(0, 0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1), progressive);
         benchmark::DoNotOptimize(frame);
         benchmark::ClobberMemory();
+        drawingNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["time_per_pixel"] = benchmark::Counter(static_cast<double>(width) * height,
-                                                          benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    const double pixels = static_cast<double>(width) * height;
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // The same in plain nanoseconds, timed around the drawing alone (the
+    // clock of the host, real time), for scripts that compare runs.
+    state.counters["ns_per_pixel"] = benchmark::Counter(drawingNs / pixels, benchmark::Counter::kAvgIterations);
+    state.counters["picture_ms"] = benchmark::Counter(drawingNs / 1e6, benchmark::Counter::kAvgIterations);
 
     DisplayState.FrameBuffer = nullptr;
     DisplayState.FrameBufferHandle = 0;

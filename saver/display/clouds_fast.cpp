@@ -51,19 +51,23 @@ static BOOL ZeroStaysBehind;
 typedef enum { LAYOUT_UNKNOWN, LAYOUT_CLEARED, LAYOUT_TOP_ROW_SET } FRAMELAYOUT;
 static FRAMELAYOUT Layout;
 
-/* An edge point of a medium rectangle lies at most this far beyond the
- * bytes before it is clamped (see MediumMidpoint): its displacement is at
- * most 16384 * NARROW_SCALE * MEDIUM_SIDE >> WIDEST_SHIFT, 512. */
-#define CLAMP_BELOW 520
-#define CLAMP_ABOVE (255 + 520)
+/* The displacement of an edge point of a medium rectangle is at most this
+ * large either way (see MediumMidpoint): 16384 * NARROW_SCALE * MEDIUM_SIDE
+ * >> WIDEST_SHIFT, 512. */
+#define MEDIUM_REACH 520
 /* The largest scale, raised to the widest shift, whose factors of the
  * random numbers fit 32 bits: granularities up to 127 with many colours,
  * and every one with few. */
 #define NARROW_SCALE 131071L
 
-/* The byte of an edge point by its value before the clamp, from
- * CLAMP_BELOW below the bytes to CLAMP_ABOVE; made for each picture. */
-static BYTE ClampTable[CLAMP_BELOW + CLAMP_ABOVE + 1];
+/* The byte of an edge point of a medium rectangle, clamped, by the sum
+ * 2 * displacement + a + b of its displacement and its ends' bytes: the
+ * point is displacement + ((a + b + 1) >> 1), which is (sum + 1) >> 1, so
+ * the table takes the halving as well as the clamp off each point's chain
+ * of work. Made for each picture. */
+#define SUM_BELOW (2 * MEDIUM_REACH)
+#define SUM_ABOVE (2 * MEDIUM_REACH + 2 * 255)
+static BYTE ClampTable[SUM_BELOW + SUM_ABOVE + 1];
 
 /* TRUE when the run time's next numbers come from its generator, which the
  * fast form may then step itself; FALSE while a test feeds it numbers. */
@@ -112,7 +116,7 @@ typedef struct tagFASTCLOUD {
     BOOL topRowSet;       /* the frame's top row held values before the picture */
     const int32_t *next;  /* the next draw made ahead (see DrawsAhead) */
     const int32_t *end;   /* past the last one */
-    const BYTE *clamp;    /* ClampTable at value 0: an edge point's byte by its unclamped value */
+    const BYTE *clamp;    /* ClampTable at sum 0: an edge point's byte by its sum */
 } FASTCLOUD;
 
 /* The run time's generator: state * 214013 + 2531011, and rand() is bits
@@ -150,9 +154,9 @@ FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
  * Stepping the generator once per edge point makes a chain of dependent
  * multiplications that the picture cannot outrun (four cycles a draw, about
  * three a pixel). But the generator is linear: k steps from state s give
- * A_k * s + C_k (mod 2^32), so eight lanes, each eight steps ahead of the
- * one before, make eight draws with one vector multiplication and one
- * addition, and hand them out in order. Each draw is kept twice: the state
+ * A_k * s + C_k (mod 2^32), so lanes of draws made side by side, each
+ * stepped by A_32 and C_32 at once, give 32 draws for four vector
+ * multiplications and additions, and are handed out in order. Each draw is kept twice: the state
  * it leaves the generator in (for the run time's state afterwards, and for
  * long edges), and its displacement factor for the short edges of the
  * medium rectangles, (r - RANDOM_MIDDLE) * scale raised to WIDEST_SHIFT
@@ -160,14 +164,17 @@ FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
  * give next; the run time's state is always set from the last draw taken. */
 #define DRAWS_AHEAD 4096
 #define LANES 8
+/* Four vectors of lanes, stepped apart: each step of one waits for its
+ * multiplication, so one vector alone would leave the multiplier idle. */
+#define CHAINS 4 /* as MakeDrawsIn names them */
 /* Enough for every point of four medium rectangles, or of one rectangle of
  * the stack: what one step of SubdivideInFrame may take. */
 #define DRAWS_PER_STEP (4 * (MEDIUM_SIDE + 1) * (MEDIUM_SIDE + 1))
 
 static struct {
-    DWORD before;                 /* the state before the first draw */
-    DWORD state[DRAWS_AHEAD];     /* the state after each draw */
-    int32_t factor[DRAWS_AHEAD];  /* its displacement factor */
+    DWORD before;                            /* the state before the first draw */
+    alignas(32) DWORD state[DRAWS_AHEAD];    /* the state after each draw */
+    alignas(32) int32_t factor[DRAWS_AHEAD]; /* its displacement factor */
 } Ahead;
 
 typedef uint32_t LANE_WORDS __attribute__((vector_size(LANES * sizeof(uint32_t))));
@@ -191,9 +198,29 @@ static void Steps(int k, DWORD *multiplier, DWORD *increment)
  * gives plain code on any target; on x86-64 a second copy is built for
  * AVX2, whose one instruction multiplies all eight lanes (SSE2 has no
  * 32-bit lane multiplication and takes several). */
+/* Keeps eight draws, whose states are `lanes`, at position i of Ahead. */
+static inline __attribute__((always_inline)) void KeepDraws(int i, const LANE_WORDS *lanes, int32_t raisedScale)
+{
+    LANE_INTS r = (LANE_INTS)((*lanes >> RANDOM_SHIFT) & RAND_MAX16);
+    /* wraps where the scale is not narrow; such factors go unused */
+    LANE_INTS factor = (LANE_INTS)((LANE_WORDS)(r - RANDOM_MIDDLE) * (uint32_t)raisedScale);
+
+    memcpy(&Ahead.state[i], lanes, sizeof *lanes);
+    memcpy(&Ahead.factor[i], &factor, sizeof factor);
+}
+
+/* DRAWS_AHEAD draws from `state`, in CHAINS vectors of LANES lanes: chain
+ * k holds draws k * LANES .. k * LANES + LANES - 1 of each block of
+ * LANES * CHAINS, and every chain steps a whole block at once. The chains
+ * are named variables rather than an array, so that they stay in vector
+ * registers. */
 static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32_t raisedScale)
 {
-    LANE_WORDS lanes;
+    DWORD first[LANES * CHAINS];
+    LANE_WORDS chain0;
+    LANE_WORDS chain1;
+    LANE_WORDS chain2;
+    LANE_WORDS chain3;
     LANE_WORDS multiplier;
     LANE_WORDS increment;
     DWORD a;
@@ -201,23 +228,28 @@ static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32
     int i;
     int k;
 
-    for (k = 0; k < LANES; k++) {
+    for (k = 0; k < LANES * CHAINS; k++) {
         state = state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-        lanes[k] = state;
+        first[k] = state;
     }
-    Steps(LANES, &a, &c);
+    memcpy(&chain0, &first[0 * LANES], sizeof chain0);
+    memcpy(&chain1, &first[1 * LANES], sizeof chain1);
+    memcpy(&chain2, &first[2 * LANES], sizeof chain2);
+    memcpy(&chain3, &first[3 * LANES], sizeof chain3);
+    Steps(LANES * CHAINS, &a, &c);
     for (k = 0; k < LANES; k++) {
         multiplier[k] = a;
         increment[k] = c;
     }
-    for (i = 0; i < DRAWS_AHEAD; i += LANES) {
-        LANE_INTS r = (LANE_INTS)((lanes >> RANDOM_SHIFT) & RAND_MAX16);
-        /* wraps where the scale is not narrow; such factors go unused */
-        LANE_INTS factor = (LANE_INTS)((LANE_WORDS)(r - RANDOM_MIDDLE) * (uint32_t)raisedScale);
-
-        memcpy(&Ahead.state[i], &lanes, sizeof lanes);
-        memcpy(&Ahead.factor[i], &factor, sizeof factor);
-        lanes = lanes * multiplier + increment;
+    for (i = 0; i < DRAWS_AHEAD; i += LANES * CHAINS) {
+        KeepDraws(i + 0 * LANES, &chain0, raisedScale);
+        KeepDraws(i + 1 * LANES, &chain1, raisedScale);
+        KeepDraws(i + 2 * LANES, &chain2, raisedScale);
+        KeepDraws(i + 3 * LANES, &chain3, raisedScale);
+        chain0 = chain0 * multiplier + increment;
+        chain1 = chain1 * multiplier + increment;
+        chain2 = chain2 * multiplier + increment;
+        chain3 = chain3 * multiplier + increment;
     }
 }
 
@@ -318,11 +350,12 @@ FAST_STEP LONG MediumDisplacement(int32_t factor, int dist)
     }
 }
 
-/* An edge midpoint's byte on such an edge. The sum lies within
- * CLAMP_BELOW and CLAMP_ABOVE of the bytes, and a table clamps it. */
+/* An edge midpoint's byte on such an edge, through the table of sums. */
 FAST_STEP BYTE MediumMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
 {
-    return fc->clamp[MediumDisplacement(*fc->next++, dist) + ((a + b + 1) >> 1)];
+    intptr_t displacement = MediumDisplacement(*fc->next++, dist);
+
+    return fc->clamp[displacement + displacement + a + b];
 }
 
 FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
@@ -421,16 +454,22 @@ typedef struct tagGRIDWORK {
     LONG down;
 } GRIDWORK;
 
+/* The points of the grid are as wide as addresses, so that a sum indexes
+ * the table without being widened first. */
+typedef intptr_t GRIDPOINT;
+
 template <int DIST>
-FAST_STEP int GridMidpoint(GRIDWORK *w, int a, int b)
+FAST_STEP GRIDPOINT GridMidpoint(GRIDWORK *w, GRIDPOINT a, GRIDPOINT b)
 {
-    return w->clamp[MediumDisplacement(*w->next++, DIST) + ((a + b + 1) >> 1)];
+    GRIDPOINT displacement = MediumDisplacement(*w->next++, DIST);
+
+    return w->clamp[displacement + displacement + a + b];
 }
 
 /* Point (X, Y) of a rectangle gets v: in the frame at f, and in the grid at
  * g of S points a row. */
 template <int S, int X, int Y>
-FAST_STEP void GridPut(GRIDWORK *w, int *g, BYTE _huge *f, int v)
+FAST_STEP void GridPut(GRIDWORK *w, GRIDPOINT *g, BYTE _huge *f, GRIDPOINT v)
 {
     g[Y * S + X] = v;
     f[Y * w->down + X] = (BYTE)v;
@@ -439,7 +478,7 @@ FAST_STEP void GridPut(GRIDWORK *w, int *g, BYTE _huge *f, int v)
 /* The points of a rectangle of known layout, DX across and DY down, whose
  * top left corner is g in the grid and f in the frame. */
 template <int S, int DX, int DY, bool TOP, bool LEFT>
-FAST_STEP void KnownPoints(GRIDWORK *w, int *g, BYTE _huge *f)
+FAST_STEP void KnownPoints(GRIDWORK *w, GRIDPOINT *g, BYTE _huge *f)
 {
     constexpr int HX = DX >> 1;
     constexpr int HY = DY >> 1;
@@ -460,7 +499,7 @@ FAST_STEP void KnownPoints(GRIDWORK *w, int *g, BYTE _huge *f)
 /* A rectangle of known layout and everything below it, quarters top left,
  * top right, bottom left, bottom right. */
 template <int S, int DX, int DY, bool TOP, bool LEFT>
-FAST_STEP void KnownTree(GRIDWORK *w, int *g, BYTE _huge *f)
+FAST_STEP void KnownTree(GRIDWORK *w, GRIDPOINT *g, BYTE _huge *f)
 {
     constexpr int HX = DX >> 1;
     constexpr int HY = DY >> 1;
@@ -479,7 +518,7 @@ FAST_STEP void KnownTree(GRIDWORK *w, int *g, BYTE _huge *f)
 /* The set points of a medium rectangle into its grid: the top row, the
  * left column and the bottom right corner. */
 template <int S, int DY, int... X>
-FAST_STEP void GridEdges(int *g, const BYTE _huge *p, LONG down, std::integer_sequence<int, X...>)
+FAST_STEP void GridEdges(GRIDPOINT *g, const BYTE _huge *p, LONG down, std::integer_sequence<int, X...>)
 {
     ((X < S ? (void)(g[X] = p[X]) : (void)0), ...);
     ((X >= 1 && X <= DY ? (void)(g[X * S] = p[X * down]) : (void)0), ...);
@@ -492,20 +531,20 @@ FAST_STEP void GridEdges(int *g, const BYTE _huge *p, LONG down, std::integer_se
  * compiler knows that no frame write touches the grid, so a point just made
  * is taken from a register instead of being read back from the frame. */
 template <int DX, int DY>
-static void KnownMedium(FASTCLOUD *fc, BYTE _huge *p)
+static void KnownMedium(GRIDWORK *shared, BYTE _huge *p)
 {
     constexpr int S = DX + 1;
-    int g[(DY + 1) * S] = {};
-    GRIDWORK w = { fc->next, fc->clamp, fc->down };
+    GRIDPOINT g[(DY + 1) * S] = {};
+    GRIDWORK w = *shared;
 
     if constexpr (SPLITS(DX, DY)) {
         GridEdges<S, DY>(g, p, w.down, std::make_integer_sequence<int, (DX > DY ? DX : DY) + 1>());
         KnownTree<S, DX, DY, true, true>(&w, g, p);
     }
-    fc->next = w.next;
+    shared->next = w.next;
 }
 
-typedef void (*KNOWN_MEDIUM)(FASTCLOUD *fc, BYTE _huge *p);
+typedef void (*KNOWN_MEDIUM)(GRIDWORK *w, BYTE _huge *p);
 
 template <int... K>
 struct KnownMediumTable {
@@ -626,7 +665,6 @@ FAST_STEP void WorkMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
 static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy,
                                                        BOOL quarters, BOOL known)
 {
-    FASTCLOUD fc = *shared;
     int hx = dx >> 1;
     int hy = dy >> 1;
     BYTE _huge *corner[4];
@@ -638,7 +676,7 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
     if (quarters) {
         corner[0] = p;
         corner[1] = p + hx;
-        corner[2] = p + hy * fc.down;
+        corner[2] = p + hy * shared->down;
         corner[3] = corner[2] + hx;
         across[0] = across[2] = hx;
         across[1] = across[3] = dx - hx;
@@ -650,15 +688,24 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
         down[0] = dy;
         count = 1;
     }
-    for (k = 0; k < count; k++) {
-        if (!SPLITS(across[k], down[k]))
-            continue;
-        if (known)
-            KnownMediums[MEDIUM_SHAPE(across[k], down[k])](&fc, corner[k]);
-        else
-            WorkMedium(&fc, corner[k], across[k], down[k]);
+    if (known) {
+        /* Only the draws, the clamp and the rows: built here rather than
+         * copied out of the caller's record, whose pointer to the draws was
+         * just written (a wide load of it would wait for that write). */
+        GRIDWORK w = { shared->next, shared->clamp, shared->down };
+
+        for (k = 0; k < count; k++)
+            if (SPLITS(across[k], down[k]))
+                KnownMediums[MEDIUM_SHAPE(across[k], down[k])](&w, corner[k]);
+        shared->next = w.next;
+    } else {
+        FASTCLOUD fc = *shared;
+
+        for (k = 0; k < count; k++)
+            if (SPLITS(across[k], down[k]))
+                WorkMedium(&fc, corner[k], across[k], down[k]);
+        shared->next = fc.next;
     }
-    shared->next = fc.next;
 }
 
 /* The run time generator's state, or `seed` when the run time's next
@@ -715,7 +762,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         Layout = LAYOUT_UNKNOWN;
     fc.knownLayout = fc.cornersSet && Layout != LAYOUT_UNKNOWN;
     fc.topRowSet = Layout == LAYOUT_TOP_ROW_SET;
-    fc.clamp = ClampTable + CLAMP_BELOW;
+    fc.clamp = ClampTable + SUM_BELOW;
     RaisedScale = (int32_t)fc.scale * ((int32_t)1 << (WIDEST_SHIFT - fc.shift));
     DrawAhead(&fc, GeneratorState(0)); /* FastFormFits found the generator left to us */
 
@@ -994,13 +1041,13 @@ void PrepareFastForm(int16_t left, int16_t top, int16_t right, int16_t bottom)
 {
     LONG lowest = (LONG)DisplayState.FirstUsable + 1;
     LONG highest = (LONG)DisplayState.FirstUsable + DisplayState.UsableCount - 1;
-    int v;
+    int sum;
 
-    for (v = -CLAMP_BELOW; v <= CLAMP_ABOVE; v++)
-    {
+    for (sum = -SUM_BELOW; sum <= SUM_ABOVE; sum++) {
+        LONG v = (sum + 1) >> 1;
         LONG clamped = v < lowest ? lowest : v; /* with one colour, highest wins */
 
-        ClampTable[v + CLAMP_BELOW] = (BYTE)(clamped > highest ? highest : clamped);
+        ClampTable[sum + SUM_BELOW] = (BYTE)(clamped > highest ? highest : clamped);
     }
 
     ZeroStaysBehind = GeneratorLeftToUs() && FrameFits() && DisplayState.UsableCount >= 2 &&
