@@ -2,22 +2,29 @@
 # Builds Selvane with warnings as errors and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Each step says how long it took, so that a slow run shows where.
+step() {
+  local name=$1 started=$SECONDS
+  shift
+  "$@"
+  echo "test.sh: $name took $((SECONDS - started)) s (at $SECONDS s)"
+}
 scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DSELVANE_WERROR=ON >/dev/null
-cmake --build build -j "$jobs"
+step "the build" cmake --build build -j "$jobs"
 # The Windows build, which the tests of label "windows" run under Wine, and
 # the web page, which those of label "web" open in headless Chromium.
-scripts/windows.sh --package
-scripts/web.sh
+step "the Windows build" scripts/windows.sh --package
+step "the web page" scripts/web.sh
 # Every test runs once, except the real-screen tests: they time the saver
 # against an X server, and on a loaded machine their program gets one more
 # try (its assertions stay).
-ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude real_screen
-ctest --test-dir build --output-on-failure -j "$jobs" --label-regex real_screen --repeat until-pass:2
+step "the tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude real_screen
+step "the real-screen tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-regex real_screen --repeat until-pass:2
 # The .deb: built, installed, checked and removed (as root; skipped otherwise).
-scripts/deb_test.sh build
+step "the package" scripts/deb_test.sh build
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, then each fuzz target for a bounded time.
-scripts/sanitize.sh
-scripts/fuzz.sh
+step "the sanitized suite" scripts/sanitize.sh
+step "fuzzing" scripts/fuzz.sh
