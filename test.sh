@@ -9,7 +9,7 @@ step() {
   "$@"
   echo "test.sh: $name took $((SECONDS - started)) s (at $SECONDS s)"
 }
-scripts/deps.sh
+step "the packages" scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DSELVANE_WERROR=ON >/dev/null
 step "the build" cmake --build build -j "$jobs"
