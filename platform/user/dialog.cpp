@@ -5,7 +5,7 @@
 // helpers that address a dialog's controls by their identifiers.
 //
 // Positions in a template are dialog units: a quarter of the dialog font's
-// average character width (the 52 letters), an eighth of its height.
+// average character width, an eighth of its height.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -32,8 +32,13 @@ struct DialogInit {
     DLGPROC proc;
 };
 
-// The base units of a font: the average width of the 52 letters, rounded,
-// and the height of its cell.
+// The base units of a font: its average character width and the height of
+// its cell. The width is the wider of the two measures systems have used:
+// the font's own average (the original's) and the average of the 52 letters
+// (later systems'). The bitmap faces drawn at scale 1 are a little wider
+// than the original's, and by the 52 letters alone a template's labels
+// would lose their ends; the scalable faces of larger scales have a narrow
+// own average, and by it alone their dialogs would shrink.
 void BaseUnits(HFONT font, int& x, int& y) {
     HDC dc = GetDC(0);
     const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
@@ -50,7 +55,7 @@ void BaseUnits(HFONT font, int& x, int& y) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     DWORD extent = GetTextExtent(dc, letters, 52);
     if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0 && LOWORD(extent) > 0) {
-        x = (LOWORD(extent) / 26 + 1) / 2;
+        x = std::max<int>(tm.tmAveCharWidth, (LOWORD(extent) / 26 + 1) / 2);
         y = tm.tmHeight;
     }
     if (old) SelectObject(dc, old);

@@ -11,6 +11,7 @@
 #include "../../saver/resources/resource.h"
 #include "backend/headless/png_capture.h"
 #include "kernel/resources.h"
+#include "user/state.h"
 #include "user/user_fixture.h"
 
 namespace {
@@ -173,6 +174,37 @@ TEST_F(DialogLook, AtItsTemplatePlaceWithItsControlsDrawn) {
     EXPECT_EQ(GetSystemMetrics(SM_CXICON), 64);
     Save("dialog2003-scale2.png");
     DestroyWindow(dlg);
+}
+
+// The text of every label, check box and radio button of the template is
+// whole inside its control, at either scale: wrapped as the control wraps
+// it, it is no taller than the control, and a line of its own no wider.
+TEST_F(DialogLook, EveryLabelFitsItsControl) {
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        HWND dlg = Show(800 * scale, 600 * scale, scale);
+        int looked = 0;
+        for (HWND c : platform::user::WindowOf(dlg)->children) {
+            const platform::user::Window& w = *platform::user::WindowOf(c);
+            const std::string kind = w.cls ? w.cls->name : "";
+            const DWORD type = w.style & 0x0F;
+            const bool box = kind == "BUTTON" && type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON;
+            if (w.text.empty() || !(kind == "STATIC" || (box && type != BS_GROUPBOX))) continue;
+            RECT area;
+            GetClientRect(c, &area);
+            if (box) area.right = static_cast<int16_t>(area.right - (12 + 4) * scale);  // the box and its gap
+            HDC dc = GetDC(c);
+            SelectObject(dc, w.font);
+            RECT need = area;
+            DrawText(dc, w.text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK);
+            ReleaseDC(c, dc);
+            EXPECT_LE(need.bottom - need.top, area.bottom - area.top) << "\"" << w.text << "\" wraps";
+            EXPECT_LE(need.right - need.left, area.right - area.left) << "\"" << w.text << "\" runs over";
+            ++looked;
+        }
+        EXPECT_GT(looked, 15);
+        DestroyWindow(dlg);
+    }
 }
 
 // A dialog that does not fit keeps its template's place, as on the
