@@ -11,7 +11,7 @@ packages=(
   xvfb xdotool x11-apps xprintidle imagemagick xscreensaver dpkg-dev
   sway grim xwayland
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 zip
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 zip faketime
   emscripten node-acorn chromium
 )
 

@@ -196,6 +196,10 @@ const std::vector<std::pair<std::string, std::string>> defaultNumbers = {
     {"ExcludeZero", "0"},
 };
 constexpr const char* section = "ScreenSaver.Selvane";
+// A wall clock that stands still, as libfaketime reads it in UTC, and the
+// same moment for the headless run.
+constexpr const char* stoppedClockText = "2023-11-14 22:13:20";
+constexpr const char* stoppedClock = "1700000000.000";
 
 TEST_F(WindowsBuild, SaverCoversTheScreenWritesItsSectionAndEndsOnAMouseMove) {
     const e2e::Picture desktop = Screen();
@@ -236,6 +240,71 @@ TEST_F(WindowsBuild, SaverCoversTheScreenWritesItsSectionAndEndsOnAMouseMove) {
         20s);
     ASSERT_TRUE(ended) << "the mouse moved and the saver went on";
     EXPECT_EQ(*code, 0);
+}
+
+// The whole saver on Windows makes the pictures of the Linux build: its first
+// two pictures under Wine, on the X screen (24 bits: a display without a
+// hardware palette), are the headless run's at the same clock, pixel for
+// pixel, the second drawn from where the first left the random numbers.
+// The first picture's seeds come from the wall clock (the colours' from its
+// milliseconds at window creation, the clouds' from its seconds at the
+// first picture), so the saver runs with libfaketime's wall clock stopped
+// at the headless run's start; the monotonic clocks, which the timers and
+// the message waits run on, are left alone, and so are the files' times,
+// which Wine compares to decide whether the prefix needs updating. The
+// seeds are thus exact: no window of milliseconds to search.
+TEST_F(WindowsBuild, SaverShowsThePicturesOfTheHeadlessRun) {
+    if (!HaveProgram("faketime")) GTEST_SKIP() << "faketime is not installed (scripts/deps.sh installs it)";
+    if (!fs::exists(e2e::saverPath)) GTEST_SKIP() << "the Linux build's saver is absent: " << e2e::saverPath;
+    const e2e::Picture desktop = Screen();
+    ASSERT_GT(desktop.pixels.size(), 0u);
+
+    // The headless run's first two pictures on a display of the same kind and
+    // size, with the same settings: the defaults, and a hold of two seconds,
+    // time enough to capture the screen a few times on a busy machine.
+    const std::string settings = "[ScreenSaver.Selvane]\r\nTimeOnScreen=2\r\n";
+    const fs::path headlessWindows = Shared().prefix / "headless-windows";
+    fs::create_directories(headlessWindows);
+    std::ofstream(headlessWindows / "control.ini", std::ios::binary) << settings;
+    WriteControlIni(settings);
+    const fs::path png = Shared().prefix / "headless-picture.png";
+    const std::string size = std::to_string(desktop.width) + "x" + std::to_string(desktop.height);
+    const RunResult exported = RunProgram(
+        {e2e::saverPath, "--export=" + size, png.string(), "--frames=2", "--display=truecolor",
+         std::string("--start-time=") + stoppedClock},
+        {.environment = {{"WINDIR", headlessWindows.string()}}, .timeout = 60s});
+    ASSERT_TRUE(exported.succeeded()) << exported.describe() << "\n" << exported.err;
+    e2e::Picture expected[2];
+    for (int k = 0; k < 2; k++) {
+        std::string error;
+        const fs::path file = png.parent_path() / ("headless-picture-" + std::to_string(k + 1) + ".png");
+        ASSERT_TRUE(e2e::ReadPng(file.string(), expected[k], error)) << error;
+    }
+
+    EnvironmentChanges environment = Environment();
+    environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+    environment["NO_FAKE_STAT"] = "1";
+    environment["TZ"] = "UTC";
+    ChildProcess saver({"faketime", "-f", stoppedClockText, "wine", Program("selvane.scr").string(), "/s"},
+                       environment, (Shared().prefix / "programs.log").string());
+    ASSERT_TRUE(saver.started());
+
+    // Each picture grows, then stays for the seconds of its hold.
+    for (int k = 0; k < 2; k++) {
+        e2e::Picture shown;
+        const bool same =
+            WaitUntil([&] { return (shown = Screen()).pixels == expected[k].pixels; }, e2e::pictureLimit);
+        EXPECT_TRUE(same) << "picture " << k + 1 << ": " << e2e::Difference(expected[k], shown);
+        if (!same) break;
+    }
+
+    const bool ended = WaitUntil(
+        [&] {
+            Xdotool({"mousemove_relative", "--", "20", "20"});
+            return saver.waitForExit(300ms).has_value();
+        },
+        20s);
+    EXPECT_TRUE(ended) << "the mouse moved and the saver went on";
 }
 
 TEST_F(WindowsBuild, PreviewRunsInTheGivenWindowUntilThatWindowGoes) {
