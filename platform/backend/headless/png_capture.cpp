@@ -79,6 +79,11 @@ bool WriteRows(FILE* file, const Screen& screen, png_bytep row, PngFailure& fail
     // Snapshots are written often and read by tests: speed matters more than
     // the last few per cent of size.
     png_set_compression_level(png, 1);
+    // One filter for every row: the cloud pictures change smoothly along a
+    // row, so the difference from the pixel before packs as well as
+    // libpng's choice among all five, which costs more time than the
+    // compression itself.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width()), static_cast<png_uint_32>(screen.height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
