@@ -181,7 +181,7 @@ typedef uint32_t LANE_WORDS __attribute__((vector_size(LANES * sizeof(uint32_t))
 typedef int32_t LANE_INTS __attribute__((vector_size(LANES * sizeof(int32_t))));
 
 /* A_k and C_k of k steps. */
-static void Steps(int k, DWORD *multiplier, DWORD *increment)
+static inline void Steps(int k, DWORD *multiplier, DWORD *increment)
 {
     DWORD a = 1;
     DWORD c = 0;
@@ -211,45 +211,57 @@ static inline __attribute__((always_inline)) void KeepDraws(int i, const LANE_WO
 
 /* DRAWS_AHEAD draws from `state`, in CHAINS vectors of LANES lanes: chain
  * k holds draws k * LANES .. k * LANES + LANES - 1 of each block of
- * LANES * CHAINS, and every chain steps a whole block at once. The chains
- * are named variables rather than an array, so that they stay in vector
- * registers. */
+ * LANES * CHAINS, and every chain steps a whole block at once. */
+/* A_k and C_k for k = 1 .. LANES * CHAINS, the first draws of the lanes. */
+typedef struct tagFIRSTDRAWS {
+    uint32_t multiplier[LANES * CHAINS];
+    uint32_t increment[LANES * CHAINS];
+} FIRSTDRAWS;
+
+constexpr FIRSTDRAWS MakeFirstDraws()
+{
+    FIRSTDRAWS first = {};
+    uint32_t a = 1;
+    uint32_t c = 0;
+
+    for (int k = 0; k < LANES * CHAINS; k++) {
+        a *= RANDOM_MULTIPLIER;
+        c = c * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+        first.multiplier[k] = a;
+        first.increment[k] = c;
+    }
+    return first;
+}
+
+static constexpr FIRSTDRAWS FirstDraws = MakeFirstDraws();
+
 static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32_t raisedScale)
 {
-    DWORD first[LANES * CHAINS];
-    LANE_WORDS chain0;
-    LANE_WORDS chain1;
-    LANE_WORDS chain2;
-    LANE_WORDS chain3;
-    LANE_WORDS multiplier;
-    LANE_WORDS increment;
-    DWORD a;
-    DWORD c;
+    LANE_WORDS chain[CHAINS];
+    /* every chain steps LANES * CHAINS draws at once */
+    const uint32_t a = FirstDraws.multiplier[LANES * CHAINS - 1];
+    const uint32_t c = FirstDraws.increment[LANES * CHAINS - 1];
     int i;
     int k;
 
-    for (k = 0; k < LANES * CHAINS; k++) {
-        state = state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-        first[k] = state;
-    }
-    memcpy(&chain0, &first[0 * LANES], sizeof chain0);
-    memcpy(&chain1, &first[1 * LANES], sizeof chain1);
-    memcpy(&chain2, &first[2 * LANES], sizeof chain2);
-    memcpy(&chain3, &first[3 * LANES], sizeof chain3);
-    Steps(LANES * CHAINS, &a, &c);
-    for (k = 0; k < LANES; k++) {
-        multiplier[k] = a;
-        increment[k] = c;
+    /* each first draw straight from the state, without a chain */
+    for (k = 0; k < CHAINS; k++) {
+        LANE_WORDS multiplier;
+        LANE_WORDS increment;
+
+        memcpy(&multiplier, &FirstDraws.multiplier[k * LANES], sizeof multiplier);
+        memcpy(&increment, &FirstDraws.increment[k * LANES], sizeof increment);
+        chain[k] = multiplier * (uint32_t)state + increment;
     }
     for (i = 0; i < DRAWS_AHEAD; i += LANES * CHAINS) {
-        KeepDraws(i + 0 * LANES, &chain0, raisedScale);
-        KeepDraws(i + 1 * LANES, &chain1, raisedScale);
-        KeepDraws(i + 2 * LANES, &chain2, raisedScale);
-        KeepDraws(i + 3 * LANES, &chain3, raisedScale);
-        chain0 = chain0 * multiplier + increment;
-        chain1 = chain1 * multiplier + increment;
-        chain2 = chain2 * multiplier + increment;
-        chain3 = chain3 * multiplier + increment;
+        KeepDraws(i + 0 * LANES, &chain[0], raisedScale);
+        KeepDraws(i + 1 * LANES, &chain[1], raisedScale);
+        KeepDraws(i + 2 * LANES, &chain[2], raisedScale);
+        KeepDraws(i + 3 * LANES, &chain[3], raisedScale);
+        chain[0] = chain[0] * a + c;
+        chain[1] = chain[1] * a + c;
+        chain[2] = chain[2] * a + c;
+        chain[3] = chain[3] * a + c;
     }
 }
 
@@ -295,6 +307,34 @@ FAST_STEP void KeepDrawsAhead(FASTCLOUD *fc, int need)
 {
     if (fc->end - fc->next < need)
         DrawAhead(fc, StateTaken(fc));
+}
+
+/* Makes sure that the next POINT_DRAWS draws are made, where the medium
+ * rectangles' draws are jumped over (see JumpDraws): those of one
+ * rectangle's own points, which take the states alone (see FastMidpoint),
+ * each straight from the state taken. */
+#define POINT_DRAWS 4
+FAST_STEP void KeepPointDraws(FASTCLOUD *fc)
+{
+    if (fc->end - fc->next < POINT_DRAWS) {
+        DWORD state = StateTaken(fc);
+        int k;
+
+        Ahead.before = state;
+        for (k = 0; k < POINT_DRAWS; k++)
+            Ahead.state[k] = FirstDraws.multiplier[k] * state + FirstDraws.increment[k];
+        fc->next = Ahead.factor;
+        fc->end = Ahead.factor + POINT_DRAWS;
+    }
+}
+
+/* Leaves the draws made ahead behind, for the generator's state after
+ * draws not taken from them. */
+FAST_STEP void JumpDraws(FASTCLOUD *fc, DWORD state)
+{
+    Ahead.before = state;
+    fc->next = Ahead.factor;
+    fc->end = Ahead.factor;
 }
 
 /* ------------------------------------------------------------ the points
@@ -1135,9 +1175,11 @@ static struct {
     int count[NOTED_SHAPES];
     int bordered[NOTED_SHAPES]; /* how many of them had the first pass */
     int shape[NOTED_SHAPES];    /* MEDIUM_SHAPE(dx, dy) */
-    int draws[NOTED_SHAPES];
-    BYTE _huge *corner[NOTED_SHAPES][NOTED_MAX]; /* the top left corner */
-    DWORD state[NOTED_SHAPES][NOTED_MAX];        /* the generator's state before the rectangle's draws */
+    DWORD multiplier[NOTED_SHAPES]; /* the steps of the generator over the draws of one */
+    DWORD increment[NOTED_SHAPES];
+    /* room for a last group of fewer than eight to be filled up */
+    BYTE _huge *corner[NOTED_SHAPES][NOTED_MAX + LANES]; /* the top left corner */
+    DWORD state[NOTED_SHAPES][NOTED_MAX + LANES];        /* the generator's state before the rectangle's draws */
     SIDEWORK work;
 } Noted;
 
@@ -1177,7 +1219,7 @@ static BOOL SideBySideFits(const FASTCLOUD *fc, int dx, int dy)
         Noted.count[k] = 0;
         Noted.bordered[k] = 0;
         Noted.shape[k] = MEDIUM_SHAPE(leastAcross + (k >> 1), leastDown + (k & 1));
-        Noted.draws[k] = MediumDraws[Noted.shape[k]];
+        Steps(MediumDraws[Noted.shape[k]], &Noted.multiplier[k], &Noted.increment[k]);
     }
     Noted.work.down = fc->down;
     Noted.work.shift = fc->shift;
@@ -1195,22 +1237,18 @@ static BOOL SideBySideFits(const FASTCLOUD *fc, int dx, int dy)
  * again, which writes the same bytes twice. */
 static void SidePass(int pass, int k, int first)
 {
-    BYTE _huge *lanes[LANES];
-    DWORD states[LANES];
-    int n = Noted.count[k] - first;
     int i;
 
-    for (i = 0; i < LANES; i++) {
-        int j = first + (i < n ? i : 0);
-
-        lanes[i] = Noted.corner[k][j];
-        states[i] = Noted.state[k][j];
+    for (i = Noted.count[k]; i < first + LANES; i++) {
+        Noted.corner[k][i] = Noted.corner[k][first];
+        Noted.state[k][i] = Noted.state[k][first];
     }
-    SideCodes[pass][Noted.shape[k]](&Noted.work, lanes, states);
+    SideCodes[pass][Noted.shape[k]](&Noted.work, &Noted.corner[k][first], &Noted.state[k][first]);
 }
 
 /* Notes the medium rectangle at p, dx across and dy down, whose draws come
- * next, and steps fc past them. Its right column and bottom row, made from
+ * next, and steps the generator past them in one jump: they are not made
+ * ahead. Its right column and bottom row, made from
  * its corners alone, are made as soon as eight of its shape are noted. */
 FAST_STEP void NoteMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
 {
@@ -1223,7 +1261,7 @@ FAST_STEP void NoteMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
     Noted.state[k][n] = StateTaken(fc);
     Noted.count[k] = n + 1;
     Noted.total++;
-    fc->next += Noted.draws[k];
+    JumpDraws(fc, Noted.multiplier[k] * Noted.state[k][n] + Noted.increment[k]);
     if (n + 1 - Noted.bordered[k] == LANES) {
         SidePass(0, k, Noted.bordered[k]);
         Noted.bordered[k] = n + 1;
@@ -1350,11 +1388,12 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         top--;
         if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
             worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
-            KeepDrawsAhead(&fc, DRAWS_PER_STEP);
-            if (sideBySide && KnownEdges(&fc, x0, y0))
+            if (sideBySide && KnownEdges(&fc, x0, y0)) {
                 NoteMedium(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0);
-            else
+            } else {
+                KeepDrawsAhead(&fc, DRAWS_PER_STEP);
                 MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE, KnownEdges(&fc, x0, y0));
+            }
             if (Noted.total > NOTED_MAX - 4)
                 WorkNoted();
             continue;
@@ -1362,7 +1401,10 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
 
         mx = (x0 + x1) >> 1;
         my = (y0 + y1) >> 1;
-        KeepDrawsAhead(&fc, DRAWS_PER_STEP);
+        if (sideBySide)
+            KeepPointDraws(&fc);
+        else
+            KeepDrawsAhead(&fc, DRAWS_PER_STEP);
         FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE, FALSE);
 
         /* Quarters that are medium ones are worked as soon as the pump
@@ -1415,7 +1457,6 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         }
         if (family) {
             worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
-            KeepDrawsAhead(&fc, DRAWS_PER_STEP);
             if (sideBySide && KnownEdges(&fc, x0, y0)) {
                 int hx = mx - x0;
                 int hy = my - y0;
@@ -1427,8 +1468,10 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
                 NoteMedium(&fc, p + hy * fc.down + hx, x1 - mx, y1 - my);
                 if (Noted.total > NOTED_MAX - 4)
                     WorkNoted();
-            } else
+            } else {
+                KeepDrawsAhead(&fc, DRAWS_PER_STEP);
                 MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE, KnownEdges(&fc, x0, y0));
+            }
         }
     }
     WorkNoted();
