@@ -8,12 +8,14 @@
  * steps the run time's generator itself in a register (the same numbers
  * rand() would give). Rectangles at most MEDIUM_SIDE apart each way, with
  * everything below them, are worked without the stack by code made for
- * their shapes (see MediumRectangles); nearly all the pixels are there. The
- * order of the random numbers, and what each point is made from, are the
- * general form's.
+ * their shapes (see MediumRectangles); nearly all the pixels are there.
+ * Where AVX2 is there, those of one shape are worked eight at a time in the
+ * lanes of a vector (see "medium rectangles side by side"). The order of
+ * the random numbers, and what each point is made from, are the general
+ * form's.
  *
  * It leans on a few GCC extensions, named where they are used: forced
- * inlining, a vector of sixteen bytes.
+ * inlining, vectors, code made for AVX2 beside the plain code.
  */
 #include "display/clouds_fast.h"
 
@@ -181,7 +183,8 @@ typedef uint32_t LANE_WORDS __attribute__((vector_size(LANES * sizeof(uint32_t))
 typedef int32_t LANE_INTS __attribute__((vector_size(LANES * sizeof(int32_t))));
 
 /* A_k and C_k of k steps. */
-static inline void Steps(int k, DWORD *multiplier, DWORD *increment)
+/* (only the medium rectangles side by side use it, where AVX2 is built) */
+[[maybe_unused]] static void Steps(int k, DWORD *multiplier, DWORD *increment)
 {
     DWORD a = 1;
     DWORD c = 0;
@@ -329,8 +332,8 @@ FAST_STEP void KeepPointDraws(FASTCLOUD *fc)
 }
 
 /* Leaves the draws made ahead behind, for the generator's state after
- * draws not taken from them. */
-FAST_STEP void JumpDraws(FASTCLOUD *fc, DWORD state)
+ * draws not taken from them (see NoteMedium). */
+[[maybe_unused]] FAST_STEP void JumpDraws(FASTCLOUD *fc, DWORD state)
 {
     Ahead.before = state;
     fc->next = Ahead.factor;
@@ -778,6 +781,10 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
  * the displacement is that product shifted down, the average and the clamp
  * are the general form's. */
 
+/* Noted at most this many before they are worked: those of some 10,000
+ * pixels, whose frame bytes stay in the cache between the two passes. */
+#define NOTED_MAX 256
+
 #ifdef DRAWS_FOR_AVX2
 #include <immintrin.h>
 
@@ -789,9 +796,6 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-/* Noted at most this many before they are worked: those of some 10,000
- * pixels, whose frame bytes stay in the cache between the two passes. */
-#define NOTED_MAX 256
 /* The shapes worked side by side: DX and DY from SIDE_LEAST to MEDIUM_SIDE. */
 #define SIDE_LEAST 2
 
