@@ -28,6 +28,7 @@ namespace {
 
 constexpr double kRefreshMs = 1000.0 / 60.0;
 constexpr int kSteps = 10000;
+constexpr int kPictureSteps = 4;  // pictures brought in per PictureStep run
 
 // The headless screen of the benchmark's width, height and display kind.
 platform::HeadlessOptions ScreenOf(const benchmark::State& state) {
@@ -89,6 +90,9 @@ void MovingCloudSteps(benchmark::State& state) {
 
 // The step that brings in the next picture, at the sizes of the run above:
 // after the first it only finishes a picture made during the scroll before.
+// Each iteration scrolls a whole picture untimed, so the count is fixed:
+// left to the library, it would run until the timed steps add up to half a
+// second, thousands of pictures.
 void PictureStep(benchmark::State& state) {
     const auto kind = static_cast<platform::DisplayKind>(state.range(2));
     saver_test::SaverDriver saver(ScreenOf(state));
@@ -122,6 +126,7 @@ BENCHMARK(PictureStep)
     ->Args({1920, 1080, kPalette})
     ->Args({3840, 2160, kPalette})
     ->Args({3840, 2160, kTrue})
+    ->Iterations(kPictureSteps)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(MovingCloudSteps)
