@@ -10,8 +10,6 @@ namespace platform {
 
 namespace {
 
-constexpr int maxSide = 16384;
-
 // The screen starts with what a freshly started display shows: the static
 // colours in place (palette256) or the standard colours (colors16), every
 // other entry black.
@@ -69,10 +67,17 @@ bool ParseDisplayKind(const char* text, DisplayKind& kind) {
     return false;
 }
 
+bool Screen::sizeFits(const char* what, int width, int height, std::string& error) {
+    if (width >= 1 && height >= 1 && width <= largestSide && height <= largestSide) return true;
+    error = std::string(what) + " would be " + std::to_string(width) + "x" + std::to_string(height) +
+            " pixels; it can be 1x1 up to " + std::to_string(largestSide) + "x" + std::to_string(largestSide);
+    return false;
+}
+
 Screen::Screen(DisplayKind kind, int width, int height)
     : kind_(kind),
-      width_(std::clamp(width, 1, maxSide)),
-      height_(std::clamp(height, 1, maxSide)),
+      width_(std::clamp(width, 1, largestSide)),
+      height_(std::clamp(height, 1, largestSide)),
       palette_(StartPalette(kind)),
       changedFirst_(height_, INT32_MAX),
       changedLast_(height_, 0) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,6 +41,13 @@ extern const std::array<Rgb, 16> StandardColours;
 
 class Screen {
 public:
+    // The largest side a screen may have, in pixels; a larger or smaller
+    // size is clamped into 1 .. largestSide.
+    static constexpr int largestSide = 16384;
+    // Whether a screen can be that size; when not, `error` says so, naming
+    // the screen as `what` ("the window").
+    static bool sizeFits(const char* what, int width, int height, std::string& error);
+
     Screen(DisplayKind kind, int width, int height);
 
     DisplayKind kind() const { return kind_; }

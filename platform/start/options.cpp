@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-constexpr int maxSide = 16384;
+constexpr int maxSide = Screen::largestSide;
 constexpr int defaultWindowWidth = 800, defaultWindowHeight = 600;
 // The year 9999 is far enough for a start time, and keeps milliseconds far
 // from overflow.

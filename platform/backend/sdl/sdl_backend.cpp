@@ -36,7 +36,6 @@ using std::chrono::milliseconds;
 
 constexpr int defaultWindowWidth = 800;
 constexpr int defaultWindowHeight = 600;
-constexpr int largestSide = 16384;
 // How long SDL's events are drained in one go at most, so that a flood of
 // motion cannot hold the program.
 constexpr int eventsPerPump = 256;
@@ -302,11 +301,7 @@ bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
         }
     }
     const int width = plan.screen.w, height = plan.screen.h;
-    if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
-        error = "the screen would be " + std::to_string(width) + "x" + std::to_string(height) +
-                " pixels; it can be 1x1 up to 16384x16384";
-        return false;
-    }
+    if (!Screen::sizeFits("the screen", width, height, error)) return false;
     screen_ = std::make_unique<Screen>(options.display, width, height);
     // Text, and the dialogs that follow it, grow on a high-DPI monitor.
     float dpi = 0;
@@ -439,7 +434,7 @@ SDL_HitTestResult SdlBackend::HitTest(SDL_Window* window, const SDL_Point* point
 
 bool SdlBackend::openDesktopPart(const TopLevelWindow& shown, std::string& error) {
     const ScreenRect& r = shown.rect;
-    const int width = std::min(r.right - r.left, largestSide), height = std::min(r.bottom - r.top, largestSide);
+    const int width = std::min(r.right - r.left, Screen::largestSide), height = std::min(r.bottom - r.top, Screen::largestSide);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     // A window without a caption (a menu) is no window of the task bar's.
     if (shown.dragArea.empty()) flags |= SDL_WINDOW_SKIP_TASKBAR;
@@ -580,11 +575,7 @@ bool SdlBackend::openForeign(DisplayKind kind, std::string& error) {
     }
     int width = 0, height = 0;
     if (!foreign_->size(width, height)) SDL_GetWindowSize(part.window.get(), &width, &height);
-    if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
-        error = "the window is " + std::to_string(width) + "x" + std::to_string(height) +
-                " pixels; it can be 1x1 up to 16384x16384";
-        return false;
-    }
+    if (!Screen::sizeFits("the window", width, height, error)) return false;
     screen_ = std::make_unique<Screen>(kind, width, height);
     // SDL's own renderer: a graphics context on another's window could
     // change what that window is.

@@ -42,7 +42,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr int largestSide = 16384;
 // The desktop that the first picture grows on: the page's own colour, dark
 // cyan, as an untouched headless screen shows it.
 constexpr uint8_t desktopIndex = 6;
@@ -125,11 +124,7 @@ bool WebBackend::open(const WebOptions& options, std::string& error) {
 }
 
 bool WebBackend::makeScreen(DisplayKind kind, int width, int height, std::string& error) {
-    if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
-        error = "the page would be " + std::to_string(width) + "x" + std::to_string(height) +
-                " pixels; it can be 1x1 up to 16384x16384";
-        return false;
-    }
+    if (!Screen::sizeFits("the page", width, height, error)) return false;
     screen_ = std::make_unique<Screen>(kind, width, height);
     for (int y = 0; y < screen_->height(); ++y) {
         if (screen_->kind() == DisplayKind::truecolor)
