@@ -67,6 +67,15 @@ bool ParseDisplayKind(const char* text, DisplayKind& kind) {
     return false;
 }
 
+void Screen::paintDesktop() {
+    for (int y = 0; y < height(); ++y) {
+        if (kind() == DisplayKind::truecolor)
+            std::fill_n(rgbRow(y), width(), desktopRgb);
+        else
+            std::fill_n(indexRow(y), width(), desktopIndex);
+    }
+}
+
 bool Screen::sizeFits(const char* what, int width, int height, std::string& error) {
     if (width >= 1 && height >= 1 && width <= largestSide && height <= largestSide) return true;
     error = std::string(what) + " would be " + std::to_string(width) + "x" + std::to_string(height) +

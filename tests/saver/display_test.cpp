@@ -75,7 +75,7 @@ TEST(DisplayCycle, TheFirstPaintLeavesTheDesktop) {
     ASSERT_TRUE(PeekMessage(&msg, saver.window(), WM_PAINT, WM_PAINT, PM_REMOVE));
     DispatchMessage(&msg);
     EXPECT_TRUE(platform::trace::Active()->transfers.empty());
-    EXPECT_EQ(saver.ScreenIndex(10, 10), platform::HeadlessBackend::desktopIndex);
+    EXPECT_EQ(saver.ScreenIndex(10, 10), platform::Screen::desktopIndex);
     // Later paints show the frame.
     InvalidateRect(saver.window(), 0, FALSE);
     ASSERT_TRUE(PeekMessage(&msg, saver.window(), WM_PAINT, WM_PAINT, PM_REMOVE));
@@ -195,7 +195,7 @@ TEST(DisplayCycle, EraseBackgroundErasesNothing) {
     HDC hdc = GetDC(saver.window());
     EXPECT_EQ(SendMessage(saver.window(), WM_ERASEBKGND, hdc, 0), 0);
     ReleaseDC(saver.window(), hdc);
-    EXPECT_EQ(saver.ScreenIndex(0, 0), platform::HeadlessBackend::desktopIndex);
+    EXPECT_EQ(saver.ScreenIndex(0, 0), platform::Screen::desktopIndex);
 }
 
 TEST(DisplayCycle, APaletteThatCannotBeMadeEndsTheSaver) {

@@ -37,21 +37,12 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
-void PaintDesktop(Screen& screen) {
-    for (int y = 0; y < screen.height(); ++y) {
-        if (screen.kind() == DisplayKind::truecolor)
-            std::fill_n(screen.rgbRow(y), screen.width(), HeadlessBackend::desktopRgb);
-        else
-            std::fill_n(screen.indexRow(y), screen.width(), HeadlessBackend::desktopIndex);
-    }
-}
-
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : screen_(options.display, options.width, options.height), script_(std::move(options.script)) {
     screen_.setScale(options.scale);
-    PaintDesktop(screen_);
+    screen_.paintDesktop();
     startWallMs_ = options.startTimeMs ? *options.startTimeMs
                                        : std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::system_clock::now().time_since_epoch())

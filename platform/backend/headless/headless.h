@@ -37,11 +37,6 @@ struct HeadlessOptions {
 
 class HeadlessBackend : public Backend {
 public:
-    // The desktop that an untouched screen shows: dark cyan, system index 6
-    // on palette256 and colors16.
-    static constexpr uint8_t desktopIndex = 6;
-    static constexpr uint32_t desktopRgb = 0x008080;
-
     explicit HeadlessBackend(HeadlessOptions options = {});
 
     Screen& screen() override { return screen_; }

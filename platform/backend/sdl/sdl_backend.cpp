@@ -26,6 +26,7 @@
 #include "backend/sdl/input.h"
 #include "backend/sdl/monitors.h"
 #include "backend/sdl/presenter.h"
+#include "backend/wall_clock.h"
 
 namespace platform {
 
@@ -228,8 +229,7 @@ private:
     bool reportedFirstChange_ = false;
 
     Clock::time_point start_ = Clock::now();
-    std::optional<int64_t> startWallMs_;
-    std::optional<Clock::time_point> wallOrigin_;
+    WallClock wallClock_;
     Clock::duration period_{};
     Clock::time_point due_ = Clock::now();
     Clock::time_point lastPump_ = Clock::now();
@@ -239,7 +239,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     const char* report = std::getenv("SELVANE_SDL_REPORT");
     report_ = report && std::string(report) == "1";
     if (!video_.open(options.foreignWindow, error)) return false;
-    startWallMs_ = options.startTimeMs;
+    wallClock_.start(options.startTimeMs);
     if (options.foreignWindow) {
         foreign_ = std::make_unique<sdl::ForeignWindow>();
         if (!foreign_->open(options.foreignWindowId, error) || !openForeign(options.display, error)) return false;
@@ -694,17 +694,7 @@ uint32_t SdlBackend::tickCount() {
     return static_cast<uint32_t>(elapsed);
 }
 
-int64_t SdlBackend::wallClockMs() {
-    if (!startWallMs_) {
-        return std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    }
-    // A given start time is what the program's first look at the clock
-    // reads, wherever the start-up's own work has brought the real clock:
-    // the same start time then seeds the same pictures here and headless.
-    const auto now = Clock::now();
-    if (!wallOrigin_) wallOrigin_ = now;
-    return *startWallMs_ + std::chrono::duration_cast<milliseconds>(now - *wallOrigin_).count();
-}
+int64_t SdlBackend::wallClockMs() { return wallClock_.nowMs(); }
 
 InputEvent SdlBackend::pointerEvent(InputEvent::Kind kind, int x, int y) const {
     InputEvent e;

@@ -13,6 +13,8 @@
 #include <deque>
 #include <vector>
 
+#include "backend/wall_clock.h"
+
 extern "C" {
 // The canvas, `width` x `height` pixels (0: the size of the page's window);
 // the size it took in size[0], size[1].
@@ -42,10 +44,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The desktop that the first picture grows on: the page's own colour, dark
-// cyan, as an untouched headless screen shows it.
-constexpr uint8_t desktopIndex = 6;
-constexpr uint32_t desktopRgb = 0x008080;
 // The rows that a refresh looks at together for changes.
 constexpr int bandRows = 8;
 // The refreshes come with the page's animation frames, but never more than
@@ -107,8 +105,7 @@ private:
     std::deque<InputEvent> queue_;
     int cursorX_ = 0, cursorY_ = 0;
     Clock::time_point start_ = Clock::now();
-    std::optional<int64_t> startWallMs_;
-    std::optional<Clock::time_point> wallOrigin_;
+    WallClock wallClock_;
     Clock::time_point refreshDue_ = Clock::now();
     Clock::time_point frameFrom_ = Clock::now();  // an animation frame before this is too early
     bool resized_ = false;  // the program was asked to end for a new size
@@ -116,8 +113,9 @@ private:
 
 bool WebBackend::open(const WebOptions& options, std::string& error) {
     int32_t size[2] = {0, 0};
-    selvane_web_open(options.width, options.height, static_cast<int>(desktopRgb), size);
-    startWallMs_ = options.startTimeMs;
+    // The page shows the desktop the first picture grows on.
+    selvane_web_open(options.width, options.height, static_cast<int>(Screen::desktopRgb), size);
+    wallClock_.start(options.startTimeMs);
     cursorX_ = size[0] / 2;
     cursorY_ = size[1] / 2;
     return makeScreen(options.display, size[0], size[1], error);
@@ -126,12 +124,7 @@ bool WebBackend::open(const WebOptions& options, std::string& error) {
 bool WebBackend::makeScreen(DisplayKind kind, int width, int height, std::string& error) {
     if (!Screen::sizeFits("the page", width, height, error)) return false;
     screen_ = std::make_unique<Screen>(kind, width, height);
-    for (int y = 0; y < screen_->height(); ++y) {
-        if (screen_->kind() == DisplayKind::truecolor)
-            std::fill_n(screen_->rgbRow(y), screen_->width(), desktopRgb);
-        else
-            std::fill_n(screen_->indexRow(y), screen_->width(), desktopIndex);
-    }
+    screen_->paintDesktop();
     pixels_.assign(static_cast<size_t>(width) * height, 0);
     colours_ = {};
     presented_ = false;
@@ -160,15 +153,7 @@ uint32_t WebBackend::tickCount() {
     return static_cast<uint32_t>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count());
 }
 
-int64_t WebBackend::wallClockMs() {
-    if (!startWallMs_)
-        return std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    // A given start time is what the program's first look at the clock
-    // reads: the same start time seeds the same pictures here and headless.
-    const auto now = Clock::now();
-    if (!wallOrigin_) wallOrigin_ = now;
-    return *startWallMs_ + std::chrono::duration_cast<milliseconds>(now - *wallOrigin_).count();
-}
+int64_t WebBackend::wallClockMs() { return wallClock_.nowMs(); }
 
 void WebBackend::takeInput() {
     int32_t e[6];
