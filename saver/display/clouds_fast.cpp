@@ -8,12 +8,14 @@
  * steps the run time's generator itself in a register (the same numbers
  * rand() would give). Rectangles at most MEDIUM_SIDE apart each way, with
  * everything below them, are worked without the stack by code made for
- * their shapes (see MediumRectangles); nearly all the pixels are there. The
- * order of the random numbers, and what each point is made from, are the
- * general form's.
+ * their shapes (see MediumRectangles); nearly all the pixels are there.
+ * Where AVX2 is there, those of one shape are worked eight at a time in the
+ * lanes of a vector (see "medium rectangles side by side"). The order of
+ * the random numbers, and what each point is made from, are the general
+ * form's.
  *
  * It leans on a few GCC extensions, named where they are used: forced
- * inlining, a vector of sixteen bytes.
+ * inlining, vectors, code made for AVX2 beside the plain code.
  */
 #include "display/clouds_fast.h"
 
@@ -181,7 +183,8 @@ typedef uint32_t LANE_WORDS __attribute__((vector_size(LANES * sizeof(uint32_t))
 typedef int32_t LANE_INTS __attribute__((vector_size(LANES * sizeof(int32_t))));
 
 /* A_k and C_k of k steps. */
-static void Steps(int k, DWORD *multiplier, DWORD *increment)
+/* (only the medium rectangles side by side use it, where AVX2 is built) */
+[[maybe_unused]] static void Steps(int k, DWORD *multiplier, DWORD *increment)
 {
     DWORD a = 1;
     DWORD c = 0;
@@ -211,45 +214,57 @@ static inline __attribute__((always_inline)) void KeepDraws(int i, const LANE_WO
 
 /* DRAWS_AHEAD draws from `state`, in CHAINS vectors of LANES lanes: chain
  * k holds draws k * LANES .. k * LANES + LANES - 1 of each block of
- * LANES * CHAINS, and every chain steps a whole block at once. The chains
- * are named variables rather than an array, so that they stay in vector
- * registers. */
+ * LANES * CHAINS, and every chain steps a whole block at once. */
+/* A_k and C_k for k = 1 .. LANES * CHAINS, the first draws of the lanes. */
+typedef struct tagFIRSTDRAWS {
+    uint32_t multiplier[LANES * CHAINS];
+    uint32_t increment[LANES * CHAINS];
+} FIRSTDRAWS;
+
+constexpr FIRSTDRAWS MakeFirstDraws()
+{
+    FIRSTDRAWS first = {};
+    uint32_t a = 1;
+    uint32_t c = 0;
+
+    for (int k = 0; k < LANES * CHAINS; k++) {
+        a *= RANDOM_MULTIPLIER;
+        c = c * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+        first.multiplier[k] = a;
+        first.increment[k] = c;
+    }
+    return first;
+}
+
+static constexpr FIRSTDRAWS FirstDraws = MakeFirstDraws();
+
 static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32_t raisedScale)
 {
-    DWORD first[LANES * CHAINS];
-    LANE_WORDS chain0;
-    LANE_WORDS chain1;
-    LANE_WORDS chain2;
-    LANE_WORDS chain3;
-    LANE_WORDS multiplier;
-    LANE_WORDS increment;
-    DWORD a;
-    DWORD c;
+    LANE_WORDS chain[CHAINS];
+    /* every chain steps LANES * CHAINS draws at once */
+    const uint32_t a = FirstDraws.multiplier[LANES * CHAINS - 1];
+    const uint32_t c = FirstDraws.increment[LANES * CHAINS - 1];
     int i;
     int k;
 
-    for (k = 0; k < LANES * CHAINS; k++) {
-        state = state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-        first[k] = state;
-    }
-    memcpy(&chain0, &first[0 * LANES], sizeof chain0);
-    memcpy(&chain1, &first[1 * LANES], sizeof chain1);
-    memcpy(&chain2, &first[2 * LANES], sizeof chain2);
-    memcpy(&chain3, &first[3 * LANES], sizeof chain3);
-    Steps(LANES * CHAINS, &a, &c);
-    for (k = 0; k < LANES; k++) {
-        multiplier[k] = a;
-        increment[k] = c;
+    /* each first draw straight from the state, without a chain */
+    for (k = 0; k < CHAINS; k++) {
+        LANE_WORDS multiplier;
+        LANE_WORDS increment;
+
+        memcpy(&multiplier, &FirstDraws.multiplier[k * LANES], sizeof multiplier);
+        memcpy(&increment, &FirstDraws.increment[k * LANES], sizeof increment);
+        chain[k] = multiplier * (uint32_t)state + increment;
     }
     for (i = 0; i < DRAWS_AHEAD; i += LANES * CHAINS) {
-        KeepDraws(i + 0 * LANES, &chain0, raisedScale);
-        KeepDraws(i + 1 * LANES, &chain1, raisedScale);
-        KeepDraws(i + 2 * LANES, &chain2, raisedScale);
-        KeepDraws(i + 3 * LANES, &chain3, raisedScale);
-        chain0 = chain0 * multiplier + increment;
-        chain1 = chain1 * multiplier + increment;
-        chain2 = chain2 * multiplier + increment;
-        chain3 = chain3 * multiplier + increment;
+        KeepDraws(i + 0 * LANES, &chain[0], raisedScale);
+        KeepDraws(i + 1 * LANES, &chain[1], raisedScale);
+        KeepDraws(i + 2 * LANES, &chain[2], raisedScale);
+        KeepDraws(i + 3 * LANES, &chain[3], raisedScale);
+        chain[0] = chain[0] * a + c;
+        chain[1] = chain[1] * a + c;
+        chain[2] = chain[2] * a + c;
+        chain[3] = chain[3] * a + c;
     }
 }
 
@@ -295,6 +310,34 @@ FAST_STEP void KeepDrawsAhead(FASTCLOUD *fc, int need)
 {
     if (fc->end - fc->next < need)
         DrawAhead(fc, StateTaken(fc));
+}
+
+/* Makes sure that the next POINT_DRAWS draws are made, where the medium
+ * rectangles' draws are jumped over (see JumpDraws): those of one
+ * rectangle's own points, which take the states alone (see FastMidpoint),
+ * each straight from the state taken. */
+#define POINT_DRAWS 4
+FAST_STEP void KeepPointDraws(FASTCLOUD *fc)
+{
+    if (fc->end - fc->next < POINT_DRAWS) {
+        DWORD state = StateTaken(fc);
+        int k;
+
+        Ahead.before = state;
+        for (k = 0; k < POINT_DRAWS; k++)
+            Ahead.state[k] = FirstDraws.multiplier[k] * state + FirstDraws.increment[k];
+        fc->next = Ahead.factor;
+        fc->end = Ahead.factor + POINT_DRAWS;
+    }
+}
+
+/* Leaves the draws made ahead behind, for the generator's state after
+ * draws not taken from them (see NoteMedium). */
+[[maybe_unused]] FAST_STEP void JumpDraws(FASTCLOUD *fc, DWORD state)
+{
+    Ahead.before = state;
+    fc->next = Ahead.factor;
+    fc->end = Ahead.factor;
 }
 
 /* ------------------------------------------------------------ the points
@@ -708,6 +751,569 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
     }
 }
 
+/* ---------------------------------------------- medium rectangles side by side
+ *
+ * The straight code above works one medium rectangle at a time, some eight
+ * scalar instructions a point. Here the medium rectangles of one shape are
+ * worked eight at once, one to a lane of a vector: the same points in the
+ * same order, so that one vector instruction does for eight points.
+ *
+ * What makes that possible:
+ * - Draws. A rectangle of known layout takes a fixed number of draws, a
+ *   contiguous run of the generator's sequence, so the stack walk only
+ *   notes the generator's state before the run and steps past it. Draw j of
+ *   the run is then A_(j+1) * state + C_(j+1), with constants known for
+ *   every point, so each lane makes its own draws without a chain.
+ * - Order. In a quadrant whose medium rectangles all lie at one depth of
+ *   the subdivision (see UniformMediums), the walk itself sets only their
+ *   corners; it never reads a point inside one, nor its edges between the
+ *   corners. A medium rectangle's right column and bottom row are made from
+ *   its corners alone (each edge point from the two ends of its edge, which
+ *   lie on the same side), and its inside from its four sides. So the
+ *   rectangles noted are worked in two passes: first the right columns and
+ *   bottom rows of all of them, which are the left columns and top rows of
+ *   their neighbours, then the insides, in any order. The medium rectangles
+ *   on the frame's top row or left column are not noted: they are worked at
+ *   once, and read and write only points of their own row or column of
+ *   rectangles and corners.
+ * The values are those of MediumMidpoint: with the product of the draw,
+ * the scale and an edge's length exact in 32 bits (see SideBySideScale),
+ * the displacement is that product shifted down, the average and the clamp
+ * are the general form's. */
+
+/* Noted at most this many before they are worked: those of some 10,000
+ * pixels, whose frame bytes stay in the cache between the two passes. */
+#define NOTED_MAX 256
+
+#ifdef DRAWS_FOR_AVX2
+#include <immintrin.h>
+
+/* The steps below pass vectors by value; they melt into their callers, so
+ * that no call between code for AVX2 and code without it passes one (in a
+ * checked build, where they stay calls, GCC passes them in memory either
+ * way). GCC's note that the two would pass them differently is moot. */
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+/* The shapes worked side by side: DX and DY from SIDE_LEAST to MEDIUM_SIDE. */
+#define SIDE_LEAST 2
+
+/* What the lanes are worked with, the same for all eight. */
+typedef struct tagSIDEWORK {
+    LONG down;
+    int shift;
+    LANE_INTS lowest;                    /* the bytes of values 1 and count - 1 */
+    LANE_INTS highest;
+    LANE_INTS scaled[MEDIUM_SIDE + 1];   /* scale * dist, by dist */
+} SIDEWORK;
+
+/* The draws a rectangle of known layout takes (see KnownPoints). */
+constexpr int KnownDraws(int dx, int dy, bool top, bool left)
+{
+    int hx = dx >> 1;
+    int hy = dy >> 1;
+    int n = (hx != 0 && !top) + (hy != 0 && !(dx == 0 && left)) + (hx != 0 && dy != 0) +
+            (hy != 0 && dx != 0 && !left);
+
+    if (SPLITS(hx, hy))
+        n += KnownDraws(hx, hy, top, left);
+    if (SPLITS(dx - hx, hy))
+        n += KnownDraws(dx - hx, hy, top, true);
+    if (SPLITS(hx, dy - hy))
+        n += KnownDraws(hx, dy - hy, true, left);
+    if (SPLITS(dx - hx, dy - hy))
+        n += KnownDraws(dx - hx, dy - hy, true, true);
+    return n;
+}
+
+/* A_k and C_k of k steps of the generator, at compile time. */
+constexpr uint32_t JumpMultiplier(int k)
+{
+    uint32_t a = 1;
+
+    while (k-- > 0)
+        a *= RANDOM_MULTIPLIER;
+    return a;
+}
+
+constexpr uint32_t JumpIncrement(int k)
+{
+    uint32_t c = 0;
+
+    while (k-- > 0)
+        c = c * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    return c;
+}
+
+/* Which pass makes point (X, Y) of a medium rectangle DX across and DY
+ * down: 0 its right column and bottom row, 1 its inside. */
+constexpr int PassOf(int dx, int dy, int x, int y)
+{
+    return x == dx || y == dy ? 0 : 1;
+}
+
+/* Moving bytes between the frame and the lanes. A lane's row is up to
+ * eight bytes in a row of the frame, so a row of all eight lanes is an
+ * 8 x 8 block of bytes turned on its side (Transpose: twelve instructions
+ * for 64 points); a single point of all lanes is put together byte by byte
+ * in a vector register. Done with AVX2's own instructions: GCC makes poor
+ * code for widening and narrowing vectors of eight bytes. */
+#define LANE_STEP static inline __attribute__((always_inline, target("avx2")))
+
+/* The low eight bytes of in[0 .. 7] are eight rows; the result holds the
+ * columns, two to a register: column 2j in the low half of out[j], 2j + 1
+ * in its high half. */
+LANE_STEP void Transpose(const __m128i *in, __m128i *out)
+{
+    __m128i p01 = _mm_unpacklo_epi8(in[0], in[1]);
+    __m128i p23 = _mm_unpacklo_epi8(in[2], in[3]);
+    __m128i p45 = _mm_unpacklo_epi8(in[4], in[5]);
+    __m128i p67 = _mm_unpacklo_epi8(in[6], in[7]);
+    __m128i q0 = _mm_unpacklo_epi16(p01, p23); /* columns 0 .. 3 of rows 0 .. 3 */
+    __m128i q1 = _mm_unpackhi_epi16(p01, p23); /* columns 4 .. 7 */
+    __m128i q2 = _mm_unpacklo_epi16(p45, p67); /* the same of rows 4 .. 7 */
+    __m128i q3 = _mm_unpackhi_epi16(p45, p67);
+
+    out[0] = _mm_unpacklo_epi32(q0, q2);
+    out[1] = _mm_unpackhi_epi32(q0, q2);
+    out[2] = _mm_unpacklo_epi32(q1, q3);
+    out[3] = _mm_unpackhi_epi32(q1, q3);
+}
+
+/* Column x of a Transpose, widened to a lane each. */
+LANE_STEP LANE_INTS ColumnOf(const __m128i *columns, int x)
+{
+    __m128i pair = columns[x >> 1];
+
+    return (LANE_INTS)_mm256_cvtepu8_epi32((x & 1) != 0 ? _mm_unpackhi_epi64(pair, pair) : pair);
+}
+
+/* The lanes' bytes of v, in the low eight bytes. */
+LANE_STEP __m128i BytesOf(LANE_INTS v)
+{
+    const __m256i lowByte = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                             0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    __m256i bytes = _mm256_shuffle_epi8((__m256i)v, lowByte);
+
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1)));
+}
+
+/* Points x = 0 .. N - 1 of each lane's row at `offset` into g[0 .. N - 1].
+ * Only the N bytes are read: past them the frame may end. */
+template <int N>
+LANE_STEP void LanesRow(BYTE _huge *const *lanes, LONG offset, LANE_INTS *g)
+{
+    __m128i rows[LANES];
+    __m128i columns[LANES / 2];
+    int k;
+
+#pragma GCC unroll 8
+    for (k = 0; k < LANES; k++) {
+        uint64_t bytes = 0;
+
+        memcpy(&bytes, lanes[k] + offset, N);
+        rows[k] = _mm_cvtsi64_si128((long long)bytes);
+    }
+    Transpose(rows, columns);
+#pragma GCC unroll 8
+    for (k = 0; k < N; k++)
+        g[k] = ColumnOf(columns, k);
+}
+
+/* The other way: g[0 .. N - 1] into N bytes of each lane's row. */
+template <int N>
+LANE_STEP void PutLanesRow(BYTE _huge *const *lanes, LONG offset, const LANE_INTS *g)
+{
+    __m128i columns[LANES];
+    __m128i rows[LANES / 2];
+    int k;
+
+#pragma GCC unroll 8
+    for (k = 0; k < LANES; k++)
+        columns[k] = k < N ? BytesOf(g[k]) : _mm_setzero_si128();
+    Transpose(columns, rows);
+#pragma GCC unroll 8
+    for (k = 0; k < LANES; k++) {
+        __m128i pair = rows[k >> 1];
+        uint64_t bytes = (uint64_t)_mm_cvtsi128_si64((k & 1) != 0 ? _mm_unpackhi_epi64(pair, pair) : pair);
+
+        memcpy(lanes[k] + offset, &bytes, N);
+    }
+}
+
+/* The point at `offset` from each lane's corner. */
+LANE_STEP LANE_INTS LanesAt(BYTE _huge *const *lanes, LONG offset)
+{
+    __m128i v = _mm_cvtsi32_si128(lanes[0][offset]);
+
+    v = _mm_insert_epi8(v, lanes[1][offset], 1);
+    v = _mm_insert_epi8(v, lanes[2][offset], 2);
+    v = _mm_insert_epi8(v, lanes[3][offset], 3);
+    v = _mm_insert_epi8(v, lanes[4][offset], 4);
+    v = _mm_insert_epi8(v, lanes[5][offset], 5);
+    v = _mm_insert_epi8(v, lanes[6][offset], 6);
+    v = _mm_insert_epi8(v, lanes[7][offset], 7);
+    return (LANE_INTS)_mm256_cvtepu8_epi32(v);
+}
+
+LANE_STEP void PutLanes(BYTE _huge *const *lanes, LONG offset, LANE_INTS v)
+{
+    __m128i bytes = BytesOf(v);
+
+    lanes[0][offset] = (BYTE)_mm_extract_epi8(bytes, 0);
+    lanes[1][offset] = (BYTE)_mm_extract_epi8(bytes, 1);
+    lanes[2][offset] = (BYTE)_mm_extract_epi8(bytes, 2);
+    lanes[3][offset] = (BYTE)_mm_extract_epi8(bytes, 3);
+    lanes[4][offset] = (BYTE)_mm_extract_epi8(bytes, 4);
+    lanes[5][offset] = (BYTE)_mm_extract_epi8(bytes, 5);
+    lanes[6][offset] = (BYTE)_mm_extract_epi8(bytes, 6);
+    lanes[7][offset] = (BYTE)_mm_extract_epi8(bytes, 7);
+}
+
+/* The lesser and the greater of two vectors, lane by lane. GCC takes ?:
+ * for vectors; for others, a mask. */
+LANE_STEP LANE_INTS Greater(LANE_INTS a, LANE_INTS b)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    return a > b ? a : b;
+#else
+    LANE_INTS below = (LANE_INTS)(a < b);
+
+    return (a & ~below) | (b & below);
+#endif
+}
+
+LANE_STEP LANE_INTS Lesser(LANE_INTS a, LANE_INTS b)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    return a < b ? a : b;
+#else
+    LANE_INTS below = (LANE_INTS)(a < b);
+
+    return (a & below) | (b & ~below);
+#endif
+}
+
+/* Point P of the grid from its edge's ends A and B, DIST apart, with draw
+ * J of the run, in pass PASS only. */
+template <int DX, int DY, int PASS, int P, int A, int B, int DIST, int J>
+LANE_STEP void SideMidpoint(const SIDEWORK *w, LANE_INTS *g, const LANE_WORDS *state)
+{
+    if constexpr (PassOf(DX, DY, P % (DX + 1), P / (DX + 1)) == PASS) {
+        LANE_WORDS s = *state * JumpMultiplier(J + 1) + JumpIncrement(J + 1);
+        LANE_INTS r = (LANE_INTS)((s >> RANDOM_SHIFT) & RAND_MAX16);
+        LANE_INTS v = (((r - RANDOM_MIDDLE) * w->scaled[DIST]) >> w->shift) + ((g[A] + g[B] + 1) >> 1);
+
+        g[P] = Lesser(Greater(v, w->lowest), w->highest);
+    }
+}
+
+/* KnownTree side by side: the rectangle DX0 across and DY0 down at (X0, Y0)
+ * of the medium one, DX by DY, whose first draw is J of the run. */
+template <int DX, int DY, int PASS, int X0, int Y0, int DX0, int DY0, bool TOP, bool LEFT, int J>
+LANE_STEP void SideTree(const SIDEWORK *w, LANE_INTS *g, const LANE_WORDS *state)
+{
+    constexpr int S = DX + 1;
+    constexpr int HX = DX0 >> 1;
+    constexpr int HY = DY0 >> 1;
+    constexpr int P = Y0 * S + X0;
+    constexpr int B = DY0 * S;
+    constexpr bool TOP_POINT = HX != 0 && !TOP;
+    constexpr bool RIGHT_POINT = HY != 0 && !(DX0 == 0 && LEFT);
+    constexpr bool BOTTOM_POINT = HX != 0 && DY0 != 0;
+    constexpr bool LEFT_POINT = HY != 0 && DX0 != 0 && !LEFT;
+    constexpr int JR = J + TOP_POINT;
+    constexpr int JB = JR + RIGHT_POINT;
+    constexpr int JL = JB + BOTTOM_POINT;
+    constexpr int J1 = JL + LEFT_POINT; /* the first quarter's first draw */
+    constexpr int J2 = J1 + (SPLITS(HX, HY) ? KnownDraws(HX, HY, TOP, LEFT) : 0);
+    constexpr int J3 = J2 + (SPLITS(DX0 - HX, HY) ? KnownDraws(DX0 - HX, HY, TOP, true) : 0);
+    constexpr int J4 = J3 + (SPLITS(HX, DY0 - HY) ? KnownDraws(HX, DY0 - HY, true, LEFT) : 0);
+
+    if constexpr (TOP_POINT)
+        SideMidpoint<DX, DY, PASS, P + HX, P, P + DX0, DX0, J>(w, g, state);
+    if constexpr (RIGHT_POINT)
+        SideMidpoint<DX, DY, PASS, P + HY * S + DX0, P + DX0, P + B + DX0, DY0, JR>(w, g, state);
+    if constexpr (BOTTOM_POINT)
+        SideMidpoint<DX, DY, PASS, P + B + HX, P + B, P + B + DX0, DX0, JB>(w, g, state);
+    if constexpr (LEFT_POINT)
+        SideMidpoint<DX, DY, PASS, P + HY * S, P, P + B, DY0, JL>(w, g, state);
+    /* a centre lies inside the medium rectangle: the second pass */
+    if constexpr (HX != 0 && HY != 0 && PASS == 1)
+        g[P + HY * S + HX] = (g[P] + g[P + DX0] + g[P + B + DX0] + g[P + B] + 2) >> 2;
+    if constexpr (SPLITS(HX, HY))
+        SideTree<DX, DY, PASS, X0, Y0, HX, HY, TOP, LEFT, J1>(w, g, state);
+    if constexpr (SPLITS(DX0 - HX, HY))
+        SideTree<DX, DY, PASS, X0 + HX, Y0, DX0 - HX, HY, TOP, true, J2>(w, g, state);
+    if constexpr (SPLITS(HX, DY0 - HY))
+        SideTree<DX, DY, PASS, X0, Y0 + HY, HX, DY0 - HY, true, LEFT, J3>(w, g, state);
+    if constexpr (SPLITS(DX0 - HX, DY0 - HY))
+        SideTree<DX, DY, PASS, X0 + HX, Y0 + HY, DX0 - HX, DY0 - HY, true, true, J4>(w, g, state);
+}
+
+/* One pass over eight medium rectangles DX by DY, whose top left corners
+ * are `lanes` and whose runs of draws follow `states`: the pass reads from
+ * the frame what it is made from (the first the corners, the second the
+ * four sides) and writes what it made. A row of a lane is at most eight
+ * points at once; with DX 8 its last point, on the right column, goes on
+ * its own. */
+template <int DX, int DY, int PASS>
+LANE_STEP void SideBySideIn(const SIDEWORK *w, BYTE _huge *const *lanes, const DWORD *states)
+{
+    constexpr int S = DX + 1;
+    constexpr int ROW = S < LANES ? S : LANES; /* the points of a row taken at once */
+    LANE_INTS g[(DY + 1) * S];
+    LANE_WORDS state;
+    LONG down = w->down;
+    int x;
+    int y;
+
+    memcpy(&state, states, sizeof state);
+    if constexpr (PASS == 0) {
+        g[DX] = LanesAt(lanes, DX);
+        LanesRow<ROW>(lanes, DY * down, &g[DY * S]);
+        if constexpr (ROW < S)
+            g[DY * S + DX] = LanesAt(lanes, DY * down + DX);
+    } else {
+        LanesRow<ROW>(lanes, 0, &g[0]);
+        LanesRow<ROW>(lanes, DY * down, &g[DY * S]);
+#pragma GCC unroll 8
+        for (y = 1; y < DY; y++) {
+            g[y * S] = LanesAt(lanes, y * down);
+            g[y * S + DX] = LanesAt(lanes, y * down + DX);
+        }
+        if constexpr (ROW < S) {
+            g[DX] = LanesAt(lanes, DX);
+            g[DY * S + DX] = LanesAt(lanes, DY * down + DX);
+        }
+    }
+    SideTree<DX, DY, PASS, 0, 0, DX, DY, true, true, 0>(w, g, &state);
+    if constexpr (PASS == 0) {
+#pragma GCC unroll 8
+        for (y = 1; y < DY; y++)
+            PutLanes(lanes, y * down + DX, g[y * S + DX]);
+        /* the bottom row with its left corner, and its right one when the
+         * row is taken whole: both as they were */
+        PutLanesRow<ROW>(lanes, DY * down, &g[DY * S]);
+    } else {
+        /* the inside with the left column, and the right one when the row
+         * is taken whole, as they were */
+#pragma GCC unroll 8
+        for (y = 1; y < DY; y++)
+            PutLanesRow<ROW>(lanes, y * down, &g[y * S]);
+    }
+    (void)x;
+}
+
+typedef void (*SIDE_BY_SIDE)(const SIDEWORK *w, BYTE _huge *const *lanes, const DWORD *states);
+
+/* Each pass of each shape, made for AVX2. */
+template <int DX, int DY, int PASS>
+static __attribute__((target("avx2"))) void SideBySideAvx2(const SIDEWORK *w, BYTE _huge *const *lanes,
+                                                            const DWORD *states)
+{
+    SideBySideIn<DX, DY, PASS>(w, lanes, states);
+}
+
+constexpr bool SideShape(int dx, int dy)
+{
+    return dx >= SIDE_LEAST && dy >= SIDE_LEAST;
+}
+
+/* The code of a pass, by shape: null for the shapes not worked side by
+ * side. K is MEDIUM_SHAPE(dx, dy). */
+template <int K, int PASS>
+constexpr SIDE_BY_SIDE SideCode()
+{
+    constexpr int DX = K / (MEDIUM_SIDE + 1);
+    constexpr int DY = K % (MEDIUM_SIDE + 1);
+
+    if constexpr (SideShape(DX, DY))
+        return &SideBySideAvx2<DX, DY, PASS>;
+    else
+        return nullptr;
+}
+
+#define SHAPES ((MEDIUM_SIDE + 1) * (MEDIUM_SIDE + 1))
+typedef SIDE_BY_SIDE SIDE_BY_SHAPE[SHAPES];
+
+template <int... K>
+struct SideTable {
+    static constexpr SIDE_BY_SHAPE passes[2] = { { SideCode<K, 0>()... }, { SideCode<K, 1>()... } };
+};
+
+template <int... K>
+static constexpr const SIDE_BY_SHAPE *SideTableOf(std::integer_sequence<int, K...>)
+{
+    return SideTable<K...>::passes;
+}
+
+static const SIDE_BY_SHAPE *const SideCodes = SideTableOf(std::make_integer_sequence<int, SHAPES>());
+
+/* The draws of a medium rectangle of known layout, by shape. */
+template <int... K>
+struct DrawTable {
+    static constexpr int draws[] = { (SPLITS(K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1))
+                                          ? KnownDraws(K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1), true, true)
+                                          : 0)... };
+};
+
+template <int... K>
+static constexpr const int *DrawsOf(std::integer_sequence<int, K...>)
+{
+    return DrawTable<K...>::draws;
+}
+
+static const int *const MediumDraws = DrawsOf(std::make_integer_sequence<int, SHAPES>());
+
+/* The medium rectangles noted in a quadrant: of four shapes at most, the
+ * least and the greatest width with the least and the greatest height,
+ * each kept apart. */
+#define NOTED_SHAPES 4
+
+static struct {
+    int leastAcross;
+    int leastDown;
+    int total;
+    int count[NOTED_SHAPES];
+    int bordered[NOTED_SHAPES]; /* how many of them had the first pass */
+    int shape[NOTED_SHAPES];    /* MEDIUM_SHAPE(dx, dy) */
+    DWORD multiplier[NOTED_SHAPES]; /* the steps of the generator over the draws of one */
+    DWORD increment[NOTED_SHAPES];
+    /* room for a last group of fewer than eight to be filled up */
+    BYTE _huge *corner[NOTED_SHAPES][NOTED_MAX + LANES]; /* the top left corner */
+    DWORD state[NOTED_SHAPES][NOTED_MAX + LANES];        /* the generator's state before the rectangle's draws */
+    SIDEWORK work;
+} Noted;
+
+/* TRUE when the medium rectangles of a quadrant dx across and dy down may
+ * be worked side by side: AVX2 is there, the scale keeps every product of a
+ * medium edge exact in 32 bits (16384 * |scale| * MEDIUM_SIDE below 2^31),
+ * and they all lie at one depth of the subdivision, in shapes with code. At
+ * each depth the rectangles are of two widths at most, the least and the
+ * greatest, and the same for their heights. Sets up Noted for them. */
+static BOOL SideBySideFits(const FASTCLOUD *fc, int dx, int dy)
+{
+    int leastAcross = dx;
+    int mostAcross = dx;
+    int leastDown = dy;
+    int mostDown = dy;
+    int k;
+    int i;
+
+    if (!__builtin_cpu_supports("avx2") || fc->scale < -16383 || fc->scale > 16383)
+        return FALSE;
+    while (mostAcross > MEDIUM_SIDE || mostDown > MEDIUM_SIDE) {
+        /* some may be medium at this depth, and others not */
+        if (leastAcross <= MEDIUM_SIDE && leastDown <= MEDIUM_SIDE)
+            return FALSE;
+        leastAcross >>= 1;
+        mostAcross -= mostAcross >> 1;
+        leastDown >>= 1;
+        mostDown -= mostDown >> 1;
+    }
+    if (!SideShape(leastAcross, leastDown))
+        return FALSE;
+
+    Noted.leastAcross = leastAcross;
+    Noted.leastDown = leastDown;
+    Noted.total = 0;
+    for (k = 0; k < NOTED_SHAPES; k++) {
+        Noted.count[k] = 0;
+        Noted.bordered[k] = 0;
+        Noted.shape[k] = MEDIUM_SHAPE(leastAcross + (k >> 1), leastDown + (k & 1));
+        Steps(MediumDraws[Noted.shape[k]], &Noted.multiplier[k], &Noted.increment[k]);
+    }
+    Noted.work.down = fc->down;
+    Noted.work.shift = fc->shift;
+    for (k = 0; k < LANES; k++) {
+        Noted.work.lowest[k] = fc->lowest;
+        Noted.work.highest[k] = fc->highest;
+        for (i = 0; i <= MEDIUM_SIDE; i++)
+            Noted.work.scaled[i][k] = (int32_t)(fc->scale * i);
+    }
+    return TRUE;
+}
+
+/* A pass over the noted rectangles of shape k from `first`, eight of them
+ * or fewer: a group of fewer fills its lanes with its first rectangle
+ * again, which writes the same bytes twice. */
+static void SidePass(int pass, int k, int first)
+{
+    int i;
+
+    for (i = Noted.count[k]; i < first + LANES; i++) {
+        Noted.corner[k][i] = Noted.corner[k][first];
+        Noted.state[k][i] = Noted.state[k][first];
+    }
+    SideCodes[pass][Noted.shape[k]](&Noted.work, &Noted.corner[k][first], &Noted.state[k][first]);
+}
+
+/* Notes the medium rectangle at p, dx across and dy down, whose draws come
+ * next, and steps the generator past them in one jump: they are not made
+ * ahead. Its right column and bottom row, made from
+ * its corners alone, are made as soon as eight of its shape are noted. */
+FAST_STEP void NoteMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
+{
+    int k = (dx - Noted.leastAcross) * 2 + (dy - Noted.leastDown);
+    int n = Noted.count[k];
+
+    if (!SPLITS(dx, dy))
+        return;
+    Noted.corner[k][n] = p;
+    Noted.state[k][n] = StateTaken(fc);
+    Noted.count[k] = n + 1;
+    Noted.total++;
+    JumpDraws(fc, Noted.multiplier[k] * Noted.state[k][n] + Noted.increment[k]);
+    if (n + 1 - Noted.bordered[k] == LANES) {
+        SidePass(0, k, Noted.bordered[k]);
+        Noted.bordered[k] = n + 1;
+    }
+}
+
+/* Works the rest of the noted rectangles: the first pass for those still
+ * without it, then the second for all. */
+static void WorkNoted(void)
+{
+    int k;
+    int i;
+
+    if (Noted.total == 0)
+        return;
+    for (k = 0; k < NOTED_SHAPES; k++)
+        if (Noted.bordered[k] < Noted.count[k])
+            SidePass(0, k, Noted.bordered[k]);
+    for (k = 0; k < NOTED_SHAPES; k++) {
+        for (i = 0; i < Noted.count[k]; i += LANES)
+            SidePass(1, k, i);
+        Noted.count[k] = 0;
+        Noted.bordered[k] = 0;
+    }
+    Noted.total = 0;
+}
+
+#else /* without AVX2 the medium rectangles are worked one at a time */
+
+static BOOL SideBySideFits(const FASTCLOUD *, int, int)
+{
+    return FALSE;
+}
+
+FAST_STEP void NoteMedium(FASTCLOUD *, BYTE _huge *, int, int)
+{
+}
+
+static void WorkNoted(void)
+{
+}
+
+static struct {
+    int total;
+} Noted;
+
+#endif /* DRAWS_FOR_AVX2 */
+
 /* The run time generator's state, or `seed` when the run time's next
  * numbers are not its generator's. */
 static DWORD GeneratorState(DWORD seed)
@@ -740,6 +1346,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
     /* With pump points this far down, small rectangles must go through the
      * stack like the others. */
     BOOL takeMedium = pumpStep > MEDIUM_HALF && NarrowScale();
+    BOOL sideBySide;
     BOOL family;
     LONG worked = 0;
     int top;
@@ -765,6 +1372,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
     fc.clamp = ClampTable + SUM_BELOW;
     RaisedScale = (int32_t)fc.scale * ((int32_t)1 << (WIDEST_SHIFT - fc.shift));
     DrawAhead(&fc, GeneratorState(0)); /* FastFormFits found the generator left to us */
+    sideBySide = takeMedium && fc.knownLayout && SideBySideFits(&fc, qx1 - qx0, qy1 - qy0);
 
     top = RegionStack.top;
     while (top >= 0) {
@@ -776,6 +1384,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         int my;
 
         if (budget != 0 && worked >= budget) {
+            WorkNoted();
             RegionStack.top = (int16_t)top;
             crt_set_rand_state(StateTaken(&fc));
             return FALSE;
@@ -783,14 +1392,23 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         top--;
         if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
             worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
-            KeepDrawsAhead(&fc, DRAWS_PER_STEP);
-            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE, KnownEdges(&fc, x0, y0));
+            if (sideBySide && KnownEdges(&fc, x0, y0)) {
+                NoteMedium(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0);
+            } else {
+                KeepDrawsAhead(&fc, DRAWS_PER_STEP);
+                MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE, KnownEdges(&fc, x0, y0));
+            }
+            if (Noted.total > NOTED_MAX - 4)
+                WorkNoted();
             continue;
         }
 
         mx = (x0 + x1) >> 1;
         my = (y0 + y1) >> 1;
-        KeepDrawsAhead(&fc, DRAWS_PER_STEP);
+        if (sideBySide)
+            KeepPointDraws(&fc);
+        else
+            KeepDrawsAhead(&fc, DRAWS_PER_STEP);
         FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE, FALSE);
 
         /* Quarters that are medium ones are worked as soon as the pump
@@ -830,7 +1448,9 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         }
 
         if (!sliced && mx - x0 == pumpStep) {
-            /* Whatever runs inside the pump draws from the same generator. */
+            /* Whatever runs inside the pump draws from the same generator,
+             * and the part it shows is finished. */
+            WorkNoted();
             crt_set_rand_state(StateTaken(&fc));
             RegionStack.top = (int16_t)top;
             if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my)) {
@@ -841,10 +1461,24 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         }
         if (family) {
             worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
-            KeepDrawsAhead(&fc, DRAWS_PER_STEP);
-            MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE, KnownEdges(&fc, x0, y0));
+            if (sideBySide && KnownEdges(&fc, x0, y0)) {
+                int hx = mx - x0;
+                int hy = my - y0;
+                BYTE _huge *p = FastPixel(&fc, x0, y0);
+
+                NoteMedium(&fc, p, hx, hy);
+                NoteMedium(&fc, p + hx, x1 - mx, hy);
+                NoteMedium(&fc, p + hy * fc.down, hx, y1 - my);
+                NoteMedium(&fc, p + hy * fc.down + hx, x1 - mx, y1 - my);
+                if (Noted.total > NOTED_MAX - 4)
+                    WorkNoted();
+            } else {
+                KeepDrawsAhead(&fc, DRAWS_PER_STEP);
+                MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE, KnownEdges(&fc, x0, y0));
+            }
         }
     }
+    WorkNoted();
     RegionStack.top = -1;
     crt_set_rand_state(StateTaken(&fc));
     return TRUE;
