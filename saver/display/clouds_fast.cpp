@@ -1220,9 +1220,19 @@ static BOOL SideBySideFits(const FASTCLOUD *fc, int dx, int dy)
     Noted.leastDown = leastDown;
     Noted.total = 0;
     for (k = 0; k < NOTED_SHAPES; k++) {
+        int across = leastAcross + (k >> 1);
+        int down = leastDown + (k & 1);
+
         Noted.count[k] = 0;
         Noted.bordered[k] = 0;
-        Noted.shape[k] = MEDIUM_SHAPE(leastAcross + (k >> 1), leastDown + (k & 1));
+        /* Where the least and the greatest are one, the wider or taller
+         * shape does not come up at this depth (and may lie past the
+         * medium side). */
+        if (across > mostAcross || down > mostDown) {
+            Noted.shape[k] = -1;
+            continue;
+        }
+        Noted.shape[k] = MEDIUM_SHAPE(across, down);
         Steps(MediumDraws[Noted.shape[k]], &Noted.multiplier[k], &Noted.increment[k]);
     }
     Noted.work.down = fc->down;
