@@ -238,7 +238,7 @@ constexpr FIRSTDRAWS MakeFirstDraws()
 
 static constexpr FIRSTDRAWS FirstDraws = MakeFirstDraws();
 
-static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32_t raisedScale)
+static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32_t raisedScale, int count)
 {
     LANE_WORDS chain[CHAINS];
     /* every chain steps LANES * CHAINS draws at once */
@@ -256,7 +256,7 @@ static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32
         memcpy(&increment, &FirstDraws.increment[k * LANES], sizeof increment);
         chain[k] = multiplier * (uint32_t)state + increment;
     }
-    for (i = 0; i < DRAWS_AHEAD; i += LANES * CHAINS) {
+    for (i = 0; i < count; i += LANES * CHAINS) {
         KeepDraws(i + 0 * LANES, &chain[0], raisedScale);
         KeepDraws(i + 1 * LANES, &chain[1], raisedScale);
         KeepDraws(i + 2 * LANES, &chain[2], raisedScale);
@@ -270,33 +270,40 @@ static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define DRAWS_FOR_AVX2 1
-static __attribute__((target("avx2"))) void MakeDrawsAvx2(DWORD state, int32_t raisedScale)
+static __attribute__((target("avx2"))) void MakeDrawsAvx2(DWORD state, int32_t raisedScale, int count)
 {
-    MakeDrawsIn(state, raisedScale);
+    MakeDrawsIn(state, raisedScale, count);
 }
 #endif
 
-static void MakeDrawsPlain(DWORD state, int32_t raisedScale)
+static void MakeDrawsPlain(DWORD state, int32_t raisedScale, int count)
 {
-    MakeDrawsIn(state, raisedScale);
+    MakeDrawsIn(state, raisedScale, count);
 }
 
 /* The factor's scale: scale raised from the picture's shift to
  * WIDEST_SHIFT. Set by SubdivideInFrame for the quadrant. */
 static int32_t RaisedScale;
 
-/* Fills Ahead with the draws that follow `state`, and points fc at them. */
-static void DrawAhead(FASTCLOUD *fc, DWORD state)
+/* Fills Ahead with `count` draws (a multiple of LANES * CHAINS) that
+ * follow `state`, and points fc at them. */
+static void DrawAheadFor(FASTCLOUD *fc, DWORD state, int count)
 {
     Ahead.before = state;
 #ifdef DRAWS_FOR_AVX2
     if (__builtin_cpu_supports("avx2"))
-        MakeDrawsAvx2(state, RaisedScale);
+        MakeDrawsAvx2(state, RaisedScale, count);
     else
 #endif
-        MakeDrawsPlain(state, RaisedScale);
+        MakeDrawsPlain(state, RaisedScale, count);
     fc->next = Ahead.factor;
-    fc->end = Ahead.factor + DRAWS_AHEAD;
+    fc->end = Ahead.factor + count;
+}
+
+/* Fills the whole of Ahead. */
+static void DrawAhead(FASTCLOUD *fc, DWORD state)
+{
+    DrawAheadFor(fc, state, DRAWS_AHEAD);
 }
 
 /* The generator's state after the draws taken so far. */
@@ -312,33 +319,27 @@ FAST_STEP void KeepDrawsAhead(FASTCLOUD *fc, int need)
         DrawAhead(fc, StateTaken(fc));
 }
 
-/* Makes sure that the next POINT_DRAWS draws are made, where the medium
- * rectangles' draws are jumped over (see JumpDraws): those of one
- * rectangle's own points, which take the states alone (see FastMidpoint),
- * each straight from the state taken. */
+/* The draws of the medium rectangles worked side by side are not made
+ * ahead: there the stack walk keeps the generator's state itself and steps
+ * it past each rectangle's draws in one jump (see NoteMedium). What else
+ * draws there is given draws from that state, and leaves it after them:
+ * one rectangle of the stack's own points, which take the states alone
+ * (see FastMidpoint), POINT_DRAWS of them straight from the state ... */
 #define POINT_DRAWS 4
-FAST_STEP void KeepPointDraws(FASTCLOUD *fc)
+FAST_STEP void PointDrawsFrom(FASTCLOUD *fc, DWORD state)
 {
-    if (fc->end - fc->next < POINT_DRAWS) {
-        DWORD state = StateTaken(fc);
-        int k;
+    int k;
 
-        Ahead.before = state;
-        for (k = 0; k < POINT_DRAWS; k++)
-            Ahead.state[k] = FirstDraws.multiplier[k] * state + FirstDraws.increment[k];
-        fc->next = Ahead.factor;
-        fc->end = Ahead.factor + POINT_DRAWS;
-    }
-}
-
-/* Leaves the draws made ahead behind, for the generator's state after
- * draws not taken from them (see NoteMedium). */
-[[maybe_unused]] FAST_STEP void JumpDraws(FASTCLOUD *fc, DWORD state)
-{
     Ahead.before = state;
+    for (k = 0; k < POINT_DRAWS; k++)
+        Ahead.state[k] = FirstDraws.multiplier[k] * state + FirstDraws.increment[k];
     fc->next = Ahead.factor;
-    fc->end = Ahead.factor;
+    fc->end = Ahead.factor + POINT_DRAWS;
 }
+
+/* ... or up to four medium rectangles worked one at a time, the draws of
+ * one step, made in whole blocks of lanes. */
+#define STEP_DRAWS_MADE ((DRAWS_PER_STEP + LANES * CHAINS - 1) / (LANES * CHAINS) * (LANES * CHAINS))
 
 /* ------------------------------------------------------------ the points
  *
@@ -354,9 +355,8 @@ FAST_STEP void KeepPointDraws(FASTCLOUD *fc)
  * in place in the generator's state, with scale raised so that one constant
  * shift takes both down: the floor of the same quotient. Beyond that the
  * product keeps its low 32 bits as the general form's does. */
-FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
+FAST_STEP BYTE FastMidpointFrom(const FASTCLOUD *fc, DWORD seed, BYTE a, BYTE b, int dist)
 {
-    DWORD seed = Ahead.state[fc->next++ - Ahead.factor];
     LONG displacement;
     LONG v;
 
@@ -375,6 +375,12 @@ FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
     if (v > fc->highest)
         v = fc->highest;
     return (BYTE)v;
+}
+
+/* The same with the next draw made ahead. */
+FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
+{
+    return FastMidpointFrom(fc, Ahead.state[fc->next++ - Ahead.factor], a, b, dist);
 }
 
 /* The displacement of an edge of a medium rectangle, at most MEDIUM_SIDE
@@ -441,6 +447,24 @@ FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, 
     if ((!cornersSet || (hx != 0 && hy != 0)) && middle[hx] == fc->unset)
         middle[hx] = FastCentre(p[0], p[dx], bottom[dx], bottom[0]);
 #undef EDGE_POINT
+}
+
+/* The points of a rectangle of the stack whose layout is known and whose
+ * top and left edges are set (see KnownPoints), at least two pixels across
+ * and down each way to its midpoints: its right and bottom midpoints and
+ * its centre, in the general form's order, without a test, with the two
+ * draws that follow *state, which is left after them. */
+FAST_STEP void KnownStackPoints(const FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, int dy, DWORD *state)
+{
+    BYTE _huge *middle = p + hy * fc->down;
+    BYTE _huge *bottom = p + dy * fc->down;
+    DWORD first = FirstDraws.multiplier[0] * *state + FirstDraws.increment[0];
+    DWORD second = FirstDraws.multiplier[1] * *state + FirstDraws.increment[1];
+
+    middle[dx] = FastMidpointFrom(fc, first, p[dx], bottom[dx], dy);
+    bottom[hx] = FastMidpointFrom(fc, second, bottom[0], bottom[dx], dx);
+    middle[hx] = FastCentre(p[0], p[dx], bottom[dx], bottom[0]);
+    *state = second;
 }
 
 /* A quarter is split while it is at least two pixels across or down. */
@@ -1260,11 +1284,11 @@ static void SidePass(int pass, int k, int first)
     SideCodes[pass][Noted.shape[k]](&Noted.work, &Noted.corner[k][first], &Noted.state[k][first]);
 }
 
-/* Notes the medium rectangle at p, dx across and dy down, whose draws come
- * next, and steps the generator past them in one jump: they are not made
- * ahead. Its right column and bottom row, made from
- * its corners alone, are made as soon as eight of its shape are noted. */
-FAST_STEP void NoteMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
+/* Notes the medium rectangle at p, dx across and dy down, whose draws
+ * follow *state, and steps *state past them in one jump. Its right column
+ * and bottom row, made from its corners alone, are made as soon as eight
+ * of its shape are noted. */
+FAST_STEP void NoteMedium(BYTE _huge *p, int dx, int dy, DWORD *state)
 {
     int k = (dx - Noted.leastAcross) * 2 + (dy - Noted.leastDown);
     int n = Noted.count[k];
@@ -1272,10 +1296,10 @@ FAST_STEP void NoteMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
     if (!SPLITS(dx, dy))
         return;
     Noted.corner[k][n] = p;
-    Noted.state[k][n] = StateTaken(fc);
+    Noted.state[k][n] = *state;
     Noted.count[k] = n + 1;
     Noted.total++;
-    JumpDraws(fc, Noted.multiplier[k] * Noted.state[k][n] + Noted.increment[k]);
+    *state = Noted.multiplier[k] * *state + Noted.increment[k];
     if (n + 1 - Noted.bordered[k] == LANES) {
         SidePass(0, k, Noted.bordered[k]);
         Noted.bordered[k] = n + 1;
@@ -1310,7 +1334,7 @@ static BOOL SideBySideFits(const FASTCLOUD *, int, int)
     return FALSE;
 }
 
-FAST_STEP void NoteMedium(FASTCLOUD *, BYTE _huge *, int, int)
+FAST_STEP void NoteMedium(BYTE _huge *, int, int, DWORD *)
 {
 }
 
@@ -1360,6 +1384,10 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
     BOOL family;
     LONG worked = 0;
     int top;
+    /* Side by side, the generator's state after the draws taken so far
+     * (see PointDrawsFrom); otherwise the draws made ahead know it. */
+    DWORD state;
+    auto taken = [&]() { return sideBySide ? state : StateTaken(&fc); };
 
     fc.down = -(LONG)DisplayState.RowBytes;
     fc.origin = DisplayState.FrameBuffer + DisplayState.CurrentFrame +
@@ -1383,6 +1411,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
     RaisedScale = (int32_t)fc.scale * ((int32_t)1 << (WIDEST_SHIFT - fc.shift));
     DrawAhead(&fc, GeneratorState(0)); /* FastFormFits found the generator left to us */
     sideBySide = takeMedium && fc.knownLayout && SideBySideFits(&fc, qx1 - qx0, qy1 - qy0);
+    state = StateTaken(&fc);
 
     top = RegionStack.top;
     while (top >= 0) {
@@ -1396,14 +1425,18 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         if (budget != 0 && worked >= budget) {
             WorkNoted();
             RegionStack.top = (int16_t)top;
-            crt_set_rand_state(StateTaken(&fc));
+            crt_set_rand_state(taken());
             return FALSE;
         }
         top--;
         if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
             worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
             if (sideBySide && KnownEdges(&fc, x0, y0)) {
-                NoteMedium(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0);
+                NoteMedium(FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, &state);
+            } else if (sideBySide) {
+                DrawAheadFor(&fc, state, STEP_DRAWS_MADE);
+                MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE, FALSE);
+                state = StateTaken(&fc);
             } else {
                 KeepDrawsAhead(&fc, DRAWS_PER_STEP);
                 MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE, KnownEdges(&fc, x0, y0));
@@ -1415,11 +1448,17 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
 
         mx = (x0 + x1) >> 1;
         my = (y0 + y1) >> 1;
-        if (sideBySide)
-            KeepPointDraws(&fc);
-        else
+        if (sideBySide && KnownEdges(&fc, x0, y0)) {
+            /* every rectangle of the stack there is larger than a medium one */
+            KnownStackPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, &state);
+        } else if (sideBySide) {
+            PointDrawsFrom(&fc, state);
+            FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE, FALSE);
+            state = StateTaken(&fc);
+        } else {
             KeepDrawsAhead(&fc, DRAWS_PER_STEP);
-        FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE, FALSE);
+            FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE, FALSE);
+        }
 
         /* Quarters that are medium ones are worked as soon as the pump
          * point is past, which is when the stack would give them; the
@@ -1461,13 +1500,16 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
             /* Whatever runs inside the pump draws from the same generator,
              * and the part it shows is finished. */
             WorkNoted();
-            crt_set_rand_state(StateTaken(&fc));
+            crt_set_rand_state(taken());
             RegionStack.top = (int16_t)top;
             if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my)) {
                 Layout = LAYOUT_UNKNOWN;
                 return TRUE;
             }
-            DrawAhead(&fc, GeneratorState(StateTaken(&fc)));
+            if (sideBySide)
+                state = GeneratorState(state);
+            else
+                DrawAhead(&fc, GeneratorState(StateTaken(&fc)));
         }
         if (family) {
             worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
@@ -1476,12 +1518,16 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
                 int hy = my - y0;
                 BYTE _huge *p = FastPixel(&fc, x0, y0);
 
-                NoteMedium(&fc, p, hx, hy);
-                NoteMedium(&fc, p + hx, x1 - mx, hy);
-                NoteMedium(&fc, p + hy * fc.down, hx, y1 - my);
-                NoteMedium(&fc, p + hy * fc.down + hx, x1 - mx, y1 - my);
+                NoteMedium(p, hx, hy, &state);
+                NoteMedium(p + hx, x1 - mx, hy, &state);
+                NoteMedium(p + hy * fc.down, hx, y1 - my, &state);
+                NoteMedium(p + hy * fc.down + hx, x1 - mx, y1 - my, &state);
                 if (Noted.total > NOTED_MAX - 4)
                     WorkNoted();
+            } else if (sideBySide) {
+                DrawAheadFor(&fc, state, STEP_DRAWS_MADE);
+                MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE, FALSE);
+                state = StateTaken(&fc);
             } else {
                 KeepDrawsAhead(&fc, DRAWS_PER_STEP);
                 MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE, KnownEdges(&fc, x0, y0));
@@ -1490,7 +1536,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
     }
     WorkNoted();
     RegionStack.top = -1;
-    crt_set_rand_state(StateTaken(&fc));
+    crt_set_rand_state(taken());
     return TRUE;
 }
 
