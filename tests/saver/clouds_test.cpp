@@ -603,11 +603,14 @@ TEST_F(CloudTest, SameAsThePlainGeneratorOnManySeeds) {
     }
 }
 
-// The screens the benchmarks time, where the draws made ahead are refilled
-// many times over: the run time's whole state afterwards must be the plain
-// generator's, not only its next number.
+// The screens the benchmarks time and the usual others, where the draws
+// made ahead are refilled many times over: the run time's whole state
+// afterwards must be the plain generator's, not only its next number. (At
+// 1024 x 768 and 1280 x 1024 a quadrant's rectangles at one depth are all
+// of one width, elsewhere of two.)
 TEST_F(CloudTest, SameStateAfterLargeScreens) {
-    for (auto [width, height] : {std::pair<int16_t, int16_t>{1920, 1080}, {3840, 2160}})
+    for (auto [width, height] : {std::pair<int16_t, int16_t>{1920, 1080}, {3840, 2160}, {1024, 768}, {1280, 1024},
+                                 {1366, 768}, {2560, 1440}})
         for (uint16_t granularity : {10, 100, 127, 128})
             for (bool progressive : {true, false}) {
                 const Picture p{width, height, 236, granularity, progressive, 77u + granularity};
