@@ -164,6 +164,17 @@ class Page:
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y,
                       button="none" if kind == "mouseMoved" else "left", clickCount=1)
 
+    def move(self, x, y):
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="none")
+
+    # A key pressed and let go: its name, its code and the virtual key the
+    # page gives it.
+    def key(self, name, code, virtual_key):
+        for kind in ("keyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", type=kind, key=name, code=code,
+                      windowsVirtualKeyCode=virtual_key, nativeVirtualKeyCode=virtual_key,
+                      text=name if kind == "keyDown" else "")
+
     def close(self):
         if getattr(self, "ws", None):
             self.ws.sock.close()

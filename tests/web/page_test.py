@@ -12,6 +12,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -125,6 +126,33 @@ class WebPage(unittest.TestCase):
                                 page.evaluate("document.getElementById('messages').textContent"))
         finally:
             page.close()
+
+    # Input ends the saver as on the other systems: a key, a mouse move of
+    # four pixels or more from where the pointer was first seen; a smaller
+    # move does not. The page then offers to start it again.
+    def test_input_ends_the_saver_from_four_pixels_on(self):
+        ended = "document.getElementById('ended').style.display === 'block'"
+        cases = (("a key", lambda page: page.key("a", "KeyA", 65), True),
+                 ("a move of 3 pixels", lambda page: (page.move(200, 150), page.move(202, 151)), False),
+                 ("a move of 4 pixels", lambda page: (page.move(200, 150), page.move(202, 148)), True))
+        for what, act, ends in cases:
+            with self.subTest(what):
+                page = browser.Page(WIDTH, HEIGHT)
+                try:
+                    # The page's pixels are the window's, so that a move is
+                    # as long on the canvas.
+                    page.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=1,
+                              mobile=False)
+                    page.call("Page.navigate", url=self.page_url(f"start-time={START_TIME}"))
+                    page.wait_for("window.Module && Module.selvaneOpened")
+                    act(page)
+                    if ends:
+                        page.wait_for(ended, timeout=10)
+                    else:
+                        time.sleep(1.5)
+                        self.assertFalse(page.evaluate(ended), "the saver ended")
+                finally:
+                    page.close()
 
     def test_settings_dialog_keeps_its_choice_in_local_storage(self):
         page = browser.Page(WIDTH, 600)

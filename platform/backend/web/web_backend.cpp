@@ -116,8 +116,11 @@ bool WebBackend::open(const WebOptions& options, std::string& error) {
     // The page shows the desktop the first picture grows on.
     selvane_web_open(options.width, options.height, static_cast<int>(Screen::desktopRgb), size);
     wallClock_.start(options.startTimeMs);
-    cursorX_ = size[0] / 2;
-    cursorY_ = size[1] / 2;
+    // A page cannot ask where the pointer is: until its first event the
+    // pointer is off the screen, so that the saver takes its first position
+    // from a real one and a small first move does not end it.
+    cursorX_ = -1;
+    cursorY_ = -1;
     return makeScreen(options.display, size[0], size[1], error);
 }
 
