@@ -1387,7 +1387,6 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
     /* Side by side, the generator's state after the draws taken so far
      * (see PointDrawsFrom); otherwise the draws made ahead know it. */
     DWORD state;
-    auto taken = [&]() { return sideBySide ? state : StateTaken(&fc); };
 
     fc.down = -(LONG)DisplayState.RowBytes;
     fc.origin = DisplayState.FrameBuffer + DisplayState.CurrentFrame +
@@ -1425,7 +1424,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         if (budget != 0 && worked >= budget) {
             WorkNoted();
             RegionStack.top = (int16_t)top;
-            crt_set_rand_state(taken());
+            crt_set_rand_state(sideBySide ? state : StateTaken(&fc));
             return FALSE;
         }
         top--;
@@ -1500,7 +1499,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
             /* Whatever runs inside the pump draws from the same generator,
              * and the part it shows is finished. */
             WorkNoted();
-            crt_set_rand_state(taken());
+            crt_set_rand_state(sideBySide ? state : StateTaken(&fc));
             RegionStack.top = (int16_t)top;
             if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my)) {
                 Layout = LAYOUT_UNKNOWN;
@@ -1536,7 +1535,7 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
     }
     WorkNoted();
     RegionStack.top = -1;
-    crt_set_rand_state(taken());
+    crt_set_rand_state(sideBySide ? state : StateTaken(&fc));
     return TRUE;
 }
 
