@@ -1366,6 +1366,21 @@ FAST_STEP BOOL KnownEdges(const FASTCLOUD *fc, int x0, int y0)
     return fc->knownLayout && x0 > 0 && (y0 > 0 || fc->topRowSet);
 }
 
+/* A medium rectangle, or with `family` the four medium quarters of one,
+ * worked alone. Side by side that is one on the frame's top row or left
+ * column, which takes its draws from *state and leaves it after them. */
+FAST_STEP void MediumAlone(FASTCLOUD *fc, int x0, int y0, int x1, int y1, BOOL family, BOOL sideBySide, DWORD *state)
+{
+    if (sideBySide) {
+        DrawAheadFor(fc, *state, STEP_DRAWS_MADE);
+        MediumRectangles(fc, FastPixel(fc, x0, y0), x1 - x0, y1 - y0, family, FALSE);
+        *state = StateTaken(fc);
+    } else {
+        KeepDrawsAhead(fc, DRAWS_PER_STEP);
+        MediumRectangles(fc, FastPixel(fc, x0, y0), x1 - x0, y1 - y0, family, KnownEdges(fc, x0, y0));
+    }
+}
+
 /* Works the rectangles on RegionStack, those of the quadrant (qx0, qy0)-(qx1,
  * qy1), depth first. With a budget (in pixels, 0 for none) it returns FALSE
  * once the medium rectangles worked cover that many, the rest left on the
@@ -1430,16 +1445,10 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         top--;
         if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
             worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
-            if (sideBySide && KnownEdges(&fc, x0, y0)) {
+            if (sideBySide && KnownEdges(&fc, x0, y0))
                 NoteMedium(FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, &state);
-            } else if (sideBySide) {
-                DrawAheadFor(&fc, state, STEP_DRAWS_MADE);
-                MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE, FALSE);
-                state = StateTaken(&fc);
-            } else {
-                KeepDrawsAhead(&fc, DRAWS_PER_STEP);
-                MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, FALSE, KnownEdges(&fc, x0, y0));
-            }
+            else
+                MediumAlone(&fc, x0, y0, x1, y1, FALSE, sideBySide, &state);
             if (Noted.total > NOTED_MAX - 4)
                 WorkNoted();
             continue;
@@ -1523,13 +1532,8 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
                 NoteMedium(p + hy * fc.down + hx, x1 - mx, y1 - my, &state);
                 if (Noted.total > NOTED_MAX - 4)
                     WorkNoted();
-            } else if (sideBySide) {
-                DrawAheadFor(&fc, state, STEP_DRAWS_MADE);
-                MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE, FALSE);
-                state = StateTaken(&fc);
             } else {
-                KeepDrawsAhead(&fc, DRAWS_PER_STEP);
-                MediumRectangles(&fc, FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, TRUE, KnownEdges(&fc, x0, y0));
+                MediumAlone(&fc, x0, y0, x1, y1, TRUE, sideBySide, &state);
             }
         }
     }
