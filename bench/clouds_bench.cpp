@@ -24,10 +24,10 @@
 #include "backend/backend.h"
 #include "display/clouds.h"
 #include "display/display.h"
-#include "kernel/kernel.h"
+#include "kernel/kernel_controls.h"
 #include "settings/settings.h"
 #include "support/fake_backend.h"
-#include "user/user.h"
+#include "user/user_controls.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
 // The backend in use: one per process, installed by the platform's start-up
 // (or by a test) before any program code runs.
 #include "backend/backend.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "backend/run_kind.h"
 
 namespace platform {
 
@@ -16,18 +14,17 @@ std::unique_ptr<Backend>& Installed() {
 
 }  // namespace
 
-Backend& CurrentBackend() {
-    auto& backend = Installed();
-    if (!backend) {
-        // Only the platform calls this, and only after its start-up has
-        // installed a backend; getting here is a fault in the platform.
-        std::fputs("platform: no display backend is installed\n", stderr);
-        std::abort();
-    }
-    return *backend;
-}
+Backend* TheBackend() { return Installed().get(); }
 
-bool HaveBackend() { return Installed() != nullptr; }
+Screen* TheScreen() { return Installed() ? &Installed()->screen() : nullptr; }
+
+namespace {
+RunKind runKind = RunKind::headless;
+}  // namespace
+
+RunKind TheRunKind() { return runKind; }
+
+void SetRunKind(RunKind kind) { runKind = kind; }
 
 void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
 

@@ -32,6 +32,7 @@ struct Rgb {
 struct ScreenRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return right <= left || bottom <= top; }
+    bool operator==(const ScreenRect&) const = default;
 };
 
 // The twenty static colours of the system palette (0-9 and 246-255) and the

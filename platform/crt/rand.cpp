@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "crt/crt_testing.h"
+#include "crt/crt_controls.h"
 
 namespace {
 

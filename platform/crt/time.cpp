@@ -19,7 +19,7 @@ int64_t HostClockMs() {
 
 extern "C" void crt_ftime(struct crt_timeb* tp) noexcept {
     if (tp == nullptr) return;
-    const int64_t ms = platform::HaveBackend() ? platform::CurrentBackend().wallClockMs() : HostClockMs();
+    const int64_t ms = platform::TheBackend() ? platform::TheBackend()->wallClockMs() : HostClockMs();
     // Floor division, so that a time before 1970 still has 0..999 milliseconds.
     int64_t seconds = ms / 1000;
     int64_t millis = ms % 1000;

@@ -14,7 +14,7 @@ HDC CreateDeviceContext(const DeviceContextSpec& spec) {
     dc.clip = spec.clip;
     // A context of the whole screen with no rectangles given may draw anywhere.
     if (spec.window == 0 && dc.clip.empty()) {
-        if (Screen* screen = CurrentScreen()) dc.clip.push_back(ScreenRect{0, 0, screen->width(), screen->height()});
+        if (Screen* screen = TheScreen()) dc.clip.push_back(ScreenRect{0, 0, screen->width(), screen->height()});
     }
     dc.palette = DefaultPalette();
     dc.brush = DefaultBrush();
@@ -76,7 +76,7 @@ int CapabilityOf(const Screen& screen, int index) {
 extern "C" {
 
 int WINAPI GetDeviceCaps(HDC hDC, int nIndex) {
-    Screen* screen = CurrentScreen();
+    Screen* screen = TheScreen();
     if (!FindDC(hDC) || !screen) return 0;
     const auto& overrides = TheState().capabilityOverrides;
     if (auto it = overrides.find(nIndex); it != overrides.end()) return it->second;

@@ -63,7 +63,7 @@ int WINAPI SetDIBitsToDevice(HDC hDC, int xDest, int yDest, int nWidth, int nHei
                              UINT uStartScan, UINT cScanLines, const void FAR* lpvBits,
                              const BITMAPINFO FAR* lpbmi, UINT fuColorUse) {
     const DeviceContext* dc = FindDC(hDC);
-    Screen* screen = CurrentScreen();
+    Screen* screen = TheScreen();
     if (!dc || !screen || !lpvBits || !lpbmi || !ValidHeader(lpbmi->bmiHeader)) return 0;
     if (fuColorUse != DIB_RGB_COLORS && fuColorUse != DIB_PAL_COLORS) return 0;
     const BITMAPINFOHEADER& h = lpbmi->bmiHeader;

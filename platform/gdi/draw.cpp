@@ -63,7 +63,7 @@ void ScreenDrawing::keepPace() {
     if (pace_ == Pace::none) return;
     for (const ScreenRect& piece : pieces_) {
         if (screen_.changedSinceRefresh(piece)) {
-            CurrentBackend().waitForRefresh();
+            TheBackend()->waitForRefresh();
             waited_ = true;
             return;
         }
@@ -181,7 +181,7 @@ uint32_t InvertBits(DisplayKind kind) {
 
 void RecordTransfer(const ScreenRect& destination, bool waited) {
     if (trace::Trace* t = trace::Active())
-        t->transfers.push_back(trace::TransferRecord{destination, CurrentBackend().tickCount(), waited});
+        t->transfers.push_back(trace::TransferRecord{destination, TheBackend()->tickCount(), waited});
 }
 
 }  // namespace platform::gdi

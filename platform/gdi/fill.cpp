@@ -12,7 +12,7 @@ extern "C" {
 int WINAPI FillRect(HDC hDC, const RECT FAR* lprc, HBRUSH hbr) {
     const DeviceContext* dc = FindDC(hDC);
     const Brush* brush = FindBrush(hbr);
-    Screen* screen = CurrentScreen();
+    Screen* screen = TheScreen();
     if (!dc || !brush || !lprc || !screen) return 0;
     if (brush->hollow) return 1;
 

@@ -2,7 +2,7 @@
 // through FreeType, their glyphs as 1-bit masks, and the font calls of GDI.
 #include "gdi/font.h"
 
-#include "gdi/gdi_testing.h"
+#include "gdi/gdi_controls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -464,7 +464,7 @@ const LOGFONT& SelectedLogicalFont(const DeviceContext& dc) {
 }
 
 const RealizedFont& SelectedFont(const DeviceContext& dc) {
-    const Screen* screen = CurrentScreen();
+    const Screen* screen = TheScreen();
     return Realize(SelectedLogicalFont(dc), screen ? screen->scale() : 1);
 }
 

@@ -164,7 +164,7 @@ struct Target {
     explicit operator bool() const { return dc && screen; }
 };
 
-Target TargetOf(HDC hDC) { return Target{FindDC(hDC), CurrentScreen()}; }
+Target TargetOf(HDC hDC) { return Target{FindDC(hDC), TheScreen()}; }
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include "backend/backend.h"
 #include "gdi/dc.h"
 #include "gdi/font.h"
-#include "gdi/gdi_testing.h"
+#include "gdi/gdi_controls.h"
 
 namespace platform::gdi {
 
@@ -98,8 +98,6 @@ HBRUSH DefaultBrush() { return TheState().stock[WHITE_BRUSH]; }
 HPEN DefaultPen() { return TheState().stock[BLACK_PEN]; }
 HFONT DefaultFont() { return TheState().stock[SYSTEM_FONT]; }
 
-Screen* CurrentScreen() { return HaveBackend() ? &CurrentBackend().screen() : nullptr; }
-
 void ReleaseSystemEntries(HPALETTE palette) {
     for (auto& use : TheState().systemUse) {
         if (!use.fixed && use.owner == palette) use = SystemEntryUse{};
@@ -120,7 +118,7 @@ void Reset() {
     State& state = TheState();
     state = State{};
     TheState();  // the stock objects and the use of the system palette, afresh
-    if (Screen* screen = CurrentScreen()) {
+    if (Screen* screen = TheScreen()) {
         const Screen fresh(screen->kind(), 1, 1);
         for (int i = 0; i < 256; ++i) screen->setSystemEntry(i, fresh.systemPalette()[i]);
     }

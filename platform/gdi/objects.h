@@ -16,7 +16,7 @@
 
 #include <windows.h>
 
-#include "backend/screen.h"
+#include "backend/backend.h"
 
 namespace platform::gdi {
 
@@ -132,9 +132,6 @@ HPALETTE DefaultPalette();
 HBRUSH DefaultBrush();
 HPEN DefaultPen();
 HFONT DefaultFont();
-
-// The screen of the backend in use, or null when none is installed.
-Screen* CurrentScreen();
 
 // Frees everything the palette holds in the system palette.
 void ReleaseSystemEntries(HPALETTE palette);

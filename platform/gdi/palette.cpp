@@ -79,9 +79,9 @@ UINT Realize(HPALETTE handle, Palette& palette, bool background, Screen& screen)
 // Records an animation for those who look at what reached the display.
 void RecordAnimation(HPALETTE palette, UINT first, UINT count) {
     trace::Trace* t = trace::Active();
-    if (!t || !HaveBackend()) return;
+    if (!t || !TheBackend()) return;
     t->animations.push_back(
-        trace::AnimationRecord{palette, static_cast<int>(first), static_cast<int>(count), CurrentBackend().tickCount()});
+        trace::AnimationRecord{palette, static_cast<int>(first), static_cast<int>(count), TheBackend()->tickCount()});
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ HPALETTE WINAPI SelectPalette(HDC hDC, HPALETTE hPalette, BOOL bForceBackground)
 
 UINT WINAPI RealizePalette(HDC hDC) {
     DeviceContext* dc = FindDC(hDC);
-    Screen* screen = CurrentScreen();
+    Screen* screen = TheScreen();
     if (!dc || !screen || screen->kind() != DisplayKind::palette256) return 0;
     // The default palette's colours are the static ones, always in place.
     if (dc->palette == DefaultPalette()) return 0;
@@ -138,7 +138,7 @@ void WINAPI AnimatePalette(HPALETTE hPalette, UINT uStartIndex, UINT uEntries, c
     Palette* palette = FindPalette(hPalette);
     if (!palette || !lppe || hPalette == DefaultPalette() || uStartIndex >= palette->entries.size()) return;
     const UINT count = std::min<UINT>(uEntries, static_cast<UINT>(palette->entries.size() - uStartIndex));
-    Screen* screen = CurrentScreen();
+    Screen* screen = TheScreen();
     const bool onScreen = screen && screen->kind() == DisplayKind::palette256;
     const auto& use = TheState().systemUse;
     for (UINT k = 0; k < count; ++k) {
@@ -178,7 +178,7 @@ UINT WINAPI GetPaletteEntries(HPALETTE hPalette, UINT uStart, UINT cEntries, PAL
 }
 
 UINT WINAPI GetSystemPaletteEntries(HDC hDC, UINT uStart, UINT cEntries, PALETTEENTRY FAR* lppe) {
-    Screen* screen = CurrentScreen();
+    Screen* screen = TheScreen();
     if (!FindDC(hDC) || !screen || screen->kind() != DisplayKind::palette256) return 0;
     constexpr UINT size = 256;
     if (!lppe) return size;

@@ -53,7 +53,7 @@ namespace platform::gdi {
 
 bool DrawUnderline(HDC hDC, int x, int top, int width, const RECT* clip) {
     const DeviceContext* dc = FindDC(hDC);
-    Screen* screen = CurrentScreen();
+    Screen* screen = TheScreen();
     if (!dc || !screen) return false;
     const RealizedFont& font = SelectedFont(*dc);
     const int64_t left = int64_t(x) + dc->originX;
@@ -115,7 +115,7 @@ UINT WINAPI GetTextAlign(HDC hDC) {
 BOOL WINAPI ExtTextOut(HDC hDC, int x, int y, UINT fuOptions, const RECT FAR* lprc, LPCSTR lpszString,
                        UINT cbString, int FAR* lpDx) {
     DeviceContext* dc = FindDC(hDC);
-    Screen* screen = CurrentScreen();
+    Screen* screen = TheScreen();
     if (!dc || (cbString > 0 && !lpszString)) return FALSE;
     if (!screen) return TRUE;
     const RealizedFont& font = SelectedFont(*dc);

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/kernel.h"
+#include "kernel/kernel_controls.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/kernel.h"
+#include "kernel/kernel_controls.h"
 #include "kernel/profile_overrides.h"
 #include "kernel/profile_store.h"
-#include "kernel/profile_testing.h"
+#include "kernel/profile_controls.h"
 #include "kernel/profile_text.h"
 #include "kernel/windows_directory.h"
 

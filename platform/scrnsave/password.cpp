@@ -5,6 +5,7 @@
 #include "scrnsave/password.h"
 
 #include "backend/backend.h"
+#include "backend/scripted_run.h"
 
 #ifndef SELVANE_NO_PASSWORD_HASH
 #include <crypt.h>
@@ -118,8 +119,12 @@ void CentreOnScreen(HWND dlg) {
                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE);
 }
 
-// A run on a screen in memory whose script has come to its end.
-bool ScriptOver() { return HaveBackend() && CurrentBackend().inMemory() && CurrentBackend().inputOver(); }
+// A scripted run whose script has come to its end.
+bool ScriptOver() {
+    Backend* backend = TheBackend();
+    ScriptedRun* script = backend ? backend->scriptedRun() : nullptr;
+    return script && script->inputOver();
+}
 
 bool EndOfScript() {
     if (!ScriptOver())

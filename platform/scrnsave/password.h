@@ -36,9 +36,7 @@ bool PromptOpen();
 // "/a": the dialog that sets, changes or removes the password. 0.
 int ChangePassword(HINSTANCE instance, HWND owner);
 
-// The library's state back to process start: the first mouse position
-// forgotten, the single-copy lock released, the prompt's pauses forgotten.
-void Reset();
+// The prompt's pauses forgotten, as at process start.
 void ResetPassword();
 
 }  // namespace platform::scrnsave

@@ -1,6 +1,8 @@
 // What every build of the screen saver library decides alike.
 #include "scrnsave/saver_rules.h"
 
+#include <windowsx.h>
+
 #include <cctype>
 #include <cstdlib>
 
@@ -19,6 +21,25 @@ SaverOption ReadSaverOption(const char* commandLine) {
         option.rest = p + 1;
     }
     return option;
+}
+
+SaverInput ReadSaverInput(UINT msg, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;  // where WPARAM is 16-bit the activation's state is all in it
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: return SaverInput::ends;
+    case WM_MOUSEMOVE: return SaverInput::mouseMoved;
+    case WM_ACTIVATE:
+        return GET_WM_ACTIVATE_STATE(wParam, lParam) == WA_INACTIVE ? SaverInput::activationLost : SaverInput::other;
+    case WM_ACTIVATEAPP: return wParam == FALSE ? SaverInput::activationLost : SaverInput::other;
+    case WM_SYSCOMMAND:
+        return (wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_CLOSE ? SaverInput::refused
+                                                                                   : SaverInput::other;
+    default: return SaverInput::other;
+    }
 }
 
 bool MoveWatch::movedFarEnough(int x, int y) {

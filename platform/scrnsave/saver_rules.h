@@ -1,7 +1,9 @@
 // What every build of the screen saver library decides alike, whatever the
 // system under it: the option that the command line's first word names,
-// and the mouse move that ends the saver.
+// the messages that end the saver, and the mouse move that does.
 #pragma once
+
+#include <windows.h>
 
 namespace platform::scrnsave {
 
@@ -14,6 +16,16 @@ struct SaverOption {
     const char* rest = "";
 };
 SaverOption ReadSaverOption(const char* commandLine);
+
+// What a message to the saver's window means for its end.
+enum class SaverInput {
+    other,           // nothing: the default handling takes it
+    ends,            // a key or a button: the saver ends (after the password)
+    mouseMoved,      // the mouse is at the message's place: the saver ends once it has come far enough
+    activationLost,  // the mouse may have moved without a message: look where it is now
+    refused,         // a system command that would end or restart the saver: taken and dropped
+};
+SaverInput ReadSaverInput(UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The saver ends once the mouse has come this far (across plus down) from
 // the first position seen.

@@ -16,9 +16,13 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/desktop_host.h"
+#include "backend/run_kind.h"
+#include "backend/scripted_run.h"
 #include "kernel/profile_overrides.h"
 #include "scrnsave/password.h"
 #include "scrnsave/saver_rules.h"
+#include "scrnsave/scrnsave_controls.h"
 #include "scrnsave/single_copy.h"
 
 // The handles and text buffers are in buffers.cpp.
@@ -52,13 +56,20 @@ const char* ProgramName() {
                                                                            : "scrnsave";
 }
 
-// A run on a screen in memory: it has a world of its own.
-bool HeadlessRun() { return platform::HaveBackend() && platform::CurrentBackend().inMemory(); }
+using platform::RunKind;
 
 // A run that only shows (a daemon's window, a picture export): it is a
 // saver whatever its command line, the daemon keeps the input and the
 // lock, and each of the daemon's windows has a copy of its own.
-bool ShowsOnly() { return platform::HaveBackend() && platform::CurrentBackend().showsOnly(); }
+bool ShowsOnly() {
+    const RunKind kind = platform::TheRunKind();
+    return kind == RunKind::hostWindow || kind == RunKind::pictures;
+}
+
+platform::DesktopHost* Host() {
+    platform::Backend* backend = platform::TheBackend();
+    return backend ? backend->desktopHost() : nullptr;
+}
 
 // The Windows directory; when it cannot be had, the one that WINDIR names,
 // so that such runs with different WINDIRs still do not meet.
@@ -86,7 +97,7 @@ bool RunWithoutLock(const std::string& why) {
 // when another copy holds the lock; this copy has then said so.
 bool TakeSingleCopyLock() {
     using namespace platform::scrnsave;
-    const RunKind kind = HeadlessRun() ? RunKind::headless : RunKind::screen;
+    const RunKind kind = platform::TheRunKind();
     const std::string windows = WindowsDirectoryPath();
     std::string why;
     std::optional<std::string> directory = LockDirectory(std::getenv("XDG_RUNTIME_DIR"), LockFallbackRoot, why);
@@ -107,7 +118,8 @@ bool TakeSingleCopyLock() {
                          "this copy ends\n",
                          ProgramName(), RunKindText(kind), windows.empty() ? "(none)" : windows.c_str());
             // Nothing of this copy's screen is to be written: it never ran.
-            if (platform::HaveBackend()) platform::CurrentBackend().discardCaptures();
+            if (platform::Backend* backend = platform::TheBackend())
+                if (platform::ScriptedRun* script = backend->scriptedRun()) script->discardCaptures();
             return false;
         }
         // The copy that held the lock removes its file as it ends: a lock
@@ -139,10 +151,11 @@ void ReleaseSingleCopyLock() {
 // A protected saver on a real screen holds the keyboard and the pointer,
 // as a screen locker does, until it ends.
 void HoldInput(bool hold) {
-    if (hold == library.holdingInput || !platform::HaveBackend())
+    platform::DesktopHost* host = Host();
+    if (hold == library.holdingInput || !host)
         return;
     library.holdingInput = hold;
-    platform::CurrentBackend().holdInput(hold);
+    host->holdInput(hold);
 }
 
 int RunSaver(HINSTANCE hInstance) {
@@ -150,8 +163,8 @@ int RunSaver(HINSTANCE hInstance) {
         return 0;
     // The saver at work takes the whole screen; every other mode shows
     // its windows on the desktop.
-    if (platform::HaveBackend())
-        platform::CurrentBackend().takeWholeScreen();
+    if (platform::DesktopHost* host = Host())
+        host->takeWholeScreen();
 
     WNDCLASS wc{};
     wc.lpfnWndProc = SCREENSAVERPROC;
@@ -234,33 +247,29 @@ LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_SETCURSOR:
         SetCursor(0);
         return TRUE;
-    case WM_MOUSEMOVE: {
+    }
+    using platform::scrnsave::SaverInput;
+    switch (platform::scrnsave::ReadSaverInput(msg, wParam, lParam)) {
+    case SaverInput::ends:
+        EndSaver(hWnd);
+        return 0;
+    case SaverInput::mouseMoved: {
+        // The saver's window covers the screen from its corner: a place in
+        // it is a place on the screen.
         POINT now{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
         if (MovedFarEnough(now))
             EndSaver(hWnd);
         return 0;
     }
-    case WM_ACTIVATE:
-    case WM_ACTIVATEAPP:
-        // Losing the activation: the mouse may have moved without a message.
-        if ((msg == WM_ACTIVATE && wParam == WA_INACTIVE) || (msg == WM_ACTIVATEAPP && wParam == FALSE)) {
-            POINT now;
-            GetCursorPos(&now);
-            if (MovedFarEnough(now))
-                EndSaver(hWnd);
-        }
+    case SaverInput::activationLost: {
+        POINT now;
+        GetCursorPos(&now);
+        if (MovedFarEnough(now))
+            EndSaver(hWnd);
         break;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        EndSaver(hWnd);
-        return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_CLOSE)
-            return 0;
-        break;
+    }
+    case SaverInput::refused: return 0;
+    case SaverInput::other: break;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace platform::scrnsave {
+#include "backend/run_kind.h"
 
-enum class RunKind { screen, headless };
+namespace platform::scrnsave {
 
 // The folder of the locks: "selvane" in `runtimeDir` ($XDG_RUNTIME_DIR) when
 // that is an absolute path to a directory of the user's own that no one else
@@ -21,7 +21,7 @@ enum class RunKind { screen, headless };
 std::optional<std::string> LockDirectory(const char* runtimeDir, const std::string& fallbackRoot, std::string& why);
 
 // The lock file's name (no folder) for a Windows directory and a kind of
-// run: a hash of the directory's canonical path, so that every spelling of
+// run (a headless run's own, or the real screen's): a hash of the directory's canonical path, so that every spelling of
 // one directory gives one name.
 std::string LockFileName(const std::string& windowsDirectory, RunKind kind);
 

@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "crt/crt_testing.h"
+#include "backend/run_kind.h"
+#include "crt/crt_controls.h"
 #include "gdi/dc.h"
-#include "kernel/kernel.h"
+#include "kernel/kernel_controls.h"
 #include "kernel/profile_overrides.h"
 #include "start/backends.h"
-#include "user/user.h"
+#include "user/user_controls.h"
 
 namespace platform {
 
@@ -40,6 +41,13 @@ const BackendDriver* ChooseDriver(const StartOptions& options) {
     for (const BackendDriver& driver : BackendDrivers())
         if (driver.headless == options.headless) return &driver;
     return nullptr;
+}
+
+// The kind of run, decided once: it tells the screen saver library which
+// world the program lives in.
+RunKind KindOfRun(const StartOptions& options) {
+    if (options.headless) return options.exportFile.empty() ? RunKind::headless : RunKind::pictures;
+    return options.hosted ? RunKind::hostWindow : RunKind::realScreen;
 }
 
 void PrintHelp(const char* programHelp) {
@@ -88,6 +96,7 @@ int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* 
     }
     Backend& backend = *opened.backend;
     InstallBackend(std::move(opened.backend));
+    SetRunKind(KindOfRun(options));
     int result = 0;
     // A window given by another program may take a new size: the program
     // then starts again at that size, as a program started anew would.

@@ -1,7 +1,8 @@
-// What the backend hears of the top-level windows, so that on a desktop it
+// What a host of desktop windows hears of the top-level windows, so that it
 // can show each one as a window of the desktop's own: the visible ones,
 // the topmost first, with their rectangles and where their captions drag
 // them. Told as USER takes the input, whenever the list has changed since.
+#include "backend/desktop_host.h"
 #include "user/state.h"
 
 namespace platform::user {
@@ -9,7 +10,7 @@ namespace platform::user {
 namespace {
 
 struct Told {
-    Backend* backend = nullptr;
+    DesktopHost* host = nullptr;
     std::vector<TopLevelWindow> windows;
 };
 
@@ -20,7 +21,7 @@ Told& LastTold() {
 
 }  // namespace
 
-void TellBackendOfWindows(Backend& backend) {
+void TellHostOfWindows(DesktopHost& host) {
     std::vector<TopLevelWindow> windows;
     for (HWND hwnd : State().topLevel) {
         const Window* w = WindowOf(hwnd);
@@ -30,10 +31,10 @@ void TellBackendOfWindows(Backend& backend) {
         windows.push_back(TopLevelWindow{static_cast<uintptr_t>(hwnd), rect, DragAreaOf(*w)});
     }
     Told& told = LastTold();
-    if (told.backend == &backend && told.windows == windows) return;
-    told.backend = &backend;
+    if (told.host == &host && told.windows == windows) return;
+    told.host = &host;
     told.windows = windows;
-    backend.topLevelWindowsChanged(windows);
+    host.topLevelWindowsChanged(windows);
 }
 
 }  // namespace platform::user

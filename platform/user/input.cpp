@@ -291,7 +291,7 @@ HWND CaptureWindow() {
 void TakeInput() {
     Backend* backend = TheBackend();
     if (!backend) return;
-    TellBackendOfWindows(*backend);
+    if (DesktopHost* host = backend->desktopHost()) TellHostOfWindows(*host);
     InputEvent e;
     while (backend->nextInput(e)) Deliver(e);
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backend/scripted_run.h"
 #include "kernel/trace.h"
 #include "user/controls.h"
 
@@ -195,10 +196,11 @@ void LayOut(HWND dlg, Box& box) {
     MoveWindow(dlg, (screenW - width) / 2, (screenH - height) / 2, width, height, FALSE);
 }
 
-// Tells the backend the box is up; an answer it gives at once ends it.
+// Tells a scripted run the box is up; an answer it gives at once ends it.
 void Announce(HWND dlg, Box& box) {
     Backend* backend = TheBackend();
-    if (!backend) return;
+    ScriptedRun* script = backend ? backend->scriptedRun() : nullptr;
+    if (!script) return;
     MessageBoxShown shown;
     shown.caption = box.caption;
     shown.text = box.text;
@@ -209,7 +211,7 @@ void Announce(HWND dlg, Box& box) {
         GetWindowRect(GetDlgItem(dlg, b.id), &r);
         shown.buttons.push_back(MessageBoxButton{b.id, ScreenRect{r.left, r.top, r.right, r.bottom}});
     }
-    int answer = backend->messageBoxShown(shown);
+    int answer = script->answerMessageBox(shown);
     for (const ButtonKind& b : box.buttons) {
         if (answer != 0 && b.id == answer) {
             box.answered = true;

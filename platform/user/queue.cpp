@@ -12,9 +12,9 @@
 
 #include <windows.h>
 
-#include "kernel/kernel.h"
+#include "kernel/kernel_controls.h"
 #include "user/state.h"
-#include "user/user.h"
+#include "user/user_controls.h"
 
 namespace platform::user {
 

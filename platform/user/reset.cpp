@@ -1,6 +1,7 @@
 // USER back to its state at process start.
+#include "backend/scripted_run.h"
 #include "user/state.h"
-#include "user/user.h"
+#include "user/user_controls.h"
 
 namespace platform::user {
 
@@ -14,7 +15,8 @@ void Reset() {
     ResetInput();
     ResetCursor();
     // A scripted run finds controls by their identifiers through USER.
-    if (Backend* backend = TheBackend()) backend->setControlLocator(LocateControl);
+    if (Backend* backend = TheBackend())
+        if (ScriptedRun* script = backend->scriptedRun()) script->setControlLocator(LocateControl);
 }
 
 }  // namespace platform::user

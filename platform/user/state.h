@@ -75,8 +75,6 @@ UserState& State();
 // The window of a handle, or null when the handle names no live window.
 Window* WindowOf(HWND hwnd);
 
-// The backend, or null when none is installed (every call then does nothing).
-Backend* TheBackend();
 uint32_t Now();
 // The screen's scale (1 without a backend), and a size of the frame's and
 // the controls' parts drawn at it: a scale-2 screen draws them twice as
@@ -132,7 +130,7 @@ bool EnqueueInput(const MSG& msg, bool always = false);
 void TakeInput();
 // Tells the backend the visible top-level windows when they have changed
 // since it last heard (desktop.cpp).
-void TellBackendOfWindows(Backend& backend);
+void TellHostOfWindows(DesktopHost& host);
 // A message of the input queue is taken: a key goes to the window that has
 // the focus now, as on the original, and (when `removed`) the key state
 // that GetKeyState reports follows it.

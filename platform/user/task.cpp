@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "user/state.h"
-#include "user/user.h"
+#include "user/user_controls.h"
 
 namespace platform::user {
 

@@ -8,8 +8,9 @@
 
 #include <windows.h>
 
+#include "backend/scripted_run.h"
 #include "user/state.h"
-#include "user/user.h"
+#include "user/user_controls.h"
 
 namespace platform::user {
 
@@ -99,9 +100,10 @@ using namespace platform::user;
 
 namespace {
 
-// The backend hears of each timer set (a picture export writes the screen then).
+// A scripted run hears of each timer set (a picture export writes the screen then).
 void TimerSet() {
-    if (platform::Backend* backend = TheBackend()) backend->timerSet();
+    if (platform::Backend* backend = platform::TheBackend())
+        if (platform::ScriptedRun* script = backend->scriptedRun()) script->timerSet();
 }
 
 }  // namespace

@@ -22,8 +22,6 @@ Window* WindowOf(HWND hwnd) {
     return it == windows.end() ? nullptr : it->second.get();
 }
 
-Backend* TheBackend() { return HaveBackend() ? &CurrentBackend() : nullptr; }
-
 uint32_t Now() {
     Backend* backend = TheBackend();
     return backend ? backend->tickCount() : 0;

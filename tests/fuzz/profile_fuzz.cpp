@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/kernel.h"
-#include "kernel/profile_testing.h"
+#include "kernel/kernel_controls.h"
+#include "kernel/profile_controls.h"
 
 namespace {
 

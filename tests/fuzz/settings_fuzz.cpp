@@ -11,8 +11,8 @@
 #include <scrnsave.h>
 
 #include "colour/colours.h"
-#include "kernel/kernel.h"
-#include "kernel/profile_testing.h"
+#include "kernel/kernel_controls.h"
+#include "kernel/profile_controls.h"
 #include "kernel/resources.h"
 #include "start/start.h"
 #include "settings/settings.h"

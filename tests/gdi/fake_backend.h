@@ -12,7 +12,7 @@
 
 #include "backend/backend.h"
 #include "gdi/dc.h"
-#include "gdi/gdi_testing.h"
+#include "gdi/gdi_controls.h"
 #include "kernel/trace.h"
 #include "support/fake_backend.h"
 

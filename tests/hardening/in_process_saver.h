@@ -25,14 +25,15 @@
 #include "colour/colours.h"
 #include "display/clouds.h"
 #include "display/display.h"
-#include "gdi/gdi_testing.h"
-#include "kernel/kernel.h"
+#include "gdi/gdi_controls.h"
+#include "kernel/kernel_controls.h"
 #include "kernel/resources.h"
 #include "kernel/trace.h"
 #include "scrnsave/password.h"
+#include "scrnsave/scrnsave_controls.h"
 #include "settings/settings.h"
 #include "start/start.h"
-#include "user/user.h"
+#include "user/user_controls.h"
 
 namespace hardening {
 

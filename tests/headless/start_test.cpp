@@ -145,10 +145,10 @@ TEST(RunProgram, RunsTheEntryToItsExitCode) {
     EXPECT_EQ(entryCalls, 1);
     EXPECT_EQ(entryInstance, platform::ProgramInstance);
     EXPECT_EQ(entryCommandLine, "/s x");
-    EXPECT_EQ(platform::CurrentBackend().tickCount(), 1500u);
-    EXPECT_EQ(platform::CurrentBackend().screen().width(), 32);
+    EXPECT_EQ(platform::TheBackend()->tickCount(), 1500u);
+    EXPECT_EQ(platform::TheBackend()->screen().width(), 32);
     // The window's class brush painted the screen when it showed.
-    EXPECT_EQ(platform::CurrentBackend().screen().colourAt(5, 5), (platform::Rgb{255, 255, 255}));
+    EXPECT_EQ(platform::TheBackend()->screen().colourAt(5, 5), (platform::Rgb{255, 255, 255}));
 }
 
 TEST(RunProgram, HelpPrintsBothTextsAndRunsNothing) {
@@ -180,7 +180,7 @@ TEST(RunProgram, ARunWithoutAnEndEndsWhenNothingCanCome) {
     // Nothing scripted: the message loop's wait ends the program as a quit
     // message with code 0 would.
     EXPECT_EQ(RunTiny({"--headless=8x8"}, out, err), 0) << err;
-    EXPECT_EQ(platform::CurrentBackend().tickCount(), 0u);
+    EXPECT_EQ(platform::TheBackend()->tickCount(), 0u);
 }
 
 TEST(RunProgram, ASnapshotThatCannotBeWrittenFailsTheRun) {

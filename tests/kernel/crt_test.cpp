@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "crt/crt_testing.h"
+#include "crt/crt_controls.h"
 #include "support/fake_backend.h"
 
 namespace {
@@ -98,7 +98,7 @@ TEST_F(CrtTest, TimeComesFromTheBackendsClock) {
 }
 
 TEST_F(CrtTest, WithoutBackendTheHostsClock) {
-    ASSERT_FALSE(platform::HaveBackend());
+    ASSERT_EQ(platform::TheBackend(), nullptr);
     crt_timeb t{};
     const std::time_t before = std::time(nullptr);
     _ftime(&t);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/kernel.h"
+#include "kernel/kernel_controls.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "kernel/kernel.h"
+#include "kernel/kernel_controls.h"
 
 class ProfileTest : public testing::Test {
 protected:

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kernel/profile_store.h"
-#include "kernel/profile_testing.h"
+#include "kernel/profile_controls.h"
 
 #include "kernel/profile_fixture.h"
 

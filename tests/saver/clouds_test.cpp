@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "crt/crt_testing.h"
+#include "crt/crt_controls.h"
 #include "display/clouds.h"
 #include "display/display.h"
 #include "gdi/dc.h"
-#include "kernel/kernel.h"
+#include "kernel/kernel_controls.h"
 #include "kernel/trace.h"
 #include "random/skewed_random.h"
 #include "saver/clouds_reference.h"
 #include "settings/settings.h"
 #include "start/start.h"
 #include "support/fake_backend.h"
-#include "user/user.h"
+#include "user/user_controls.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ namespace {
 
 using platform::scrnsave::LockDirectory;
 using platform::scrnsave::LockFileName;
-using platform::scrnsave::RunKind;
+using platform::RunKind;
 using saver_test::PrivateWindows;
 using saver_test::RunSaver;
 namespace fs = std::filesystem;
@@ -237,7 +237,7 @@ TEST_P(OtherCopies, TurnAwayOnlyTheSameKindOfRunWithTheSameWindowsDirectory) {
 INSTANTIATE_TEST_SUITE_P(Cases, OtherCopies,
                          testing::Values(OtherCopy{"HeadlessHere", RunKind::headless, true, false, true},
                                          OtherCopy{"HeadlessThroughALink", RunKind::headless, true, true, true},
-                                         OtherCopy{"RealScreenHere", RunKind::screen, true, false, false},
+                                         OtherCopy{"RealScreenHere", RunKind::realScreen, true, false, false},
                                          OtherCopy{"HeadlessElsewhere", RunKind::headless, false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -300,11 +300,11 @@ TEST(SingleCopy, TheLockDirectoryIsTheUsersOwn) {
 TEST(SingleCopy, TheLockIsNamedForTheCanonicalWindowsDirectoryAndTheKindOfRun) {
     PrivateWindows one("name-one"), two("name-two");
     fs::create_directory_symlink(one.dir(), two.file("link"));
-    const std::string name = LockFileName(one.dir(), RunKind::screen);
+    const std::string name = LockFileName(one.dir(), RunKind::realScreen);
     for (const fs::path& spelling : {one.dir() / ".", one.dir() / "", two.file("link"), two.dir() / ".." /
                                          one.dir().filename()})
-        EXPECT_EQ(LockFileName(spelling, RunKind::screen), name) << spelling;
-    EXPECT_NE(LockFileName(two.dir(), RunKind::screen), name);
+        EXPECT_EQ(LockFileName(spelling, RunKind::realScreen), name) << spelling;
+    EXPECT_NE(LockFileName(two.dir(), RunKind::realScreen), name);
     EXPECT_NE(LockFileName(one.dir(), RunKind::headless), name);
 }
 

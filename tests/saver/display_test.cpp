@@ -7,8 +7,8 @@
 #include <set>
 
 #include "colour/palette.h"
-#include "gdi/gdi_testing.h"
-#include "kernel/kernel.h"
+#include "gdi/gdi_controls.h"
+#include "kernel/kernel_controls.h"
 #include "kernel/trace.h"
 #include "saver_driver.h"
 

@@ -24,7 +24,7 @@
 
 #include "colour/colours.h"
 #include "colour/palette.h"
-#include "crt/crt_testing.h"
+#include "crt/crt_controls.h"
 #include "display/clouds.h"
 #include "display/display.h"
 #include "selvane.h"

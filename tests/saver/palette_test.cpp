@@ -10,7 +10,7 @@
 
 #include "colour/colours.h"
 #include "colour/palette.h"
-#include "crt/crt_testing.h"
+#include "crt/crt_controls.h"
 #include "display/display.h"
 #include "settings/settings.h"
 

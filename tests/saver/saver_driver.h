@@ -14,7 +14,7 @@
 #include "display/display.h"
 #include "kernel/trace.h"
 #include "saver_fixture.h"
-#include "user/user.h"
+#include "user/user_controls.h"
 
 namespace saver_test {
 

@@ -11,10 +11,11 @@
 
 #include "colour/colours.h"
 #include "display/display.h"
-#include "kernel/kernel.h"
+#include "kernel/kernel_controls.h"
 #include "kernel/resources.h"
 #include "start/start.h"
 #include "scrnsave/password.h"
+#include "scrnsave/scrnsave_controls.h"
 #include "settings/settings.h"
 
 namespace saver_test {

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "backend/backend.h"
+#include "backend/scripted_run.h"
 
 namespace test_support {
 
@@ -25,7 +26,7 @@ struct FakeDisplay {
     uint32_t refreshMs = 0;  // what each refresh adds to the tick
 };
 
-class FakeBackend : public platform::Backend {
+class FakeBackend : public platform::Backend, public platform::ScriptedRun {
 public:
     explicit FakeBackend(const FakeDisplay& display = {})
         : tick(display.tick),
@@ -50,8 +51,10 @@ public:
     }
     void cursorPosition(int& x, int& y) override { x = y = 0; }
     void setCursorVisible(bool) override {}
-    int messageBoxShown(const platform::MessageBoxShown&) override { return IDOK; }
     void beep(unsigned) override {}
+    ScriptedRun* scriptedRun() override { return this; }
+    int answerMessageBox(const platform::MessageBoxShown&) override { return IDOK; }
+    bool inputOver() const override { return false; }
 
     uint32_t tick;
     int64_t wallClock;

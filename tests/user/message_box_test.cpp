@@ -105,7 +105,7 @@ public:
     int lines = 0;
     bool painted = false;
 
-    int messageBoxShown(const platform::MessageBoxShown&) override {
+    int answerMessageBox(const platform::MessageBoxShown&) override {
         // The default button has the focus; the text is the box's static.
         shown_ = GetParent(GetFocus());
         GetWindowRect(shown_, &box);

@@ -1,7 +1,7 @@
 // The end of a task: the windows a program leaves are destroyed as it ends.
 #include <algorithm>
 
-#include "user/user.h"
+#include "user/user_controls.h"
 #include "user_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Timers: due by the tick count across its wrap, one message at a time, the
 // next a full interval later, the limit of sixteen and refusal.
-#include "user/user.h"
+#include "user/user_controls.h"
 #include "user_fixture.h"
 
 namespace {

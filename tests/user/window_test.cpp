@@ -2,7 +2,7 @@
 // destruction, classes, text, procedures and geometry.
 #include <algorithm>
 
-#include "user/user.h"
+#include "user/user_controls.h"
 #include "user_fixture.h"
 
 namespace {

@@ -325,7 +325,7 @@ bool HeadlessBackend::finish(std::string& error) {
     return snapshotErrors_.empty();
 }
 
-int HeadlessBackend::messageBoxShown(const MessageBoxShown& box) {
+int HeadlessBackend::answerMessageBox(const MessageBoxShown& box) {
     std::fprintf(stderr, "message box: %s: %s\n", OneLine(box.caption).c_str(), OneLine(box.text).c_str());
     const MessageBoxButton* chosen = nullptr;
     if (nextAnswer_ < script_.answers.size()) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "backend/backend.h"
+#include "backend/scripted_run.h"
 #include "backend/headless/events.h"
 
 namespace platform {
@@ -35,7 +36,7 @@ struct HeadlessOptions {
     int scale = 1;                       // the screen's scale (Screen::scale), 1 to 4
 };
 
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public Backend, public ScriptedRun {
 public:
     explicit HeadlessBackend(HeadlessOptions options = {});
 
@@ -47,8 +48,7 @@ public:
     void waitForRefresh() override;
     void cursorPosition(int& x, int& y) override;
     void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
-    bool inMemory() const override { return true; }
-    bool showsOnly() const override { return exportFrames_ > 0; }
+    ScriptedRun* scriptedRun() override { return this; }
     void timerSet() override;
     // Nothing of the screen is written from now on, neither the snapshot of
     // --snapshot nor the script's.
@@ -56,7 +56,7 @@ public:
     // Writes "message box: CAPTION: TEXT" to standard error and presses the
     // box's button that the script's next answer names (a click in its
     // middle), or Enter for the default button when no answer is left.
-    int messageBoxShown(const MessageBoxShown& box) override;
+    int answerMessageBox(const MessageBoxShown& box) override;
     void beep(unsigned) override {}
 
     // ----- for the start-up and for tests

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "backend/desktop_host.h"
+#include "backend/scripted_run.h"
 #include "backend/sdl/desktop.h"
 #include "backend/sdl/beep.h"
 #include "backend/sdl/foreign.h"
@@ -116,7 +118,18 @@ const char* ProgramName() {
                                                                            : "Selvane";
 }
 
-class SdlBackend final : public Backend {
+// In the daemon's window nobody can answer a message box: its text goes to
+// standard error, and its default button answers it.
+class NobodyAnswers final : public ScriptedRun {
+public:
+    int answerMessageBox(const MessageBoxShown& box) override {
+        std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), box.caption.c_str(), box.text.c_str());
+        return box.defaultButton;
+    }
+    bool inputOver() const override { return true; }
+};
+
+class SdlBackend final : public Backend, public DesktopHost {
 public:
     bool open(const SdlOptions& options, std::string& error);
     ~SdlBackend() override;
@@ -129,8 +142,11 @@ public:
     void waitForRefresh() override;
     void cursorPosition(int& x, int& y) override;
     void setCursorVisible(bool visible) override;
-    int messageBoxShown(const MessageBoxShown& box) override;
     void beep(unsigned type) override;
+    // Full screen and its desktop windows are the desktop's; the trial
+    // window and the daemon's window have a screen of their own.
+    DesktopHost* desktopHost() override { return foreign_ || windowMode_ ? nullptr : this; }
+    ScriptedRun* scriptedRun() override { return foreign_ ? &nobodyAnswers_ : nullptr; }
     void holdInput(bool hold) override;
     void topLevelWindowsChanged(const std::vector<TopLevelWindow>& windows) override;
     void takeWholeScreen() override;
@@ -167,7 +183,6 @@ private:
     // A foreign window's new size, once in a while: the program is asked to
     // close, and runs again at that size (takeNewSize).
     void checkForeign();
-    bool showsOnly() const override { return foreign_ != nullptr; }
     bool takeNewSize() override;
     const Part* partOf(Uint32 windowId) const;
     bool haveFocus() const;
@@ -208,6 +223,7 @@ private:
     // A key down in the queue waits for the text it types.
     bool keyAwaitsText_ = false;
     std::unique_ptr<sdl::ForeignWindow> foreign_;
+    NobodyAnswers nobodyAnswers_;
     bool resized_ = false;
     bool closeAsked_ = false;
     Clock::time_point lastForeignCheck_ = Clock::now();
@@ -958,14 +974,6 @@ void SdlBackend::cursorPosition(int& x, int& y) {
 void SdlBackend::setCursorVisible(bool visible) {
     // The pointer over the daemon's window is the daemon's.
     if (!foreign_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-}
-
-int SdlBackend::messageBoxShown(const MessageBoxShown& box) {
-    // In the daemon's window nobody can answer a box: its text goes to
-    // standard error, and its default button answers it.
-    if (!foreign_) return 0;
-    std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), box.caption.c_str(), box.text.c_str());
-    return box.defaultButton;
 }
 
 void SdlBackend::beep(unsigned type) { beeper_.beep(type); }

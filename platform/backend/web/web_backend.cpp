@@ -13,6 +13,7 @@
 #include <deque>
 #include <vector>
 
+#include "backend/scripted_run.h"
 #include "backend/wall_clock.h"
 
 extern "C" {
@@ -64,7 +65,7 @@ uint32_t CanvasPixel(uint8_t red, uint8_t green, uint8_t blue) {
     return 0xFF000000u | (uint32_t(blue) << 16) | (uint32_t(green) << 8) | red;
 }
 
-class WebBackend final : public Backend {
+class WebBackend final : public Backend, public ScriptedRun {
 public:
     bool open(const WebOptions& options, std::string& error);
 
@@ -80,6 +81,11 @@ public:
     }
     void setCursorVisible(bool visible) override { selvane_web_set_cursor(visible ? 1 : 0); }
     void beep(unsigned) override { selvane_web_beep(); }
+    // The page's own tests drive the program: they find its controls
+    // through the run's locator. The user at the page answers every box.
+    ScriptedRun* scriptedRun() override { return this; }
+    int answerMessageBox(const MessageBoxShown&) override { return 0; }
+    bool inputOver() const override { return false; }
 
     // The window took a new size: the program ended for it, and runs again
     // at that size.
@@ -310,7 +316,9 @@ void EndWebRun(Backend& backend) { static_cast<WebBackend&>(backend).ended(); }
 extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* selvane_web_locate_control(int id) {
     static int32_t rect[4];
     platform::ScreenRect r;
-    if (!platform::HaveBackend() || !platform::CurrentBackend().locateControl(id, r)) return nullptr;
+    platform::Backend* backend = platform::TheBackend();
+    platform::ScriptedRun* script = backend ? backend->scriptedRun() : nullptr;
+    if (!script || !script->locateControl(id, r)) return nullptr;
     rect[0] = r.left;
     rect[1] = r.top;
     rect[2] = r.right;

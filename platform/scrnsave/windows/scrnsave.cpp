@@ -174,33 +174,31 @@ LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
             break;
         SetCursor(nullptr);
         return TRUE;
-    case WM_MOUSEMOVE: {
+    }
+    using platform::scrnsave::SaverInput;
+    switch (platform::scrnsave::ReadSaverInput(msg, wParam, lParam)) {
+    case SaverInput::ends:
+        EndSaver(hWnd);
+        return 0;
+    case SaverInput::mouseMoved: {
         POINT now{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hWnd, &now);
         if (MovedFarEnough(now))
             EndSaver(hWnd);
         return 0;
     }
-    case WM_ACTIVATE:
-    case WM_ACTIVATEAPP: {
-        // Losing the activation: the mouse may have moved without a message.
-        const bool lost = msg == WM_ACTIVATE ? GET_WM_ACTIVATE_STATE(wParam, lParam) == WA_INACTIVE : wParam == FALSE;
+    case SaverInput::activationLost: {
         POINT now;
-        if (lost && GetCursorPos(&now) && MovedFarEnough(now))
+        if (GetCursorPos(&now) && MovedFarEnough(now))
             EndSaver(hWnd);
         break;
     }
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        EndSaver(hWnd);
-        return 0;
-    case WM_SYSCOMMAND:
-        if (!library.preview && ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_CLOSE))
+    case SaverInput::refused:
+        // In the settings' preview pane the system's commands are the pane's.
+        if (!library.preview)
             return 0;
         break;
+    case SaverInput::other: break;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }

@@ -1,4 +1,4 @@
-// Test controls of the run time: fixed random numbers.
+// The run time's controls for tests: fixed random numbers. Programs never see these.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The profile service's hook for tests and fuzzing: profile files kept in
+// The profile service's controls for tests and fuzzing: profile files kept in
 // memory in place of the disk. Programs never see this.
 #pragma once
 
