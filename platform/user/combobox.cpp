@@ -5,7 +5,11 @@
 // back to the one it opened with). Up and Down choose the neighbouring
 // item, open or closed. Each choice the user makes tells the parent
 // CBN_SELCHANGE; CB_SETCURSEL chooses silently.
+#include <strings.h>
+
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "user/controls.h"
@@ -56,6 +60,26 @@ void ShowSelected(HWND hwnd, ComboData& c) {
         again->settingText = false;
         SendMessage(again->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
     }
+}
+
+// The user typed in the edit field: the item that the text names (in any
+// case) is the selection, and text that names none leaves none selected,
+// so that what the box answers is what it shows.
+void FollowTypedText(ComboData& c) {
+    const int length = static_cast<int>(SendMessage(c.edit, WM_GETTEXTLENGTH, 0, 0));
+    std::string typed(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    GetWindowText(c.edit, typed.data(), static_cast<int>(typed.size()));
+    typed.resize(std::strlen(typed.c_str()));
+    const int count = static_cast<int>(SendMessage(c.list, LB_GETCOUNT, 0, 0));
+    int named = -1;
+    for (int i = 0; i < count && named < 0; ++i) {
+        const int itemLength = static_cast<int>(SendMessage(c.list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));
+        if (itemLength != static_cast<int>(typed.size())) continue;
+        std::string item(static_cast<size_t>(itemLength) + 1, '\0');
+        SendMessage(c.list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+        if (strcasecmp(item.c_str(), typed.c_str()) == 0) named = i;
+    }
+    if (named != Selected(c)) SendMessage(c.list, LB_SETCURSEL, static_cast<WPARAM>(named), 0);
 }
 
 // The user chooses item `index`.
@@ -207,8 +231,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case CB_LIMITTEXT: return SendMessage(c->edit, EM_LIMITTEXT, wParam, 0);
     case WM_COMMAND:
         // The edit field's changes are the box's.
-        if (static_cast<int16_t>(wParam) == editId && HIWORD(lParam) == EN_CHANGE && !c->settingText)
+        if (static_cast<int16_t>(wParam) == editId && HIWORD(lParam) == EN_CHANGE && !c->settingText) {
+            FollowTypedText(*c);
             Notify(hwnd, CBN_EDITCHANGE);
+        }
         return 0;
     case WM_LBUTTONDOWN:
         if (c->dropped) {

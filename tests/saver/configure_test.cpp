@@ -189,6 +189,16 @@ const Case cases[] = {
      {{"PsycheDelay", 999}}, {}},
     {"AnUnknownExtraSelectsNothingAndOkStoresNone", "PsycheExtra=7\n", ok, {"selection -1"}, {{"PsycheExtra", 0}},
      {"selection 0", "3200 =None"}},
+    // The extra's box shows and stores one value: text typed into it that
+    // names no extra selects none, text that names one selects that one.
+    {"TextThatNamesNoExtraStoresNone", "SpecialEffects=2\nPsycheExtra=2\n",
+     "1 click-id 3200\n1.5 key END\n2 key BACKSPACE\n5 click-id 1\n", {"3200 =Confett", "selection -1"},
+     {{"PsycheExtra", 0}}, {}},
+    {"TextThatNamesAnExtraSelectsIt", "SpecialEffects=2\nPsycheExtra=2\n",
+     "1 click-id 3200\n1.5 key END\n"
+     "2 key BACKSPACE\n2.1 key BACKSPACE\n2.2 key BACKSPACE\n2.3 key BACKSPACE\n2.4 key BACKSPACE\n"
+         "2.5 key BACKSPACE\n2.6 key BACKSPACE\n2.7 key BACKSPACE\n3 type terrible\n5 click-id 1\n",
+     {"3200 =terrible", "selection 3"}, {{"PsycheExtra", 3}}, {}},
     {"CancelOnAFirstRunLeavesTheDefaults", nullptr, "1 click-id 3586\n2 click-id 2\n", {"3586 checked"},
      {{"TimeOnScreen", 3}, {"PsycheDelay", 10}, {"SpecialEffects", 0}, {"PaletteIndex", 1}}, {}},
     {"EscapeWritesNothing", "TimeOnScreen=9\n", "1 click-id 3586\n2 key ESCAPE\n", {}, {{"TimeOnScreen", 9}}, {}},
