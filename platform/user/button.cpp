@@ -15,6 +15,8 @@ namespace {
 // 12 by 12 cells, each cell a pixel at scale 1 and N by N at scale N.
 constexpr int boxCells = 12;
 constexpr int labelGap = 4;  // at scale 1
+// The space between a label and its focus rectangle, at every scale.
+constexpr int focusMargin = 2;
 
 // Fills the cells (x0, y0) to (x1, y1) of a box whose top-left is (left, top).
 void FillCells(HDC dc, int left, int top, int x0, int y0, int x1, int y1, COLORREF colour) {
@@ -83,13 +85,15 @@ RECT Inset(RECT r, int by) {
     return r;
 }
 
-// The focus rectangle around a label: its text's extent, centred as drawn.
+// The focus rectangle around a label: its text's extent and a margin of
+// focusMargin at either side, centred as drawn or, for a label drawn from
+// the left of `area`, reaching into the margin before it.
 RECT FocusAround(HWND hwnd, const std::string& text, const RECT& area, bool centred) {
     SIZE size = TextSize(hwnd, text);
     if (size.cx <= 0) return Inset(area, 1);
     int height = std::min<int>(size.cy + 2, area.bottom - area.top);
-    int width = std::min<int>(size.cx + 4, area.right - area.left);
-    int left = centred ? (area.left + area.right - width) / 2 : area.left;
+    int width = std::min<int>(size.cx + 2 * focusMargin, area.right - area.left + (centred ? 0 : 2 * focusMargin));
+    int left = centred ? (area.left + area.right - width) / 2 : area.left - focusMargin;
     int top = (area.top + area.bottom - height) / 2;
     return RECT{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + width),
                 static_cast<int16_t>(top + height)};
@@ -173,9 +177,11 @@ void PaintBox(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) {
         if (b.check == 2) Fill(dc, Inset(box, Scaled(2)), GetSysColor(COLOR_BTNSHADOW));
     }
     RECT text = r;
-    if (leftText)
+    if (leftText) {
+        // Room for the focus rectangle before the label.
+        text.left = static_cast<int16_t>(r.left + focusMargin);
         text.right = static_cast<int16_t>(left - Scaled(labelGap));
-    else
+    } else
         text.left = static_cast<int16_t>(left + boxSize + Scaled(labelGap));
     Label(dc, hwnd, w.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, grey);
     if (b.focus) {

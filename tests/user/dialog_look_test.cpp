@@ -3,8 +3,10 @@
 // box and a label. SELVANE_SHOTS=DIR writes each screen there as PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -203,6 +205,59 @@ TEST_F(DialogLook, EveryLabelFitsItsControl) {
             ++looked;
         }
         EXPECT_GT(looked, 15);
+        DestroyWindow(dlg);
+    }
+}
+
+// The dotted focus rectangle of a check box or radio button frames its
+// label, clear of the text's first and last columns: the pixels that the
+// focus changes lie all around the label's ink.
+TEST_F(DialogLook, TheFocusRectangleFramesTheLabel) {
+    for (int scale : {1, 2}) {
+        HWND dlg = Show(800 * scale, 600 * scale, scale);
+        for (int id : {IDC_RANDOM_PALETTE, IDC_INFINITE, IDC_NO_EFFECT}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + ", control " + std::to_string(id));
+            const HWND control = GetDlgItem(dlg, id);
+            const RECT r = WindowRectOf(control);
+            auto shot = [&] {
+                std::vector<Rgb> pixels;
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x) pixels.push_back(At(x, y));
+                return pixels;
+            };
+            SetFocus(GetDlgItem(dlg, IDOK));
+            DispatchAll();
+            const std::vector<Rgb> without = shot();
+            SetFocus(control);
+            DispatchAll();
+            const std::vector<Rgb> with = shot();
+            const int width = r.right - r.left, height = r.bottom - r.top;
+            // The label's ink (black without the focus, outside the box) and
+            // what the focus changed, as two bounding boxes.
+            RECT ink{32767, 32767, -1, -1}, focus = ink;
+            auto extend = [](RECT& box, int x, int y) {
+                box.left = static_cast<int16_t>(std::min<int>(box.left, x));
+                box.top = static_cast<int16_t>(std::min<int>(box.top, y));
+                box.right = static_cast<int16_t>(std::max<int>(box.right, x));
+                box.bottom = static_cast<int16_t>(std::max<int>(box.bottom, y));
+            };
+            const bool leftText = (GetWindowLong(control, GWL_STYLE) & BS_LEFTTEXT) != 0;
+            const int boxSide = 13 * scale;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const size_t i = static_cast<size_t>(y) * width + x;
+                    const bool inBox = leftText ? x >= width - boxSide : x < boxSide;
+                    if (!inBox && without[i] == black) extend(ink, x, y);
+                    if (with[i] != without[i]) extend(focus, x, y);
+                }
+            }
+            ASSERT_GE(ink.right, 0);
+            ASSERT_GE(focus.right, 0);
+            EXPECT_LT(focus.left, ink.left);
+            EXPECT_GT(focus.right, ink.right);
+            EXPECT_LT(focus.top, ink.top);
+            EXPECT_GT(focus.bottom, ink.bottom);
+        }
         DestroyWindow(dlg);
     }
 }
