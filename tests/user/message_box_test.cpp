@@ -80,6 +80,28 @@ TEST_F(Boxes, ScriptedAnswersClickTheirButtonsInOrder) {
     EXPECT_NE(err.find("the answer YES is not a button"), std::string::npos) << err;
 }
 
+// A scripted run answers a box once it is on the screen: what the run
+// leaves on the screen at its end is the box with its text and button,
+// not its frame around what was there before.
+TEST_F(Boxes, AScriptedAnswerComesOnceTheBoxHasPainted) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(0, "Painted before it was answered.", "Caption", MB_OK), IDOK);
+    testing::internal::GetCapturedStderr();
+    const platform::Screen& screen = backend().screen();
+    int black = 0, white = 0;
+    // The box stands in the middle of the screen; its client area is white
+    // with black text and a button.
+    for (int y = 200; y < 280; ++y) {
+        for (int x = 220; x < 420; ++x) {
+            const platform::Rgb c = screen.colourAt(x, y);
+            black += c == platform::Rgb{0, 0, 0};
+            white += c == platform::Rgb{255, 255, 255};
+        }
+    }
+    EXPECT_GT(black, 100);
+    EXPECT_GT(white, 1000);
+}
+
 TEST_F(Boxes, ABoxWithAnOwnerDisablesItWhileItIsUp) {
     HWND owner = Popup(0, 0, 100, 100);
     std::vector<WPARAM> enables;

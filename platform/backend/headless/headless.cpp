@@ -132,6 +132,7 @@ void HeadlessBackend::waitForRefresh() {
 }
 
 int64_t HeadlessBackend::nextArrival() const {
+    if (answer_) return std::max(answer_->at, now_);
     if (ended_) return -1;
     for (size_t i = nextEvent_; i < script_.events.size(); ++i) {
         const ScriptedEvent& e = script_.events[i];
@@ -146,7 +147,14 @@ int64_t HeadlessBackend::nextArrival() const {
 
 void HeadlessBackend::advanceTo(int64_t target) {
     target = std::max(target, now_);
-    while (!ended_ && nextEvent_ < script_.events.size()) {
+    for (;;) {
+        // A box's answer comes before the scripted events of its time.
+        if (answer_ && answer_->at <= target) {
+            now_ = std::max(now_, answer_->at);
+            giveAnswer();
+            continue;
+        }
+        if (ended_ || nextEvent_ >= script_.events.size()) break;
         const ScriptedEvent& e = script_.events[nextEvent_];
         int64_t at = std::max(e.timeMs * unitsPerMs, now_);
         if (at > target || (endAt_ && at > *endAt_)) break;
@@ -337,15 +345,27 @@ int HeadlessBackend::answerMessageBox(const MessageBoxShown& box) {
                          ButtonName(scripted), ButtonName(box.defaultButton));
     }
     std::fflush(stderr);
-    if (chosen) {
+    // The user answers a box that is on the screen: at the next refresh,
+    // when it has painted, so that a snapshot meanwhile shows it.
+    Answer answer;
+    answer.at = (now_ / unitsPerRefresh + 1) * unitsPerRefresh;
+    if (chosen) answer.button = chosen->rect;
+    answer_ = answer;
+    return 0;
+}
+
+void HeadlessBackend::giveAnswer() {
+    const Answer answer = *answer_;
+    answer_.reset();
+    if (answer.button) {
         // The user clicks the button, and the pointer goes back where it was.
+        const ScreenRect& r = *answer.button;
         int x = cursorX_, y = cursorY_;
-        clickAt((chosen->rect.left + chosen->rect.right) / 2, (chosen->rect.top + chosen->rect.bottom) / 2, 0);
+        clickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
         moveCursorTo(x, y);
     } else {
         pressKey(VK_RETURN, '\r', 0);
     }
-    return 0;
 }
 
 }  // namespace platform

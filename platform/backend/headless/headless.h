@@ -53,9 +53,10 @@ public:
     // Nothing of the screen is written from now on, neither the snapshot of
     // --snapshot nor the script's.
     void discardCaptures() override { snapshotsSkipped_ = true; }
-    // Writes "message box: CAPTION: TEXT" to standard error and presses the
-    // box's button that the script's next answer names (a click in its
-    // middle), or Enter for the default button when no answer is left.
+    // Writes "message box: CAPTION: TEXT" to standard error and, at the next
+    // refresh (the box has painted by then), presses the box's button that
+    // the script's next answer names (a click in its middle), or Enter for
+    // the default button when no answer is left.
     int answerMessageBox(const MessageBoxShown& box) override;
     void beep(unsigned) override {}
 
@@ -81,7 +82,7 @@ public:
     uint64_t refreshes() const { return refreshes_; }
     // True once the run's end (--run-for) has come.
     bool ended() const { return ended_; }
-    bool inputOver() const override { return ended_ && pending_.empty(); }
+    bool inputOver() const override { return ended_ && pending_.empty() && !answer_; }
 
 private:
     // The clock counts sixtieths of a millisecond, so that both a millisecond
@@ -109,6 +110,14 @@ private:
     HeadlessScript script_;
     size_t nextEvent_ = 0;
     size_t nextAnswer_ = 0;
+    // The answer of the box that is up, given at its time: a click in the
+    // middle of a button, or Enter (no button).
+    struct Answer {
+        int64_t at = 0;  // units
+        std::optional<ScreenRect> button;
+    };
+    std::optional<Answer> answer_;
+    void giveAnswer();
     std::optional<int64_t> endAt_;  // units
     std::string endSnapshot_;
     bool ended_ = false;
