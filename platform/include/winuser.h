@@ -98,6 +98,8 @@ typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT, DWORD);
 #define SC_RESTORE 0xF120
 #define SC_TASKLIST 0xF130
 #define SC_SCREENSAVE 0xF140
+#define SC_MOUSEMENU 0xF090
+#define SC_KEYMENU 0xF100
 
 /* Hit-test codes: where on a window a point lies */
 #define HTERROR (-2)
@@ -700,6 +702,20 @@ HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 DWORD WINAPI GetDialogBaseUnits(void);
 void WINAPI MapDialogRect(HWND hDlg, RECT FAR *lpRect);
+
+/* Pop-up menus */
+#define MF_STRING 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_SEPARATOR 0x0800
+#define TPM_LEFTALIGN 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+HMENU WINAPI CreatePopupMenu(void);
+BOOL WINAPI AppendMenu(HMENU hMenu, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem);
+BOOL WINAPI DestroyMenu(HMENU hMenu);
+/* Shows the menu at (x, y) on the screen until an item is chosen, which is
+   sent to hWnd as WM_COMMAND, or the menu is left. */
+BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT FAR *lprc);
 
 #ifdef __cplusplus
 }

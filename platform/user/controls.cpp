@@ -24,7 +24,7 @@ constexpr SystemClass systemClasses[] = {
     {comboBoxClassName, ComboBoxProc, CS_PARENTDC, 0},
     {comboListClassName, ListBoxProc, CS_SAVEBITS, 0},
     {scrollBarClassName, ScrollBarProc, CS_PARENTDC, 0},
-    {"#32768", SystemMenuProc, CS_SAVEBITS, 0},
+    {"#32768", MenuProc, CS_SAVEBITS, 0},
 };
 
 // A brush of one colour for the length of one fill.

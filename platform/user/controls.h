@@ -29,11 +29,29 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK SystemMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The frame's part of DefWindowProc (nonclient.cpp): true when it took the
 // message, with its result.
 bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A pop-up menu tracked until it is left (menu.cpp): the id of the item
+// chosen, 0 for none. Opened by the keyboard, its first item is
+// highlighted; a second press on the window's system-menu box soon after
+// the first is a double click, which chooses SC_CLOSE.
+struct MenuTracking {
+    bool byKeyboard = false;
+    ScreenRect systemBox;  // on the screen; empty when the menu is no system menu
+};
+UINT TrackMenu(HMENU menu, int x, int y, HWND owner, const MenuTracking& how);
+// The system menu of a top-level window with one, below its box.
+UINT TrackSystemMenu(HWND hwnd, bool byKeyboard);
+void ResetMenus();
+// The system-menu box of a window on the screen, empty when it has none (nonclient.cpp).
+ScreenRect SystemBoxOnScreen(const Window& w);
+// SC_MOVE from the keyboard: the arrow keys move the window, Enter keeps
+// it there, Escape puts it back.
+void MoveByKeys(HWND hwnd);
 
 // The scroll bar control's own messages, behind SetScrollPos and its kin.
 constexpr UINT sbmSetPos = 0x7F00;    // wParam: the position; lParam: redraw

@@ -52,7 +52,16 @@ LRESULT WINAPI DefWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hWnd, WM_CLOSE, 0, 0);
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
+        case SC_MOVE: MoveByKeys(hWnd); break;
+        case SC_MOUSEMENU:
+        case SC_KEYMENU:
+            if (UINT chosen = TrackSystemMenu(hWnd, (wParam & 0xFFF0) == SC_KEYMENU))
+                SendMessage(hWnd, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
+            break;
+        default: break;
+        }
         return 0;
     case WM_ERASEBKGND: return EraseBackground(hWnd, static_cast<HDC>(wParam));
     case WM_PAINT: {

@@ -1,8 +1,9 @@
 // The frame and caption of top-level windows, drawn by USER as Windows 3.1
 // draws them: a one-pixel border, or the double modal frame of a dialog;
 // the caption bar in the active or inactive caption colour with the title
-// centred; the system-menu box at its left, which opens the system menu,
-// whose one item, Close, closes the window as Alt+F4 does.
+// centred; the system-menu box at its left, which opens the system menu
+// (menu.cpp), as Alt+Space does; a double click on it closes the window,
+// as Alt+F4 does. The system menu's Move moves the window by the keys.
 #include <string>
 
 #include "user/controls.h"
@@ -15,11 +16,8 @@ namespace {
 // as large as the screen's scale makes them.
 int CaptionHeight() { return Scaled(18); }
 int BoxWidth() { return CaptionHeight(); }
-constexpr const char* systemMenuClassName = "#32768";
-// The menu's one item, and its key at the right.
-constexpr const char* closeItem = "&Close";
-constexpr const char* closeKey = "Alt+F4";
-constexpr int menuWidth = 120, menuItemHeight = 18;  // at scale 1
+// How far an arrow key moves a window in a move by the keys, at scale 1.
+constexpr int keyboardMoveStep = 8;
 
 bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
@@ -58,78 +56,57 @@ void DrawSystemBox(HDC dc, const ScreenRect& box) {
     Fill(dc, box.right, box.top, box.right + s, box.bottom, GetSysColor(COLOR_WINDOWFRAME));
 }
 
-// ------------------------------------------------------------ system menu
-
-struct SystemMenu : WindowData {
-    HWND owner = 0;
-    bool hot = false;
-};
-
-void CloseMenu(HWND menu) {
-    ReleaseCapture();
-    DestroyWindow(menu);
-}
-
-void OpenSystemMenu(HWND hwnd) {
-    Window* w = WindowOf(hwnd);
-    if (!w) return;
-    ScreenRect r = WindowOnScreen(*w);
-    CaptionLayout l = LayoutOf(*w);
-    HWND menu = CreateWindowEx(WS_EX_TOPMOST, systemMenuClassName, "", WS_POPUP | WS_BORDER, r.left + l.systemBox.left,
-                               r.top + l.systemBox.bottom + Scaled(1), Scaled(menuWidth), Scaled(menuItemHeight + 4), hwnd, 0, 0, nullptr);
-    if (!menu) return;
-    MakeData<SystemMenu>(menu).owner = hwnd;
-    ShowWindow(menu, SW_SHOWNA);
-    SetCapture(menu);
-}
-
 }  // namespace
 
-LRESULT CALLBACK SystemMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    SystemMenu* menu = DataOf<SystemMenu>(hwnd);
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT r;
-        GetClientRect(hwnd, &r);
-        bool hot = menu && menu->hot;
-        Fill(dc, r, GetSysColor(hot ? COLOR_HIGHLIGHT : COLOR_MENU));
-        RECT text{static_cast<int16_t>(r.left + Scaled(8)), r.top, static_cast<int16_t>(r.right - Scaled(8)), r.bottom};
-        HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-        DrawText(dc, closeItem, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        DrawText(dc, closeKey, -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-        if (old) SelectObject(dc, old);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDOWN: {
-        if (!menu) return 0;
-        RECT r;
-        GetClientRect(hwnd, &r);
-        int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
-        bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-        if (inside != menu->hot) {
-            menu->hot = inside;
-            InvalidateRect(hwnd, nullptr, FALSE);
+ScreenRect SystemBoxOnScreen(const Window& w) {
+    const CaptionLayout l = LayoutOf(w);
+    if (l.systemBox.empty()) return ScreenRect{};
+    const ScreenRect r = WindowOnScreen(w);
+    return ScreenRect{r.left + l.systemBox.left, r.top + l.systemBox.top, r.left + l.systemBox.right,
+                      r.top + l.systemBox.bottom};
+}
+
+void MoveByKeys(HWND hwnd) {
+    Window* w = WindowOf(hwnd);
+    if (!w || (w->style & WS_CHILD)) return;
+    const int startX = w->rect.left, startY = w->rect.top;
+    MSG msg;
+    for (bool moving = true; moving && WindowOf(hwnd);) {
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            PostQuitMessage(static_cast<int16_t>(msg.wParam));
+            break;
         }
-        if (message == WM_LBUTTONUP && inside) {
-            HWND owner = menu->owner;
-            CloseMenu(hwnd);
-            PostMessage(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
-        } else if (message == WM_LBUTTONDOWN && !inside) {
-            CloseMenu(hwnd);
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+            const int step = Scaled(keyboardMoveStep);
+            int dx = 0, dy = 0;
+            switch (msg.wParam) {
+            case VK_LEFT: dx = -step; break;
+            case VK_RIGHT: dx = step; break;
+            case VK_UP: dy = -step; break;
+            case VK_DOWN: dy = step; break;
+            case VK_RETURN: moving = false; break;
+            case VK_ESCAPE:
+                SetWindowPos(hwnd, 0, startX, startY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                moving = false;
+                break;
+            default: break;
+            }
+            if ((dx || dy) && (w = WindowOf(hwnd)))
+                SetWindowPos(hwnd, 0, w->rect.left + dx, w->rect.top + dy, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            continue;
         }
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) CloseMenu(hwnd);
-        return 0;
-    default: return DefWindowProc(hwnd, message, wParam, lParam);
+        if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP || msg.message == WM_CHAR ||
+            msg.message == WM_SYSCHAR)
+            continue;
+        // A press ends the move where the window is.
+        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
+            msg.message == WM_NCRBUTTONDOWN) {
+            moving = false;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
     }
 }
 
@@ -224,11 +201,18 @@ bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         result = TRUE;
         return true;
     case WM_NCLBUTTONDOWN:
-        if (wParam == HTSYSMENU) OpenSystemMenu(hwnd);
+        if (wParam == HTSYSMENU) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
         return true;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4) {
             PostMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+        }
+        // Alt+Space: the system menu of the window, from the keyboard.
+        if (wParam == VK_SPACE) {
+            HWND top = TopLevelOf(hwnd);
+            const Window* t = WindowOf(top);
+            if (t && (t->style & WS_SYSMENU)) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, ' ');
             return true;
         }
         return false;

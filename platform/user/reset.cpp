@@ -1,5 +1,6 @@
 // USER back to its state at process start.
 #include "backend/scripted_run.h"
+#include "user/controls.h"
 #include "user/state.h"
 #include "user/user_controls.h"
 
@@ -14,6 +15,7 @@ void Reset() {
     ResetTimers();
     ResetInput();
     ResetCursor();
+    ResetMenus();
     // A scripted run finds controls by their identifiers through USER.
     if (Backend* backend = TheBackend())
         if (ScriptedRun* script = backend->scriptedRun()) script->setControlLocator(LocateControl);
