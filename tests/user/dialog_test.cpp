@@ -215,7 +215,7 @@ TEST_F(Dialogs, AltF4AndTheSystemMenusCloseAreCancel) {
         RECT r;
         GetWindowRect(dlg, &r);
         Click(r.left + 10, r.top + 10);   // the system-menu box
-        Click(r.left + 30, r.top + 33);   // Close, the menu's one item
+        Click(r.left + 30, r.top + 33 + 18);  // Close, the menu's second item, below Move
     };
     EXPECT_EQ(Run(), IDCANCEL);
 }
