@@ -69,15 +69,15 @@ protected:
         fs::copy_file(saverPath, hack_);
         std::ofstream(Home() / "windows" / "control.ini") << "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=0\n";
         std::ofstream(Home() / ".xscreensaver") << "mode: one\n"
-                                                  "selected: 0\n"
-                                                  "splash: False\n"
-                                                  "lock: False\n"
-                                                  "fade: False\n"
-                                                  "unfade: False\n"
-                                                  "timeout: 0:30:00\n"
-                                                  "programs: \\\n"
-                                                  "  "
-                                               << hack_.string() << " --root --start-time=" << startTime << " \\n\\\n\n";
+                                                   "selected: 0\n"
+                                                   "splash: False\n"
+                                                   "lock: False\n"
+                                                   "fade: False\n"
+                                                   "unfade: False\n"
+                                                   "timeout: 0:30:00\n"
+                                                   "programs: \\\n"
+                                                   "  "
+                                                << hack_.string() << " --root --start-time=" << startTime << " \\n\\\n\n";
         for (const auto& entry : fs::recursive_directory_iterator(Home())) chown(entry.path().c_str(), uid_, gid_);
         chown(Home().c_str(), uid_, gid_);
     }
