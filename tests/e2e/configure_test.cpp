@@ -3,16 +3,12 @@
 // "Terrible", OK. control.ini then holds what was chosen.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
 #include "support/child_process.h"
@@ -21,48 +17,32 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 using test_support::ChildProcess;
-using test_support::HaveProgram;
-using test_support::RunProgram;
 
 // Runs "/c" on the X screen, gives it `keys` one after another and then
 // Enter (OK), and returns control.ini as OK left it.
 void ConfigureWithKeys(const std::vector<std::string>& keys, std::string& ini) {
     SELVANE_E2E_X_SCREEN(x);
-    ASSERT_TRUE(HaveProgram("xdotool")) << "xdotool is not installed";
+    ASSERT_TRUE(Installed({"xdotool"}));
 
-    const fs::path windir = fs::temp_directory_path() / ("selvane-e2e-configure-" + std::to_string(getpid()));
-    fs::remove_all(windir);
-    fs::create_directories(windir);
-    const test_support::EnvironmentChanges environment{{"DISPLAY", x.display}, {"WINDIR", windir.string()}};
-    const auto Xdotool = [&](std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "xdotool");
-        return RunProgram(arguments, {.environment = environment, .timeout = 30s});
-    };
+    const TempDirectory windir("configure");
+    const test_support::EnvironmentChanges environment = ScreenEnvironment(x.display, windir.path());
 
     ChildProcess dialog({saverPath, "/c"}, environment, (windir / "configure.log").string());
     ASSERT_TRUE(dialog.started());
-    for (auto deadline = std::chrono::steady_clock::now() + 20s;;) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the settings dialog did not show";
-        ASSERT_TRUE(dialog.running()) << "the program ended before its dialog showed";
-        const auto r = Xdotool({"search", "--onlyvisible", "--name", "^selvane\\.scr$"});
-        if (r.succeeded() && !r.out.empty()) break;
-        std::this_thread::sleep_for(50ms);
-    }
+    ASSERT_TRUE(WaitForWindow(environment, "^selvane\\.scr$", dialog)) << "the settings dialog did not show";
     // The first run has written the defaults; the dialog has painted.
     std::this_thread::sleep_for(2s);
     for (const std::string& key : keys) {
-        ASSERT_TRUE(Xdotool({"key", key}).succeeded());
+        ASSERT_TRUE(Succeeded(Tool(environment, "xdotool", "key " + key)));
         std::this_thread::sleep_for(300ms);
     }
     std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(Xdotool({"key", "Return"}).succeeded());
+    ASSERT_TRUE(Succeeded(Tool(environment, "xdotool", "key Return")));
     const auto code = dialog.waitForExit(20s);
     ASSERT_TRUE(code.has_value()) << "OK did not end the dialog";
     EXPECT_EQ(*code, 0);
     ini = ReadFileBytes(windir / "control.ini");
-    fs::remove_all(windir);
 }
 
 // From the seconds field (the first tab stop): Tab to "or Infinite" and

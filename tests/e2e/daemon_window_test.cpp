@@ -3,8 +3,6 @@
 // resizes, leaving the input to the daemon and ending on SIGTERM.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #define SELVANE_TEST_X11 1
 #endif
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
 #include "support/child_process.h"
@@ -28,7 +27,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test_support::ChildProcess;
 using test_support::RunResult;
-
 
 #ifdef SELVANE_TEST_X11
 // A window as a daemon makes one: a plain black window of the test's own.
@@ -72,16 +70,12 @@ private:
 class DaemonWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-#if !defined(SELVANE_HAVE_SDL) || !defined(SELVANE_TEST_X11)
+#ifndef SELVANE_TEST_X11
         GTEST_SKIP() << "this build has no real-screen backend on X (libsdl2-dev, libx11-dev)";
 #else
-        const XScreen& x = TestXScreen();
-        if (!x.installed) GTEST_SKIP() << x.whyMissing;
-        ASSERT_TRUE(x.available) << x.whyMissing;
-        ASSERT_TRUE(test_support::HaveProgram("xwd")) << "xwd is not installed (Debian package x11-apps)";
+        SELVANE_E2E_X_SCREEN(x);
+        ASSERT_TRUE(Installed({"xwd"}));
         display_ = x.display;
-        dir_ = fs::temp_directory_path() / ("selvane-daemon-window-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "run");
         fs::permissions(dir_ / "run", fs::perms::owner_all);
         // The first picture stays on the screen, in colours without black,
@@ -91,17 +85,12 @@ protected:
                                                "FixedPalette=1\nPaletteIndex=1\nPalette1=BLUE WHITE\n";
 #endif
     }
-    void TearDown() override {
-        if (HasFailure()) {
-            std::ifstream log(dir_ / "saver.log");
-            std::cerr << "the saver's output:\n" << log.rdbuf() << "\n";
-        }
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { ShowLogOnFailure("the saver", dir_ / "saver.log"); }
 
     test_support::EnvironmentChanges Environment() const {
-        return {{"DISPLAY", display_}, {"WINDIR", dir_.string()}, {"XDG_RUNTIME_DIR", (dir_ / "run").string()}};
+        test_support::EnvironmentChanges environment = ScreenEnvironment(display_, dir_.path());
+        environment["XDG_RUNTIME_DIR"] = (dir_ / "run").string();
+        return environment;
     }
 
     std::unique_ptr<ChildProcess> StartSaver(const std::vector<std::string>& options) {
@@ -113,44 +102,23 @@ protected:
     }
 
     ::testing::AssertionResult WindowPicture(const std::string& id, Picture& picture) {
-        const RunResult r =
-            test_support::RunProgram({"xwd", "-id", id, "-silent"}, {.environment = Environment(), .timeout = 30s});
-        std::string error = r.describe() + ": " + r.err;
-        if (!r.succeeded() || !ParseXwd(r.out, picture, error))
-            return ::testing::AssertionFailure() << "no picture of window " << id << ": " << error;
-        return ::testing::AssertionSuccess();
+        return Screenshot(Environment(), picture, id);
     }
 
     // The headless run's finished first picture at this size.
     ::testing::AssertionResult HeadlessPicture(int width, int height, Picture& picture) {
-        const std::string png = (dir_ / "headless.png").string();
-        const RunResult r = test_support::RunProgram(
-            {saverPath, "/s", "--headless=" + std::to_string(width) + "x" + std::to_string(height),
-             std::string("--start-time=") + startTime, "--run-for=10", "--snapshot=" + png},
-            {.environment = {{"WINDIR", dir_.string()}}, .timeout = pictureLimit});
-        std::string error;
-        if (!r.succeeded() || !ReadPng(png, picture, error))
-            return ::testing::AssertionFailure() << "the headless run left no picture: " << r.describe() << error;
-        return ::testing::AssertionSuccess();
+        return e2e::HeadlessPicture(dir_.path(), width, height, picture);
     }
 
     // Waits until the window shows `expected`.
     ::testing::AssertionResult Shows(ChildProcess& saver, const std::string& id, const Picture& expected) {
-        std::string difference = "no picture taken";
-        const auto deadline = std::chrono::steady_clock::now() + pictureLimit;
-        while (std::chrono::steady_clock::now() < deadline && !difference.empty()) {
-            if (!saver.running()) return ::testing::AssertionFailure() << "the saver ended before its picture showed";
-            std::this_thread::sleep_for(200ms);
-            Picture shown;
-            if (auto taken = WindowPicture(id, shown); !taken) return taken;
-            difference = Difference(expected, shown);
-        }
-        if (!difference.empty()) return ::testing::AssertionFailure() << "window " << id << ": " << difference;
+        if (auto shown = ComesToShow(expected, [&](Picture& p) { return WindowPicture(id, p); }, saver); !shown)
+            return ::testing::AssertionFailure() << "window " << id << ": " << shown.message();
         return ::testing::AssertionSuccess();
     }
 
+    TempDirectory dir_{"daemon-window"};
     std::string display_;
-    fs::path dir_;
 };
 
 #ifdef SELVANE_TEST_X11
@@ -171,13 +139,11 @@ TEST_F(DaemonWindowTest, EachCopyShowsTheHeadlessPictureInItsWindowAndEndsOnSigt
     EXPECT_TRUE(Shows(*two, second.id(), expectedSecond));
 
     // The input is the daemon's: keys and moves end neither copy.
-    test_support::RunProgram({"xdotool", "mousemove_relative", "--", "40", "30", "key", "a"},
-                             {.environment = Environment(), .timeout = 30s});
+    Tool(Environment(), "xdotool", "mousemove_relative -- 40 30 key a");
     std::this_thread::sleep_for(700ms);
     EXPECT_TRUE(one->running() && two->running()) << "input ended a copy in a daemon's window";
     // Nor did either copy map a window of its own.
-    const RunResult own = test_support::RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^selvane"},
-                                                   {.environment = Environment(), .timeout = 30s});
+    const RunResult own = Tool(Environment(), "xdotool", "search --onlyvisible --name ^selvane");
     EXPECT_EQ(own.out, "") << "a copy mapped a window of its own";
 
     for (ChildProcess* saver : {one.get(), two.get()}) {
@@ -229,7 +195,7 @@ class BadWindowId : public DaemonWindowTest, public testing::WithParamInterface<
 TEST_P(BadWindowId, EndsWithOneAndSaysWhy) {
     const WrongId bad = GetParam();
     const RunResult r =
-        test_support::RunProgram({saverPath, "--window-id", bad.id}, {.environment = Environment(), .timeout = 30s});
+        test_support::RunProgram({saverPath, "--window-id", bad.id}, {.environment = Environment(), .timeout = toolLimit});
     EXPECT_EQ(r.exitCode, std::optional<int>(1)) << r.describe();
     EXPECT_NE(r.err.find(bad.said), std::string::npos) << r.err;
 }

@@ -3,15 +3,12 @@
 // draws for it; its caption drags it, and its keys answer it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <string>
 #include <thread>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
 #include "support/child_process.h"
@@ -20,7 +17,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 using test_support::ChildProcess;
 using test_support::RunResult;
 
@@ -28,69 +24,30 @@ const std::string installerPath = std::string(SELVANE_BUILD_DIR) + "/install";
 // The installer ends with 1 however its dialog ends; Cancel has the focus
 // first, so that Enter, Space and Escape all cancel it.
 constexpr int installerEnds = 1;
-constexpr auto toolLimit = 30s;
-constexpr auto windowLimit = 20s;
-
-struct Geometry {
-    int x = -1, y = -1, width = 0, height = 0;
-};
 
 class DesktopWindow : public testing::Test {
 protected:
     void SetUp() override {
         SELVANE_E2E_X_SCREEN(x);
-        for (const char* tool : {"xdotool", "xwd"})
-            ASSERT_TRUE(test_support::HaveProgram(tool)) << tool << " is not installed";
+        ASSERT_TRUE(Installed({"xdotool", "xwd"}));
         display_ = x.display;
-        windir_ = (fs::temp_directory_path() / ("selvane-e2e-desktop-" + std::to_string(getpid()))).string();
-        fs::create_directories(windir_);
         program_ = std::make_unique<ChildProcess>(std::vector<std::string>{installerPath}, Environment(),
-                                                  windir_ + "/program.log");
+                                                  (windir_ / "program.log").string());
         ASSERT_TRUE(program_->started());
         ASSERT_TRUE(WaitForWindow(shown_));
     }
 
-    void TearDown() override {
-        program_.reset();
-        std::error_code ec;
-        fs::remove_all(windir_, ec);
-    }
+    void TearDown() override { program_.reset(); }
 
-    test_support::EnvironmentChanges Environment() const { return {{"DISPLAY", display_}, {"WINDIR", windir_}}; }
+    test_support::EnvironmentChanges Environment() const { return ScreenEnvironment(display_, windir_.path()); }
 
     RunResult Tool(const std::string& program, const std::string& arguments) const {
-        std::vector<std::string> argv{program};
-        std::istringstream words(arguments);
-        for (std::string word; words >> word;) argv.push_back(word);
-        return test_support::RunProgram(argv, {.environment = Environment(), .timeout = toolLimit});
+        return e2e::Tool(Environment(), program, arguments);
     }
 
     // The program's one window on the screen, where it is now.
     ::testing::AssertionResult WaitForWindow(Geometry& g) {
-        const auto deadline = std::chrono::steady_clock::now() + windowLimit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const RunResult r =
-                Tool("xdotool", "search --onlyvisible --name ^install$ getwindowgeometry --shell %@");
-            std::istringstream lines(r.out);
-            Geometry found;
-            for (std::string line; std::getline(lines, line);) {
-                const auto eq = line.find('=');
-                if (eq == std::string::npos) continue;
-                const std::string key = line.substr(0, eq);
-                const int value = std::atoi(line.c_str() + eq + 1);
-                if (key == "X") found.x = value;
-                if (key == "Y") found.y = value;
-                if (key == "WIDTH") found.width = value;
-                if (key == "HEIGHT") found.height = value;
-            }
-            if (r.succeeded() && found.width > 0) {
-                std::this_thread::sleep_for(300ms);
-                g = found;
-                return ::testing::AssertionSuccess();
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return ::testing::AssertionFailure() << "no window showed within " << windowLimit.count() << " s";
+        return e2e::WaitForWindow(Environment(), "^install$", *program_, nullptr, &g);
     }
 
     // The pixels inside the window once they have settled: two pictures
@@ -107,10 +64,8 @@ protected:
     }
 
     ::testing::AssertionResult Once(const Geometry& g, Picture& picture) {
-        const RunResult r = Tool("xwd", "-root -silent");
         Picture screen;
-        std::string error = r.describe() + ": " + r.err;
-        if (!r.succeeded() || !ParseXwd(r.out, screen, error)) return ::testing::AssertionFailure() << error;
+        if (auto r = Screenshot(Environment(), screen); !r) return r;
         picture.width = g.width;
         picture.height = g.height;
         picture.pixels.clear();
@@ -119,7 +74,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    std::string display_, windir_;
+    TempDirectory windir_{"desktop"};
+    std::string display_;
     std::unique_ptr<ChildProcess> program_;
     Geometry shown_;
 };
@@ -138,10 +94,10 @@ TEST_F(DesktopWindow, TheDialogIsAWindowOfItsOwnSizeInTheMiddleOfTheScreen) {
 TEST_F(DesktopWindow, HasThePixelsOfTheHeadlessScreen) {
     Picture shown;
     ASSERT_TRUE(Inside(shown_, shown));
-    const std::string snapshot = windir_ + "/headless.png";
+    const std::string snapshot = (windir_ / "headless.png").string();
     const RunResult r = test_support::RunProgram(
         {installerPath, "--headless=1024x768", "--run-for=2", "--snapshot=" + snapshot},
-        {.environment = {{"WINDIR", windir_}}, .timeout = toolLimit});
+        {.environment = {{"WINDIR", windir_.string()}}, .timeout = toolLimit});
     ASSERT_TRUE(r.exitCode.has_value()) << r.describe() << ": " << r.err;
     Picture screen;
     std::string error;

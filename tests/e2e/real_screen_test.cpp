@@ -10,17 +10,20 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <sstream>
+#include <list>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #define SELVANE_TEST_XLIB 1
 #endif
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
 #include "support/child_process.h"
@@ -31,11 +34,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test_support::ChildProcess;
-using test_support::HaveProgram;
 using test_support::RunResult;
 
-constexpr auto windowLimit = 20s;
-constexpr auto toolLimit = 30s;
 // The saver ends within a second of input that ends it.
 constexpr auto endLimit = 1s;
 
@@ -44,57 +44,30 @@ protected:
     void SetUp() override {
         SELVANE_E2E_X_SCREEN(x);
         ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
-        for (const char* tool : {"xdotool", "xwd"})
-            ASSERT_TRUE(HaveProgram(tool)) << tool << " is not installed (Debian packages xdotool, x11-apps)";
+        ASSERT_TRUE(Installed({"xdotool", "xwd"}));
         display_ = x.display;
         windir_ = NewWindowsDirectory("real");
     }
 
     void TearDown() override {
         saver_.reset();
-        // What the saver said, to tell a failure's cause.
-        if (HasFailure()) {
-            std::ifstream log(windir_ + "/saver.log");
-            std::stringstream text;
-            text << log.rdbuf();
-            if (!text.str().empty()) std::cerr << "the saver's output:\n" << text.str() << "\n";
-        }
-        for (const auto& dir : directories_) {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
+        ShowLogOnFailure("the saver", windir_ + "/saver.log");
     }
 
     // A private Windows directory holding the settings that keep the first
     // picture on the screen.
     std::string NewWindowsDirectory(const std::string& name) {
-        const fs::path dir = fs::temp_directory_path() / ("selvane-e2e-" + std::to_string(getpid()) + "-" + name + "-" +
-                                                          std::to_string(directories_.size()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        const TempDirectory& dir = directories_.emplace_back(name + "-" + std::to_string(directories_.size()));
         std::ofstream(dir / "control.ini") << holdingSettings;
-        directories_.push_back(dir.string());
         return dir.string();
     }
 
     test_support::EnvironmentChanges Environment(const std::string& windir) const {
-        return {{"DISPLAY", display_}, {"WINDIR", windir}};
+        return ScreenEnvironment(display_, windir);
     }
 
-    // A tool of the X screen (xdotool, xwd) with these arguments, separated
-    // by spaces, run to its end.
-    RunResult Tool(const std::string& program, const std::string& arguments) const {
-        std::vector<std::string> argv{program};
-        std::istringstream words(arguments);
-        for (std::string word; words >> word;) argv.push_back(word);
-        return test_support::RunProgram(argv, {.environment = Environment(windir_), .timeout = toolLimit});
-    }
-    RunResult Xdotool(const std::string& arguments) const { return Tool("xdotool", arguments); }
-
-    static ::testing::AssertionResult Succeeded(const RunResult& r) {
-        if (r.succeeded()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << r.describe() << ": " << r.err;
-    }
+    // xdotool with these arguments, separated by spaces, run to its end.
+    RunResult Xdotool(const std::string& arguments) const { return Tool(Environment(windir_), "xdotool", arguments); }
 
     std::unique_ptr<ChildProcess> StartSaver(const std::string& windir, const std::vector<std::string>& options = {},
                                              const std::string& log = "saver.log") {
@@ -107,49 +80,20 @@ protected:
 
     // Waits until the saver's window is on the screen.
     ::testing::AssertionResult WaitForSaverWindow(ChildProcess& saver) {
-        const auto deadline = std::chrono::steady_clock::now() + windowLimit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!saver.running()) return ::testing::AssertionFailure() << "the saver ended before its window showed";
-            const RunResult r = Xdotool("search --onlyvisible --name ^selvane\\.scr$");
-            if (r.succeeded() && !r.out.empty()) {
-                // The window is mapped; give the saver a moment to take the
-                // pointer's first position from it.
-                std::this_thread::sleep_for(300ms);
-                return ::testing::AssertionSuccess();
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return ::testing::AssertionFailure() << "the saver's window did not show within " << windowLimit.count()
-                                             << " s";
+        return WaitForWindow(Environment(windir_), "^selvane\\.scr$", saver);
     }
 
-    ::testing::AssertionResult Screenshot(Picture& picture) {
-        const RunResult r = Tool("xwd", "-root -silent");
-        std::string error = r.describe() + ": " + r.err;
-        if (!r.succeeded() || !ParseXwd(r.out, picture, error))
-            return ::testing::AssertionFailure() << "no screenshot of " << display_ << ": " << error;
-        return ::testing::AssertionSuccess();
-    }
+    ::testing::AssertionResult Screenshot(Picture& picture) { return e2e::Screenshot(Environment(windir_), picture); }
 
     // The picture of a headless run with the same start time, size and kind.
     ::testing::AssertionResult HeadlessPicture(const std::string& kind, int width, int height, Picture& picture) {
-        const std::string windir = NewWindowsDirectory("headless-" + kind);
-        const std::string png = windir + "/snapshot.png";
-        ChildProcess run({saverPath, "/s", "--headless=" + std::to_string(width) + "x" + std::to_string(height),
-                          "--display=" + kind, std::string("--start-time=") + startTime, "--run-for=10",
-                          "--snapshot=" + png},
-                         {{"WINDIR", windir}}, windir + "/saver.log");
-        const auto code = run.waitForExit(pictureLimit);
-        if (!code) return ::testing::AssertionFailure() << "the headless run did not end";
-        std::string error;
-        if (!ReadPng(png, picture, error))
-            return ::testing::AssertionFailure() << "the headless run (exit code " << *code << ") left no snapshot: " << error;
-        return ::testing::AssertionSuccess();
+        return e2e::HeadlessPicture(NewWindowsDirectory("headless-" + kind), width, height, picture,
+                                    {"--display=" + kind});
     }
 
     std::string display_;
     std::string windir_;
-    std::vector<std::string> directories_;
+    std::list<TempDirectory> directories_;
     std::unique_ptr<ChildProcess> saver_;
 };
 
@@ -166,16 +110,7 @@ TEST_P(FirstPicture, IsTheHeadlessSnapshotPixelForPixel) {
 
     saver_ = StartSaver(windir_, {"--display=" + kind});
     // The picture grows part by part; it is done when the screen shows it.
-    Picture shown;
-    std::string difference = "no screenshot taken";
-    const auto deadline = std::chrono::steady_clock::now() + pictureLimit;
-    while (std::chrono::steady_clock::now() < deadline && !difference.empty()) {
-        ASSERT_TRUE(saver_->running()) << "the saver ended while its first picture grew";
-        std::this_thread::sleep_for(250ms);
-        ASSERT_TRUE(Screenshot(shown));
-        difference = Difference(expected, shown);
-    }
-    EXPECT_EQ(difference, "") << "on " << kind;
+    EXPECT_TRUE(ComesToShow(expected, [&](Picture& shown) { return Screenshot(shown); }, *saver_)) << "on " << kind;
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayKinds, FirstPicture, testing::Values("palette256", "truecolor", "colors16"),
@@ -260,13 +195,10 @@ class HeldInput : public RealScreen, public testing::WithParamInterface<EndingIn
 
 TEST_P(HeldInput, IsReleasedBeforeTheSaverGoes) {
     const EndingInput input = GetParam();
-    ASSERT_TRUE(HaveProgram("xev")) << "xev is not installed (Debian package x11-utils)";
+    ASSERT_TRUE(Installed({"xev"}));
     ChildProcess xev({"xev", "-geometry", "1024x768+0+0", "-event", "keyboard", "-event", "button"},
                      Environment(windir_), windir_ + "/xev.log");
-    const auto deadline = std::chrono::steady_clock::now() + windowLimit;
-    while (std::chrono::steady_clock::now() < deadline &&
-           Xdotool("search --onlyvisible --name ^Event\\sTester$").out.empty())
-        std::this_thread::sleep_for(50ms);
+    Eventually(windowLimit, 50ms, [&] { return !Xdotool("search --onlyvisible --name ^Event\\sTester$").out.empty(); });
     ASSERT_TRUE(Succeeded(Xdotool("mousemove 500 400")));
     const auto xevSaw = [&] {
         std::ifstream log(windir_ + "/xev.log");
@@ -382,7 +314,7 @@ IdleReading ReadIdleTime(const test_support::EnvironmentChanges& environment) {
 // A screen saver leaves the desktop's idle time alone, so that the
 // desktop's own blanking, power saving or lock still comes.
 TEST_F(RealScreen, TheDesktopsIdleTimeRunsOnUnderTheSaver) {
-    ASSERT_TRUE(HaveProgram("xprintidle")) << "xprintidle is not installed (Debian package xprintidle)";
+    ASSERT_TRUE(Installed({"xprintidle"}));
     const auto env = Environment(windir_);
     // Some idle time first, so that a reset shows.
     constexpr long long idleFirst = 1500;

@@ -13,11 +13,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
 #include "support/child_process.h"
 
@@ -33,7 +33,6 @@ using test_support::RunResult;
 constexpr const char* userName = "selvane-e2e";
 constexpr int outputWidth = 640, outputHeight = 480;
 constexpr auto startLimit = 20s;
-constexpr auto toolLimit = 30s;
 
 bool Ran(const std::vector<std::string>& argv) {
     return test_support::RunProgram(argv, {.timeout = toolLimit}).succeeded();
@@ -155,7 +154,7 @@ protected:
 
     void TearDown() override {
         saver_.reset();
-        if (HasFailure()) std::cerr << "the saver's output:\n" << ReadFileBytes(sway->work() / log_) << "\n";
+        if (sway) ShowLogOnFailure("the saver", sway->work() / log_);
     }
 
     // A Windows directory of sway's user holding the settings that keep
@@ -211,28 +210,13 @@ protected:
         const fs::path dir = sway->work() / ("headless-" + std::to_string(width));
         fs::create_directories(dir);
         std::ofstream(dir / "control.ini") << holdingSettings;
-        const std::string png = (dir / "snapshot.png").string();
-        ChildProcess run({saverPath, "/s", "--headless=" + std::to_string(width) + "x" + std::to_string(height),
-                          std::string("--start-time=") + startTime, "--run-for=10", "--snapshot=" + png},
-                         {{"WINDIR", dir.string()}}, (dir / "saver.log").string());
-        if (!run.waitForExit(pictureLimit)) return ::testing::AssertionFailure() << "the headless run did not end";
-        std::string error;
-        if (!ReadPng(png, picture, error)) return ::testing::AssertionFailure() << error;
-        return ::testing::AssertionSuccess();
+        return e2e::HeadlessPicture(dir, width, height, picture);
     }
 
     // Waits until both outputs together show `expected`.
     void ExpectShown(const Picture& expected) {
         Picture shown;
-        std::string difference = "no screenshot taken";
-        const auto deadline = std::chrono::steady_clock::now() + pictureLimit;
-        while (std::chrono::steady_clock::now() < deadline && !difference.empty()) {
-            ASSERT_TRUE(saver_->running()) << "the saver ended while its first picture grew";
-            std::this_thread::sleep_for(250ms);
-            ASSERT_TRUE(Screenshot(shown));
-            difference = Difference(expected, shown);
-        }
-        EXPECT_EQ(difference, "");
+        ASSERT_TRUE(ComesToShow(expected, [&](Picture& p) { return Screenshot(p); }, *saver_, &shown));
         // Not one picture shown twice: the halves differ.
         size_t same = 0;
         for (int y = 0; y < shown.height; ++y)

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
 #include "support/child_process.h"
@@ -39,14 +41,9 @@ bool Running(const fs::path& path) {
 class XScreenSaverDaemon : public testing::Test {
 protected:
     void SetUp() override {
-#ifndef SELVANE_HAVE_SDL
-        GTEST_SKIP() << "this build has no real-screen backend";
-#endif
         if (!test_support::HaveProgram("xscreensaver") || !test_support::HaveProgram("xscreensaver-command"))
             GTEST_SKIP() << "xscreensaver is not installed (Debian package xscreensaver)";
-        const XScreen& x = TestXScreen();
-        if (!x.installed) GTEST_SKIP() << x.whyMissing;
-        ASSERT_TRUE(x.available) << x.whyMissing;
+        SELVANE_E2E_X_SCREEN(x);
         display_ = x.display;
         // The daemon runs no hack as root: as root, the test runs it as a
         // user of its own.
@@ -57,62 +54,59 @@ protected:
                 if (!made.succeeded() || !getpwnam(testUser)) GTEST_SKIP() << "no user can be made: " << made.err;
             }
             const passwd* user = getpwnam(testUser);
-            home_ = fs::path(user->pw_dir) / ("e2e-" + std::to_string(getpid()));
+            home_.emplace("xscreensaver", user->pw_dir);
             uid_ = user->pw_uid;
             gid_ = user->pw_gid;
             asUser_ = {"runuser", "-u", testUser, "--"};
         } else {
-            home_ = fs::temp_directory_path() / ("selvane-xscreensaver-" + std::to_string(getpid()));
+            home_.emplace("xscreensaver");
             uid_ = getuid();
             gid_ = getgid();
         }
-        fs::remove_all(home_);
-        fs::create_directories(home_ / "windows");
+        fs::create_directories(Home() / "windows");
         // The saver as the user can run it, and settings that keep the first picture.
-        hack_ = home_ / "selvane";
+        hack_ = Home() / "selvane";
         fs::copy_file(saverPath, hack_);
-        std::ofstream(home_ / "windows" / "control.ini") << "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=0\n";
-        std::ofstream(home_ / ".xscreensaver") << "mode: one\n"
-                                                  "selected: 0\n"
-                                                  "splash: False\n"
-                                                  "lock: False\n"
-                                                  "fade: False\n"
-                                                  "unfade: False\n"
-                                                  "timeout: 0:30:00\n"
-                                                  "programs: \\\n"
-                                                  "  "
-                                               << hack_.string() << " --root --start-time=" << startTime << " \\n\\\n\n";
-        for (const auto& entry : fs::recursive_directory_iterator(home_)) chown(entry.path().c_str(), uid_, gid_);
-        chown(home_.c_str(), uid_, gid_);
+        std::ofstream(Home() / "windows" / "control.ini") << "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=0\n";
+        std::ofstream(Home() / ".xscreensaver") << "mode: one\n"
+                                                   "selected: 0\n"
+                                                   "splash: False\n"
+                                                   "lock: False\n"
+                                                   "fade: False\n"
+                                                   "unfade: False\n"
+                                                   "timeout: 0:30:00\n"
+                                                   "programs: \\\n"
+                                                   "  "
+                                                << hack_.string() << " --root --start-time=" << startTime << " \\n\\\n\n";
+        for (const auto& entry : fs::recursive_directory_iterator(Home())) chown(entry.path().c_str(), uid_, gid_);
+        chown(Home().c_str(), uid_, gid_);
     }
 
     void TearDown() override {
+        if (home_) ShowLogOnFailure("the daemon", Home() / "daemon.log");
         if (daemon_) {
             AsUser({"xscreensaver-command", "-exit"});
             daemon_->stop();
         }
-        std::error_code ec;
-        if (!home_.empty()) fs::remove_all(home_, ec);
     }
+
+    const fs::path& Home() const { return home_->path(); }
 
     RunResult AsUser(const std::vector<std::string>& command) const {
         std::vector<std::string> argv = asUser_;
-        argv.insert(argv.end(), {"env", "HOME=" + home_.string(), "DISPLAY=" + display_,
-                                 "WINDIR=" + (home_ / "windows").string()});
+        argv.insert(argv.end(), {"env", "HOME=" + Home().string(), "DISPLAY=" + display_,
+                                 "WINDIR=" + (Home() / "windows").string()});
         argv.insert(argv.end(), command.begin(), command.end());
         return test_support::RunProgram(argv, {.timeout = 30s});
     }
 
     ::testing::AssertionResult Screenshot(Picture& picture) const {
-        const RunResult r =
-            test_support::RunProgram({"xwd", "-root", "-silent"}, {.environment = {{"DISPLAY", display_}}, .timeout = 30s});
-        std::string error = r.describe() + ": " + r.err;
-        if (!r.succeeded() || !ParseXwd(r.out, picture, error)) return ::testing::AssertionFailure() << error;
-        return ::testing::AssertionSuccess();
+        return e2e::Screenshot({{"DISPLAY", display_}}, picture);
     }
 
     std::string display_;
-    fs::path home_, hack_;
+    std::optional<TempDirectory> home_;
+    fs::path hack_;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
     std::vector<std::string> asUser_;
@@ -123,52 +117,32 @@ TEST_F(XScreenSaverDaemon, ActivatedShowsTheHeadlessPictureAndDeactivatedEndsThe
     Picture before;
     ASSERT_TRUE(Screenshot(before));
     // The picture of the whole screen, as the daemon's window covers it.
-    const fs::path png = home_ / "expected.png";
+    const fs::path png = Home() / "expected.png";
     const RunResult exported = test_support::RunProgram(
         {saverPath, "--export=" + std::to_string(before.width) + "x" + std::to_string(before.height), png.string(),
          std::string("--start-time=") + startTime},
-        {.environment = {{"WINDIR", (home_ / "windows").string()}}, .timeout = 60s});
+        {.environment = {{"WINDIR", (Home() / "windows").string()}}, .timeout = 60s});
     ASSERT_TRUE(exported.succeeded()) << exported.describe() << exported.err;
     Picture expected;
     std::string error;
     ASSERT_TRUE(ReadPng(png.string(), expected, error)) << error;
 
     std::vector<std::string> argv = asUser_;
-    argv.insert(argv.end(), {"env", "HOME=" + home_.string(), "DISPLAY=" + display_,
-                             "WINDIR=" + (home_ / "windows").string(), "xscreensaver", "-no-splash"});
-    daemon_ = std::make_unique<ChildProcess>(argv, test_support::EnvironmentChanges{}, (home_ / "daemon.log").string());
+    argv.insert(argv.end(), {"env", "HOME=" + Home().string(), "DISPLAY=" + display_,
+                             "WINDIR=" + (Home() / "windows").string(), "xscreensaver", "-no-splash"});
+    daemon_ = std::make_unique<ChildProcess>(argv, test_support::EnvironmentChanges{}, (Home() / "daemon.log").string());
     ASSERT_TRUE(daemon_->started());
     // The daemon answers once it is ready.
-    bool ready = false;
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; !ready && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(200ms);
-        ready = AsUser({"xscreensaver-command", "-time"}).succeeded();
-    }
-    ASSERT_TRUE(ready) << "xscreensaver did not start";
+    ASSERT_TRUE(Eventually(20s, 200ms, [&] { return AsUser({"xscreensaver-command", "-time"}).succeeded(); }))
+        << "xscreensaver did not start";
 
     ASSERT_TRUE(AsUser({"xscreensaver-command", "-activate"}).succeeded());
-    std::string difference = "no screenshot taken";
-    for (auto deadline = std::chrono::steady_clock::now() + 60s;
-         !difference.empty() && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(250ms);
-        Picture shown;
-        ASSERT_TRUE(Screenshot(shown));
-        difference = Difference(expected, shown);
-    }
-    EXPECT_EQ(difference, "") << "the daemon's window does not show the saver's picture";
+    EXPECT_TRUE(ComesToShow(expected, [&](Picture& shown) { return Screenshot(shown); }, *daemon_))
+        << "the daemon's window does not show the saver's picture";
     EXPECT_TRUE(Running(hack_)) << "the daemon runs no copy of the saver";
 
     ASSERT_TRUE(AsUser({"xscreensaver-command", "-deactivate"}).succeeded());
-    bool gone = false;
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; !gone && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(100ms);
-        gone = !Running(hack_);
-    }
-    EXPECT_TRUE(gone) << "the saver still runs after -deactivate";
-    if (HasFailure()) {
-        std::ifstream log(home_ / "daemon.log");
-        std::cerr << "the daemon's output:\n" << log.rdbuf() << "\n";
-    }
+    EXPECT_TRUE(Eventually(10s, 100ms, [&] { return !Running(hack_); })) << "the saver still runs after -deactivate";
 }
 
 }  // namespace

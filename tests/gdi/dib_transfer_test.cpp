@@ -4,7 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "fake_backend.h"
+#include "gdi_fixture.h"
 
 namespace gdi_test {
 namespace {

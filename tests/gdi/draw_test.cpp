@@ -1,7 +1,9 @@
 // The drawing core: its spans are cut to the screen and to the context's
 // clip rectangles, a glyph row draws only its set bits, and a drawing marks
-// and paces only what it writes.
-#include "fake_backend.h"
+// and paces only what it writes. The display's pace: a write over pixels
+// changed since the last refresh waits for the next one, a write elsewhere
+// does not.
+#include "gdi_fixture.h"
 
 #include "gdi/draw.h"
 #include "gdi/objects.h"
@@ -125,6 +127,67 @@ TEST_F(Drawing, OnlyADrawingThatWritesMarksItsPixelsAndWaitsAtMostOnce) {
     second.fillSpan(3, 0, 4, 2);  // outside the first: still waits, for the whole bounds overlap it
     second.fillSpan(2, 0, 4, 2);
     EXPECT_TRUE(second.waited());
+    EXPECT_EQ(backend_->refreshes, 1);
+}
+
+// The pace as programs meet it: bitmap transfers, and the fills, lines and
+// text drawn between them.
+class Pacing : public GdiTest {
+protected:
+    void SetUp() override {
+        Display(DisplayKind::palette256, 8, 6);
+        dc = ScreenDC();
+    }
+    void Transfer(int x, int y, int w, int h) {
+        SetDIBitsToDevice(dc, x, y, w, h, 0, 0, 0, h, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS);
+    }
+    HDC dc = 0;
+    Dib dib{8, 6};
+};
+
+TEST_F(Pacing, ASecondTransferOverTheSamePixelsWaitsForOneRefresh) {
+    Transfer(0, 0, 4, 3);
+    EXPECT_EQ(backend_->refreshes, 0);
+    Transfer(0, 0, 4, 3);
+    EXPECT_EQ(backend_->refreshes, 1);
+    Transfer(4, 3, 4, 3);  // pixels that have not changed since that refresh
+    EXPECT_EQ(backend_->refreshes, 1);
+    Transfer(3, 2, 2, 2);  // overlaps both by one pixel
+    EXPECT_EQ(backend_->refreshes, 2);
+
+    const auto& transfers = platform::trace::Active()->transfers;
+    ASSERT_EQ(transfers.size(), 4u);
+    EXPECT_FALSE(transfers[0].waitedForRefresh);
+    EXPECT_TRUE(transfers[1].waitedForRefresh);
+    EXPECT_FALSE(transfers[2].waitedForRefresh);
+    EXPECT_TRUE(transfers[3].waitedForRefresh);
+    EXPECT_EQ(transfers[1].tick, 1016u);  // after the refresh
+}
+
+TEST_F(Pacing, OnlyTheClippedPartCounts) {
+    Transfer(0, 0, 4, 6);
+    platform::gdi::DeviceContextSpec spec;
+    spec.window = 3;
+    spec.clip = {ScreenRect{4, 0, 8, 6}};
+    const HDC right = platform::gdi::CreateDeviceContext(spec);
+    SetDIBitsToDevice(right, 0, 0, 8, 6, 0, 0, 0, 6, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS);
+    EXPECT_EQ(backend_->refreshes, 0);
+}
+
+// A window painting its controls draws over its own background many times:
+// fills, lines and text never wait, but what they change makes the next
+// transfer there wait.
+TEST_F(Pacing, FillsLinesAndTextNeverWaitButATransferOverThemDoes) {
+    RECT r{0, 0, 2, 2};
+    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    Transfer(0, 0, 4, 3);
+    FillRect(dc, &r, black);
+    FillRect(dc, &r, black);
+    MoveTo(dc, 0, 1);
+    LineTo(dc, 4, 1);
+    TextOut(dc, 0, 0, "Ok", 2);
+    EXPECT_EQ(backend_->refreshes, 0);
+    Transfer(1, 1, 2, 2);
     EXPECT_EQ(backend_->refreshes, 1);
 }
 

@@ -1,6 +1,6 @@
 // Lines, rectangles, PatBlt and the frames and inversions of USER's
 // interface, checked at the pixels they must and must not touch.
-#include "fake_backend.h"
+#include "gdi_fixture.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Device capabilities per display kind, and the life of GDI objects:
 // creation, selection, deletion, stock objects and the mapping mode.
-#include "fake_backend.h"
+#include "gdi_fixture.h"
 
 namespace gdi_test {
 namespace {

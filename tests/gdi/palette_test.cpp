@@ -1,5 +1,5 @@
 // Realizing logical palettes into the system palette, and animating them.
-#include "fake_backend.h"
+#include "gdi_fixture.h"
 
 namespace gdi_test {
 namespace {

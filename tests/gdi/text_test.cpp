@@ -2,7 +2,7 @@
 // cells and at a larger scale, and TextOut and ExtTextOut on each display
 // kind: the glyphs in the text colour, the background as the mode says,
 // the opaque rectangle, clipping and alignment.
-#include "fake_backend.h"
+#include "gdi_fixture.h"
 
 #include <string>
 

@@ -81,11 +81,23 @@ size_t FilesIn(const std::filesystem::path& dir) {
     return n;
 }
 
-TEST(ProfileFaults, AReadOnlyControlIniIsReadAndLeftAlone) {
-    PrivateWindows windows("read-only-file");
+// A control.ini that cannot be written because it is read-only, or because
+// the Windows directory that holds it is.
+struct ReadOnlyCase {
+    const char* name;  // the case's name, and its private directory's
+    bool directory;    // the directory read-only, else the file
+};
+
+class ReadOnly : public testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnly, ControlIniIsReadAndLeftAlone) {
+    PrivateWindows windows(GetParam().name);
     const auto ini = windows.file("control.ini");
     WriteFile(ini, handEdited);
-    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+    if (GetParam().directory)
+        ASSERT_EQ(::chmod(windows.dir().c_str(), 0555), 0);
+    else
+        ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
 
     ProfileRun run = RunTheSaver();
     EXPECT_EQ(run.exitCode, 0);
@@ -97,21 +109,9 @@ TEST(ProfileFaults, AReadOnlyControlIniIsReadAndLeftAlone) {
     EXPECT_EQ(FilesIn(windows.dir()), 1u);
 }
 
-TEST(ProfileFaults, AReadOnlyWindowsDirectoryIsReadAndLeftAlone) {
-    PrivateWindows windows("read-only-directory");
-    const auto ini = windows.file("control.ini");
-    WriteFile(ini, handEdited);
-    ASSERT_EQ(::chmod(windows.dir().c_str(), 0555), 0);
-
-    ProfileRun run = RunTheSaver();
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.boxes, 0u);
-    EXPECT_TRUE(run.ranToTheEnd);
-    EXPECT_EQ(run.heldAfter, Held{});
-    ExpectRanWithWhatItRead();
-    EXPECT_EQ(Slurp(ini), handEdited);
-    EXPECT_EQ(FilesIn(windows.dir()), 1u);
-}
+INSTANTIATE_TEST_SUITE_P(ProfileFaults, ReadOnly,
+                         testing::Values(ReadOnlyCase{"File", false}, ReadOnlyCase{"WindowsDirectory", true}),
+                         [](const testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.name); });
 
 TEST(ProfileFaults, AWindowsDirectoryThatCannotBeMadeGivesTheDefaults) {
     PrivateWindows windows("no-directory");

@@ -1,69 +1,9 @@
-// The display's pace: a write over pixels changed since the last refresh
-// waits for the next one, a write elsewhere does not. And filling with
-// brushes, which keeps the same pace and the same clipping.
-#include "fake_backend.h"
+// Filling with brushes: a solid brush's colour as each display kind can show
+// it, the context's clipping, and what FillRect refuses.
+#include "gdi_fixture.h"
 
 namespace gdi_test {
 namespace {
-
-class Pacing : public GdiTest {
-protected:
-    void SetUp() override {
-        Display(DisplayKind::palette256, 8, 6);
-        dc = ScreenDC();
-    }
-    void Transfer(int x, int y, int w, int h) {
-        SetDIBitsToDevice(dc, x, y, w, h, 0, 0, 0, h, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS);
-    }
-    HDC dc = 0;
-    Dib dib{8, 6};
-};
-
-TEST_F(Pacing, ASecondTransferOverTheSamePixelsWaitsForOneRefresh) {
-    Transfer(0, 0, 4, 3);
-    EXPECT_EQ(backend_->refreshes, 0);
-    Transfer(0, 0, 4, 3);
-    EXPECT_EQ(backend_->refreshes, 1);
-    Transfer(4, 3, 4, 3);  // pixels that have not changed since that refresh
-    EXPECT_EQ(backend_->refreshes, 1);
-    Transfer(3, 2, 2, 2);  // overlaps both by one pixel
-    EXPECT_EQ(backend_->refreshes, 2);
-
-    const auto& transfers = platform::trace::Active()->transfers;
-    ASSERT_EQ(transfers.size(), 4u);
-    EXPECT_FALSE(transfers[0].waitedForRefresh);
-    EXPECT_TRUE(transfers[1].waitedForRefresh);
-    EXPECT_FALSE(transfers[2].waitedForRefresh);
-    EXPECT_TRUE(transfers[3].waitedForRefresh);
-    EXPECT_EQ(transfers[1].tick, 1016u);  // after the refresh
-}
-
-TEST_F(Pacing, OnlyTheClippedPartCounts) {
-    Transfer(0, 0, 4, 6);
-    platform::gdi::DeviceContextSpec spec;
-    spec.window = 3;
-    spec.clip = {ScreenRect{4, 0, 8, 6}};
-    const HDC right = platform::gdi::CreateDeviceContext(spec);
-    SetDIBitsToDevice(right, 0, 0, 8, 6, 0, 0, 0, 6, dib.bits.data(), dib.bmi(), DIB_RGB_COLORS);
-    EXPECT_EQ(backend_->refreshes, 0);
-}
-
-// A window painting its controls draws over its own background many times:
-// fills, lines and text never wait, but what they change makes the next
-// transfer there wait.
-TEST_F(Pacing, FillsLinesAndTextNeverWaitButATransferOverThemDoes) {
-    RECT r{0, 0, 2, 2};
-    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    Transfer(0, 0, 4, 3);
-    FillRect(dc, &r, black);
-    FillRect(dc, &r, black);
-    MoveTo(dc, 0, 1);
-    LineTo(dc, 4, 1);
-    TextOut(dc, 0, 0, "Ok", 2);
-    EXPECT_EQ(backend_->refreshes, 0);
-    Transfer(1, 1, 2, 2);
-    EXPECT_EQ(backend_->refreshes, 1);
-}
 
 struct FillCase {
     DisplayKind kind;

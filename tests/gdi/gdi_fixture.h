@@ -1,5 +1,6 @@
-// A backend for GDI's tests: a screen and a count of refreshes,
-// and nothing else. Every test installs a fresh one and resets GDI.
+// The world of GDI's tests: the tests' one fake backend (a screen and a
+// count of refreshes) installed fresh for each test with GDI reset, and the
+// bitmaps and palettes a program builds.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What a bitmap's colours become on each display kind: through a realized
 // palette (palette-index colours), and as the nearest colour the display has
 // (explicit colours).
-#include "fake_backend.h"
+#include "gdi_fixture.h"
 
 namespace gdi_test {
 namespace {
