@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "clouds/clouds.h"
 #include "crt/crt_testing.h"
-#include "display/clouds.h"
 #include "display/display.h"
 #include "gdi/dc.h"
 #include "kernel/kernel.h"

@@ -17,7 +17,7 @@
  * It leans on a few GCC extensions, named where they are used: forced
  * inlining, vectors, code made for AVX2 beside the plain code.
  */
-#include "display/clouds_fast.h"
+#include "clouds/forms.h"
 
 #include <crt.h>
 #include <stdint.h>
@@ -26,7 +26,7 @@
 
 #include <utility>
 
-#include "display/clouds.h"
+#include "clouds/clouds.h"
 #include "selvane.h"
 
 /* The fast form works a rectangle whose sides are both at most MEDIUM_SIDE

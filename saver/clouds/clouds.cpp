@@ -15,13 +15,13 @@
  * outside the frame, and the times when the saver's tests feed the run time
  * fixed numbers. The fast form (clouds_fast.cpp) works every other quadrant.
  */
-#include "display/clouds.h"
+#include "clouds/clouds.h"
 
 #include <crt.h>
 #include <stdint.h>
 #include <windows.h>
 
-#include "display/clouds_fast.h"
+#include "clouds/forms.h"
 #include "selvane.h"
 
 CLOUDGENERATOR CloudGenerator = {
