@@ -1,5 +1,14 @@
 /*
- * clouds_fast.cpp -- the fast form of the cloud generator.
+ * fast.cpp -- the fast form of the cloud generator.
+ *
+ * This file and eight_lanes.cpp are the one place in the programs that uses
+ * compiler intrinsics and C++ templates (with the C++ library's
+ * std::integer_sequence, which makes a function for every shape of medium
+ * rectangle): the picture is the saver's hot path, and code made for each
+ * shape, with its offsets as constants and its steps forced inline, makes
+ * it several times faster than the general form. Everything else in the
+ * programs keeps to the C of the platform's own API, and the build refuses
+ * the C++ library there (cmake/ProgramsC.cmake).
  *
  * It works the quadrants inside the frame, which are all of them when the
  * whole frame is drawn, and gives the picture of the general form
@@ -10,9 +19,8 @@
  * everything below them, are worked without the stack by code made for
  * their shapes (see MediumRectangles); nearly all the pixels are there.
  * Where AVX2 is there, those of one shape are worked eight at a time in the
- * lanes of a vector (see "medium rectangles side by side"). The order of
- * the random numbers, and what each point is made from, are the general
- * form's.
+ * lanes of a vector (eight_lanes.cpp). The order of the random numbers, and
+ * what each point is made from, are the general form's.
  *
  * It leans on a few GCC extensions, named where they are used: forced
  * inlining, vectors, code made for AVX2 beside the plain code.
@@ -28,15 +36,6 @@
 
 #include "clouds/clouds.h"
 #include "selvane.h"
-
-/* The fast form works a rectangle whose sides are both at most MEDIUM_SIDE
- * apart, with everything below it, in one go: its quarters are at most
- * SMALL_SIDE apart, theirs at most 2, and those are not split again. */
-#define MEDIUM_SIDE 8
-#define SMALL_SIDE 4
-/* Below a medium rectangle the left halves are at most this wide, so no
- * pump point lies there when pumpStep is larger. */
-#define MEDIUM_HALF 4
 
 /* TRUE for a picture in which a point once set never holds value 0 again:
  * every edge point gets a value of at least 1 that its byte holds without
@@ -80,52 +79,7 @@ static BOOL GeneratorLeftToUs(void)
     return crt_get_rand_state(&state) != 0;
 }
 
-/* The fast form's steps must melt into the code that calls them, so that
- * the generator's state and the frame geometry stay in registers instead of
- * being written back around every frame write, and so that a rectangle of a
- * shape known to the caller is worked with its offsets as constants. */
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CLOUDS_CHECKED_BUILD 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define CLOUDS_CHECKED_BUILD 1
-#endif
-#ifdef CLOUDS_CHECKED_BUILD
-/* Checked builds (the sanitizers, the fuzzers) leave the inlining to the
- * compiler: forced, the instrumented code grows so large that compiling
- * this file takes minutes. The steps and the picture are the same. */
-#define FAST_STEP static inline
-#else
-#define FAST_STEP static inline __attribute__((always_inline))
-#endif
-
-/* What the fast form works one quadrant with, held in a local record so
- * that the compiler keeps it in registers across the frame writes. */
-typedef struct tagFASTCLOUD {
-    BYTE _huge *origin;   /* pixel (0, 0): the last row in memory */
-    LONG down;            /* from a pixel to the one below it on the screen: a row back in memory */
-    BYTE unset;           /* the byte of value 0, FirstUsable */
-    LONG lowest;          /* the bytes of values 1 and count - 1, the range of an edge point */
-    LONG highest;
-    int shift;
-    LONG scale;
-    int64_t scaleAtTop;   /* scale, shifted up so that every picture shifts down by DISPLACEMENT_SHIFT */
-    int exactLength;      /* the longest edge whose displacement product fits 32 bits */
-    BOOL cornersSet;      /* no corner of a rectangle in the quadrant holds value 0 */
-    BOOL knownLayout;     /* cornersSet, and the frame's layout known (see FrameLayout) */
-    BOOL topRowSet;       /* the frame's top row held values before the picture */
-    const int32_t *next;  /* the next draw made ahead (see DrawsAhead) */
-    const int32_t *end;   /* past the last one */
-    const BYTE *clamp;    /* ClampTable at sum 0: an edge point's byte by its sum */
-} FASTCLOUD;
-
-/* The run time's generator: state * 214013 + 2531011, and rand() is bits
- * 16 to 30 of the state. */
-#define RANDOM_MULTIPLIER 214013u
-#define RANDOM_INCREMENT 2531011u
-#define RANDOM_SHIFT 16
+/* The bits of the generator's state that rand() gives. */
 #define RANDOM_BITS 0x7FFF0000u
 /* Any edge this short has an exact displacement product: 16384 * 32768 * 4
  * is 2 to the 31st. */
@@ -165,7 +119,6 @@ FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
  * (see MediumMidpoint). Nothing is made ahead but what the generator would
  * give next; the run time's state is always set from the last draw taken. */
 #define DRAWS_AHEAD 4096
-#define LANES 8
 /* Four vectors of lanes, stepped apart: each step of one waits for its
  * multiplication, so one vector alone would leave the multiplier idle. */
 #define CHAINS 4 /* as MakeDrawsIn names them */
@@ -178,24 +131,6 @@ static struct {
     alignas(32) DWORD state[DRAWS_AHEAD];    /* the state after each draw */
     alignas(32) int32_t factor[DRAWS_AHEAD]; /* its displacement factor */
 } Ahead;
-
-typedef uint32_t LANE_WORDS __attribute__((vector_size(LANES * sizeof(uint32_t))));
-typedef int32_t LANE_INTS __attribute__((vector_size(LANES * sizeof(int32_t))));
-
-/* A_k and C_k of k steps. */
-/* (only the medium rectangles side by side use it, where AVX2 is built) */
-[[maybe_unused]] static void Steps(int k, DWORD *multiplier, DWORD *increment)
-{
-    DWORD a = 1;
-    DWORD c = 0;
-
-    while (k-- > 0) {
-        a *= RANDOM_MULTIPLIER;
-        c = c * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-    }
-    *multiplier = a;
-    *increment = c;
-}
 
 /* DRAWS_AHEAD draws from `state`, in LANES lanes. The vector extension
  * gives plain code on any target; on x86-64 a second copy is built for
@@ -268,8 +203,7 @@ static inline __attribute__((always_inline)) void MakeDrawsIn(DWORD state, int32
     }
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define DRAWS_FOR_AVX2 1
+#ifdef CLOUDS_AVX2
 static __attribute__((target("avx2"))) void MakeDrawsAvx2(DWORD state, int32_t raisedScale, int count)
 {
     MakeDrawsIn(state, raisedScale, count);
@@ -290,7 +224,7 @@ static int32_t RaisedScale;
 static void DrawAheadFor(FASTCLOUD *fc, DWORD state, int count)
 {
     Ahead.before = state;
-#ifdef DRAWS_FOR_AVX2
+#ifdef CLOUDS_AVX2
     if (__builtin_cpu_supports("avx2"))
         MakeDrawsAvx2(state, RaisedScale, count);
     else
@@ -419,15 +353,17 @@ FAST_STEP BYTE FastCentre(BYTE a, BYTE b, BYTE c, BYTE d)
  * corner is read from the frame at its moment: in a rectangle one pixel
  * across, a midpoint may be a corner that an earlier step just set.
  *
- * With cornersSet the caller knows that no corner of the rectangle holds
- * value 0, and that no point once set can come back to 0 (see
+ * With WORK_CORNERS_SET the caller knows that no corner of the rectangle
+ * holds value 0, and that no point once set can come back to 0 (see
  * ZeroStaysBehind). A test that falls on a corner, or on a point this
  * rectangle has just dealt with, then finds the point set and is left out;
- * in the thin rectangles that make up much of a frame, that is most of them. */
-FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, int dy, BOOL cornersSet,
-                          BOOL medium)
+ * in the thin rectangles that make up much of a frame, that is most of them.
+ * With WORK_MEDIUM the rectangle is a medium one or lies below one. */
+FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, int dy, WORKFLAGS flags)
 {
-#define EDGE_POINT(a, b, dist) (medium ? MediumMidpoint(fc, a, b, dist) : FastMidpoint(fc, a, b, dist))
+#define EDGE_POINT(a, b, dist) \
+    ((flags & WORK_MEDIUM) != 0 ? MediumMidpoint(fc, a, b, dist) : FastMidpoint(fc, a, b, dist))
+    BOOL cornersSet = (flags & WORK_CORNERS_SET) != 0;
     BYTE _huge *middle = p + hy * fc->down;
     BYTE _huge *bottom = p + dy * fc->down;
 
@@ -467,33 +403,31 @@ FAST_STEP void KnownStackPoints(const FASTCLOUD *fc, BYTE _huge *p, int hx, int 
     *state = second;
 }
 
-/* A quarter is split while it is at least two pixels across or down. */
-#define SPLITS(dx, dy) ((dx) >= 2 || (dy) >= 2)
-
 /* At most 2 apart each way: the quarters are too small to split. */
-FAST_STEP void LeafRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL cornersSet)
+FAST_STEP void LeafRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, WORKFLAGS flags)
 {
-    FastPoints(fc, p, dx >> 1, dx, dy >> 1, dy, cornersSet, TRUE);
+    FastPoints(fc, p, dx >> 1, dx, dy >> 1, dy, flags | WORK_MEDIUM);
 }
 
 /* At most SMALL_SIDE apart each way: the quarters are leaves, worked top
  * left, top right, bottom left, bottom right, as the stack would take them.
- * The corners of the quarters are the points of this rectangle. */
-FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, BOOL cornersSet)
+ * The corners of the quarters are the points of this rectangle. Both take
+ * WORK_CORNERS_SET of FastPoints. */
+FAST_STEP void SmallRectangle(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy, WORKFLAGS flags)
 {
     int hx = dx >> 1;
     int hy = dy >> 1;
     BYTE _huge *middle = p + hy * fc->down;
 
-    FastPoints(fc, p, hx, dx, hy, dy, cornersSet, TRUE);
+    FastPoints(fc, p, hx, dx, hy, dy, flags | WORK_MEDIUM);
     if (SPLITS(hx, hy))
-        LeafRectangle(fc, p, hx, hy, cornersSet);
+        LeafRectangle(fc, p, hx, hy, flags);
     if (SPLITS(dx - hx, hy))
-        LeafRectangle(fc, p + hx, dx - hx, hy, cornersSet);
+        LeafRectangle(fc, p + hx, dx - hx, hy, flags);
     if (SPLITS(hx, dy - hy))
-        LeafRectangle(fc, middle, hx, dy - hy, cornersSet);
+        LeafRectangle(fc, middle, hx, dy - hy, flags);
     if (SPLITS(dx - hx, dy - hy))
-        LeafRectangle(fc, middle + hx, dx - hx, dy - hy, cornersSet);
+        LeafRectangle(fc, middle + hx, dx - hx, dy - hy, flags);
 }
 
 /* ------------------------------------------------- rectangles of known layout
@@ -636,9 +570,8 @@ static const KNOWN_MEDIUM *const KnownMediums =
 #define SMALL_SHAPE(dx, dy) ((dx) * (SMALL_SIDE + 1) + (dy))
 #define SMALL_CASE(dx, dy)                                 \
     case SMALL_SHAPE(dx, dy):                              \
-        SmallRectangle(fc, quarter[k], dx, dy, TRUE);      \
+        SmallRectangle(fc, quarter[k], dx, dy, WORK_CORNERS_SET); \
         break;
-#define MEDIUM_SHAPE(dx, dy) ((dx) * (MEDIUM_SIDE + 1) + (dy))
 #define MEDIUM_CASE(dx, dy)                                \
     case MEDIUM_SHAPE(dx, dy):                             \
         KnownMedium(fc, p, dx, dy);                        \
@@ -652,15 +585,15 @@ FAST_STEP void KnownMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
     int hy = dy >> 1;
     BYTE _huge *middle = p + hy * fc->down;
 
-    FastPoints(fc, p, hx, dx, hy, dy, TRUE, TRUE);
+    FastPoints(fc, p, hx, dx, hy, dy, WORK_CORNERS_SET | WORK_MEDIUM);
     if (SPLITS(hx, hy))
-        SmallRectangle(fc, p, hx, hy, TRUE);
+        SmallRectangle(fc, p, hx, hy, WORK_CORNERS_SET);
     if (SPLITS(dx - hx, hy))
-        SmallRectangle(fc, p + hx, dx - hx, hy, TRUE);
+        SmallRectangle(fc, p + hx, dx - hx, hy, WORK_CORNERS_SET);
     if (SPLITS(hx, dy - hy))
-        SmallRectangle(fc, middle, hx, dy - hy, TRUE);
+        SmallRectangle(fc, middle, hx, dy - hy, WORK_CORNERS_SET);
     if (SPLITS(dx - hx, dy - hy))
-        SmallRectangle(fc, middle + hx, dx - hx, dy - hy, TRUE);
+        SmallRectangle(fc, middle + hx, dx - hx, dy - hy, WORK_CORNERS_SET);
 }
 
 /* A medium rectangle of any shape: its points, then each quarter by the
@@ -674,7 +607,7 @@ FAST_STEP void AnyMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
     int down[4];
     int k;
 
-    FastPoints(fc, p, hx, dx, hy, dy, fc->cornersSet, TRUE);
+    FastPoints(fc, p, hx, dx, hy, dy, (fc->cornersSet ? WORK_CORNERS_SET : 0) | WORK_MEDIUM);
 
     /* top left, top right, bottom left, bottom right */
     quarter[0] = p;
@@ -688,7 +621,7 @@ FAST_STEP void AnyMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
     for (k = 0; k < 4; k++) {
         if (!fc->cornersSet) {
             if (SPLITS(across[k], down[k]))
-                SmallRectangle(fc, quarter[k], across[k], down[k], FALSE);
+                SmallRectangle(fc, quarter[k], across[k], down[k], 0);
             continue;
         }
         switch (SMALL_SHAPE(across[k], down[k])) {
@@ -724,13 +657,13 @@ FAST_STEP void WorkMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
     }
 }
 
-/* The medium rectangle at p, dx across and dy down, or with quarters its
+/* The medium rectangle at p, dx across and dy down, or with WORK_FAMILY its
  * four quarters, which are medium ones: one call for all four, so that the
- * generator's state is fetched and put back once. With known, the
+ * generator's state is fetched and put back once. With WORK_KNOWN, the
  * rectangle's layout is known (see KnownPoints) and its top and left edges
  * are set. */
 static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _huge *p, int dx, int dy,
-                                                       BOOL quarters, BOOL known)
+                                                       WORKFLAGS flags)
 {
     int hx = dx >> 1;
     int hy = dy >> 1;
@@ -740,7 +673,7 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
     int count = 4;
     int k;
 
-    if (quarters) {
+    if ((flags & WORK_FAMILY) != 0) {
         corner[0] = p;
         corner[1] = p + hx;
         corner[2] = p + hy * shared->down;
@@ -755,7 +688,7 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
         down[0] = dy;
         count = 1;
     }
-    if (known) {
+    if ((flags & WORK_KNOWN) != 0) {
         /* Only the draws, the clamp and the rows: built here rather than
          * copied out of the caller's record, whose pointer to the draws was
          * just written (a wide load of it would wait for that write). */
@@ -775,579 +708,6 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
     }
 }
 
-/* ---------------------------------------------- medium rectangles side by side
- *
- * The straight code above works one medium rectangle at a time, some eight
- * scalar instructions a point. Here the medium rectangles of one shape are
- * worked eight at once, one to a lane of a vector: the same points in the
- * same order, so that one vector instruction does for eight points.
- *
- * What makes that possible:
- * - Draws. A rectangle of known layout takes a fixed number of draws, a
- *   contiguous run of the generator's sequence, so the stack walk only
- *   notes the generator's state before the run and steps past it. Draw j of
- *   the run is then A_(j+1) * state + C_(j+1), with constants known for
- *   every point, so each lane makes its own draws without a chain.
- * - Order. In a quadrant whose medium rectangles all lie at one depth of
- *   the subdivision (see UniformMediums), the walk itself sets only their
- *   corners; it never reads a point inside one, nor its edges between the
- *   corners. A medium rectangle's right column and bottom row are made from
- *   its corners alone (each edge point from the two ends of its edge, which
- *   lie on the same side), and its inside from its four sides. So the
- *   rectangles noted are worked in two passes: first the right columns and
- *   bottom rows of all of them, which are the left columns and top rows of
- *   their neighbours, then the insides, in any order. The medium rectangles
- *   on the frame's top row or left column are not noted: they are worked at
- *   once, and read and write only points of their own row or column of
- *   rectangles and corners.
- * The values are those of MediumMidpoint: with the product of the draw,
- * the scale and an edge's length exact in 32 bits (see SideBySideScale),
- * the displacement is that product shifted down, the average and the clamp
- * are the general form's. */
-
-/* Noted at most this many before they are worked: those of some 10,000
- * pixels, whose frame bytes stay in the cache between the two passes. */
-#define NOTED_MAX 256
-
-#ifdef DRAWS_FOR_AVX2
-#include <immintrin.h>
-
-/* The steps below pass vectors by value; they melt into their callers, so
- * that no call between code for AVX2 and code without it passes one (in a
- * checked build, where they stay calls, GCC passes them in memory either
- * way). GCC's note that the two would pass them differently is moot. */
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
-/* The shapes worked side by side: DX and DY from SIDE_LEAST to MEDIUM_SIDE. */
-#define SIDE_LEAST 2
-
-/* What the lanes are worked with, the same for all eight. */
-typedef struct tagSIDEWORK {
-    LONG down;
-    int shift;
-    LANE_INTS lowest;                    /* the bytes of values 1 and count - 1 */
-    LANE_INTS highest;
-    LANE_INTS scaled[MEDIUM_SIDE + 1];   /* scale * dist, by dist */
-} SIDEWORK;
-
-/* The draws a rectangle of known layout takes (see KnownPoints). */
-constexpr int KnownDraws(int dx, int dy, bool top, bool left)
-{
-    int hx = dx >> 1;
-    int hy = dy >> 1;
-    int n = (hx != 0 && !top) + (hy != 0 && !(dx == 0 && left)) + (hx != 0 && dy != 0) +
-            (hy != 0 && dx != 0 && !left);
-
-    if (SPLITS(hx, hy))
-        n += KnownDraws(hx, hy, top, left);
-    if (SPLITS(dx - hx, hy))
-        n += KnownDraws(dx - hx, hy, top, true);
-    if (SPLITS(hx, dy - hy))
-        n += KnownDraws(hx, dy - hy, true, left);
-    if (SPLITS(dx - hx, dy - hy))
-        n += KnownDraws(dx - hx, dy - hy, true, true);
-    return n;
-}
-
-/* A_k and C_k of k steps of the generator, at compile time. */
-constexpr uint32_t JumpMultiplier(int k)
-{
-    uint32_t a = 1;
-
-    while (k-- > 0)
-        a *= RANDOM_MULTIPLIER;
-    return a;
-}
-
-constexpr uint32_t JumpIncrement(int k)
-{
-    uint32_t c = 0;
-
-    while (k-- > 0)
-        c = c * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-    return c;
-}
-
-/* Which pass makes point (X, Y) of a medium rectangle DX across and DY
- * down: 0 its right column and bottom row, 1 its inside. */
-constexpr int PassOf(int dx, int dy, int x, int y)
-{
-    return x == dx || y == dy ? 0 : 1;
-}
-
-/* Moving bytes between the frame and the lanes. A lane's row is up to
- * eight bytes in a row of the frame, so a row of all eight lanes is an
- * 8 x 8 block of bytes turned on its side (Transpose: twelve instructions
- * for 64 points); a single point of all lanes is put together byte by byte
- * in a vector register. Done with AVX2's own instructions: GCC makes poor
- * code for widening and narrowing vectors of eight bytes. */
-#define LANE_STEP static inline __attribute__((always_inline, target("avx2")))
-
-/* The low eight bytes of in[0 .. 7] are eight rows; the result holds the
- * columns, two to a register: column 2j in the low half of out[j], 2j + 1
- * in its high half. */
-LANE_STEP void Transpose(const __m128i *in, __m128i *out)
-{
-    __m128i p01 = _mm_unpacklo_epi8(in[0], in[1]);
-    __m128i p23 = _mm_unpacklo_epi8(in[2], in[3]);
-    __m128i p45 = _mm_unpacklo_epi8(in[4], in[5]);
-    __m128i p67 = _mm_unpacklo_epi8(in[6], in[7]);
-    __m128i q0 = _mm_unpacklo_epi16(p01, p23); /* columns 0 .. 3 of rows 0 .. 3 */
-    __m128i q1 = _mm_unpackhi_epi16(p01, p23); /* columns 4 .. 7 */
-    __m128i q2 = _mm_unpacklo_epi16(p45, p67); /* the same of rows 4 .. 7 */
-    __m128i q3 = _mm_unpackhi_epi16(p45, p67);
-
-    out[0] = _mm_unpacklo_epi32(q0, q2);
-    out[1] = _mm_unpackhi_epi32(q0, q2);
-    out[2] = _mm_unpacklo_epi32(q1, q3);
-    out[3] = _mm_unpackhi_epi32(q1, q3);
-}
-
-/* Column x of a Transpose, widened to a lane each. */
-LANE_STEP LANE_INTS ColumnOf(const __m128i *columns, int x)
-{
-    __m128i pair = columns[x >> 1];
-
-    return (LANE_INTS)_mm256_cvtepu8_epi32((x & 1) != 0 ? _mm_unpackhi_epi64(pair, pair) : pair);
-}
-
-/* The lanes' bytes of v, in the low eight bytes. */
-LANE_STEP __m128i BytesOf(LANE_INTS v)
-{
-    const __m256i lowByte = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                             0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    __m256i bytes = _mm256_shuffle_epi8((__m256i)v, lowByte);
-
-    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1)));
-}
-
-/* Points x = 0 .. N - 1 of each lane's row at `offset` into g[0 .. N - 1].
- * Only the N bytes are read: past them the frame may end. */
-template <int N>
-LANE_STEP void LanesRow(BYTE _huge *const *lanes, LONG offset, LANE_INTS *g)
-{
-    __m128i rows[LANES];
-    __m128i columns[LANES / 2];
-    int k;
-
-#pragma GCC unroll 8
-    for (k = 0; k < LANES; k++) {
-        uint64_t bytes = 0;
-
-        memcpy(&bytes, lanes[k] + offset, N);
-        rows[k] = _mm_cvtsi64_si128((long long)bytes);
-    }
-    Transpose(rows, columns);
-#pragma GCC unroll 8
-    for (k = 0; k < N; k++)
-        g[k] = ColumnOf(columns, k);
-}
-
-/* The other way: g[0 .. N - 1] into N bytes of each lane's row. */
-template <int N>
-LANE_STEP void PutLanesRow(BYTE _huge *const *lanes, LONG offset, const LANE_INTS *g)
-{
-    __m128i columns[LANES];
-    __m128i rows[LANES / 2];
-    int k;
-
-#pragma GCC unroll 8
-    for (k = 0; k < LANES; k++)
-        columns[k] = k < N ? BytesOf(g[k]) : _mm_setzero_si128();
-    Transpose(columns, rows);
-#pragma GCC unroll 8
-    for (k = 0; k < LANES; k++) {
-        __m128i pair = rows[k >> 1];
-        uint64_t bytes = (uint64_t)_mm_cvtsi128_si64((k & 1) != 0 ? _mm_unpackhi_epi64(pair, pair) : pair);
-
-        memcpy(lanes[k] + offset, &bytes, N);
-    }
-}
-
-/* The point at `offset` from each lane's corner. */
-LANE_STEP LANE_INTS LanesAt(BYTE _huge *const *lanes, LONG offset)
-{
-    __m128i v = _mm_cvtsi32_si128(lanes[0][offset]);
-
-    v = _mm_insert_epi8(v, lanes[1][offset], 1);
-    v = _mm_insert_epi8(v, lanes[2][offset], 2);
-    v = _mm_insert_epi8(v, lanes[3][offset], 3);
-    v = _mm_insert_epi8(v, lanes[4][offset], 4);
-    v = _mm_insert_epi8(v, lanes[5][offset], 5);
-    v = _mm_insert_epi8(v, lanes[6][offset], 6);
-    v = _mm_insert_epi8(v, lanes[7][offset], 7);
-    return (LANE_INTS)_mm256_cvtepu8_epi32(v);
-}
-
-LANE_STEP void PutLanes(BYTE _huge *const *lanes, LONG offset, LANE_INTS v)
-{
-    __m128i bytes = BytesOf(v);
-
-    lanes[0][offset] = (BYTE)_mm_extract_epi8(bytes, 0);
-    lanes[1][offset] = (BYTE)_mm_extract_epi8(bytes, 1);
-    lanes[2][offset] = (BYTE)_mm_extract_epi8(bytes, 2);
-    lanes[3][offset] = (BYTE)_mm_extract_epi8(bytes, 3);
-    lanes[4][offset] = (BYTE)_mm_extract_epi8(bytes, 4);
-    lanes[5][offset] = (BYTE)_mm_extract_epi8(bytes, 5);
-    lanes[6][offset] = (BYTE)_mm_extract_epi8(bytes, 6);
-    lanes[7][offset] = (BYTE)_mm_extract_epi8(bytes, 7);
-}
-
-/* The lesser and the greater of two vectors, lane by lane. GCC takes ?:
- * for vectors; for others, a mask. */
-LANE_STEP LANE_INTS Greater(LANE_INTS a, LANE_INTS b)
-{
-#if defined(__GNUC__) && !defined(__clang__)
-    return a > b ? a : b;
-#else
-    LANE_INTS below = (LANE_INTS)(a < b);
-
-    return (a & ~below) | (b & below);
-#endif
-}
-
-LANE_STEP LANE_INTS Lesser(LANE_INTS a, LANE_INTS b)
-{
-#if defined(__GNUC__) && !defined(__clang__)
-    return a < b ? a : b;
-#else
-    LANE_INTS below = (LANE_INTS)(a < b);
-
-    return (a & below) | (b & ~below);
-#endif
-}
-
-/* Point P of the grid from its edge's ends A and B, DIST apart, with draw
- * J of the run, in pass PASS only. */
-template <int DX, int DY, int PASS, int P, int A, int B, int DIST, int J>
-LANE_STEP void SideMidpoint(const SIDEWORK *w, LANE_INTS *g, const LANE_WORDS *state)
-{
-    if constexpr (PassOf(DX, DY, P % (DX + 1), P / (DX + 1)) == PASS) {
-        LANE_WORDS s = *state * JumpMultiplier(J + 1) + JumpIncrement(J + 1);
-        LANE_INTS r = (LANE_INTS)((s >> RANDOM_SHIFT) & RAND_MAX16);
-        LANE_INTS v = (((r - RANDOM_MIDDLE) * w->scaled[DIST]) >> w->shift) + ((g[A] + g[B] + 1) >> 1);
-
-        g[P] = Lesser(Greater(v, w->lowest), w->highest);
-    }
-}
-
-/* KnownTree side by side: the rectangle DX0 across and DY0 down at (X0, Y0)
- * of the medium one, DX by DY, whose first draw is J of the run. */
-template <int DX, int DY, int PASS, int X0, int Y0, int DX0, int DY0, bool TOP, bool LEFT, int J>
-LANE_STEP void SideTree(const SIDEWORK *w, LANE_INTS *g, const LANE_WORDS *state)
-{
-    constexpr int S = DX + 1;
-    constexpr int HX = DX0 >> 1;
-    constexpr int HY = DY0 >> 1;
-    constexpr int P = Y0 * S + X0;
-    constexpr int B = DY0 * S;
-    constexpr bool TOP_POINT = HX != 0 && !TOP;
-    constexpr bool RIGHT_POINT = HY != 0 && !(DX0 == 0 && LEFT);
-    constexpr bool BOTTOM_POINT = HX != 0 && DY0 != 0;
-    constexpr bool LEFT_POINT = HY != 0 && DX0 != 0 && !LEFT;
-    constexpr int JR = J + TOP_POINT;
-    constexpr int JB = JR + RIGHT_POINT;
-    constexpr int JL = JB + BOTTOM_POINT;
-    constexpr int J1 = JL + LEFT_POINT; /* the first quarter's first draw */
-    constexpr int J2 = J1 + (SPLITS(HX, HY) ? KnownDraws(HX, HY, TOP, LEFT) : 0);
-    constexpr int J3 = J2 + (SPLITS(DX0 - HX, HY) ? KnownDraws(DX0 - HX, HY, TOP, true) : 0);
-    constexpr int J4 = J3 + (SPLITS(HX, DY0 - HY) ? KnownDraws(HX, DY0 - HY, true, LEFT) : 0);
-
-    if constexpr (TOP_POINT)
-        SideMidpoint<DX, DY, PASS, P + HX, P, P + DX0, DX0, J>(w, g, state);
-    if constexpr (RIGHT_POINT)
-        SideMidpoint<DX, DY, PASS, P + HY * S + DX0, P + DX0, P + B + DX0, DY0, JR>(w, g, state);
-    if constexpr (BOTTOM_POINT)
-        SideMidpoint<DX, DY, PASS, P + B + HX, P + B, P + B + DX0, DX0, JB>(w, g, state);
-    if constexpr (LEFT_POINT)
-        SideMidpoint<DX, DY, PASS, P + HY * S, P, P + B, DY0, JL>(w, g, state);
-    /* a centre lies inside the medium rectangle: the second pass */
-    if constexpr (HX != 0 && HY != 0 && PASS == 1)
-        g[P + HY * S + HX] = (g[P] + g[P + DX0] + g[P + B + DX0] + g[P + B] + 2) >> 2;
-    if constexpr (SPLITS(HX, HY))
-        SideTree<DX, DY, PASS, X0, Y0, HX, HY, TOP, LEFT, J1>(w, g, state);
-    if constexpr (SPLITS(DX0 - HX, HY))
-        SideTree<DX, DY, PASS, X0 + HX, Y0, DX0 - HX, HY, TOP, true, J2>(w, g, state);
-    if constexpr (SPLITS(HX, DY0 - HY))
-        SideTree<DX, DY, PASS, X0, Y0 + HY, HX, DY0 - HY, true, LEFT, J3>(w, g, state);
-    if constexpr (SPLITS(DX0 - HX, DY0 - HY))
-        SideTree<DX, DY, PASS, X0 + HX, Y0 + HY, DX0 - HX, DY0 - HY, true, true, J4>(w, g, state);
-}
-
-/* One pass over eight medium rectangles DX by DY, whose top left corners
- * are `lanes` and whose runs of draws follow `states`: the pass reads from
- * the frame what it is made from (the first the corners, the second the
- * four sides) and writes what it made. A row of a lane is at most eight
- * points at once; with DX 8 its last point, on the right column, goes on
- * its own. */
-template <int DX, int DY, int PASS>
-LANE_STEP void SideBySideIn(const SIDEWORK *w, BYTE _huge *const *lanes, const DWORD *states)
-{
-    constexpr int S = DX + 1;
-    constexpr int ROW = S < LANES ? S : LANES; /* the points of a row taken at once */
-    LANE_INTS g[(DY + 1) * S];
-    LANE_WORDS state;
-    LONG down = w->down;
-    int x;
-    int y;
-
-    memcpy(&state, states, sizeof state);
-    if constexpr (PASS == 0) {
-        g[DX] = LanesAt(lanes, DX);
-        LanesRow<ROW>(lanes, DY * down, &g[DY * S]);
-        if constexpr (ROW < S)
-            g[DY * S + DX] = LanesAt(lanes, DY * down + DX);
-    } else {
-        LanesRow<ROW>(lanes, 0, &g[0]);
-        LanesRow<ROW>(lanes, DY * down, &g[DY * S]);
-#pragma GCC unroll 8
-        for (y = 1; y < DY; y++) {
-            g[y * S] = LanesAt(lanes, y * down);
-            g[y * S + DX] = LanesAt(lanes, y * down + DX);
-        }
-        if constexpr (ROW < S) {
-            g[DX] = LanesAt(lanes, DX);
-            g[DY * S + DX] = LanesAt(lanes, DY * down + DX);
-        }
-    }
-    SideTree<DX, DY, PASS, 0, 0, DX, DY, true, true, 0>(w, g, &state);
-    if constexpr (PASS == 0) {
-#pragma GCC unroll 8
-        for (y = 1; y < DY; y++)
-            PutLanes(lanes, y * down + DX, g[y * S + DX]);
-        /* the bottom row with its left corner, and its right one when the
-         * row is taken whole: both as they were */
-        PutLanesRow<ROW>(lanes, DY * down, &g[DY * S]);
-    } else {
-        /* the inside with the left column, and the right one when the row
-         * is taken whole, as they were */
-#pragma GCC unroll 8
-        for (y = 1; y < DY; y++)
-            PutLanesRow<ROW>(lanes, y * down, &g[y * S]);
-    }
-    (void)x;
-}
-
-typedef void (*SIDE_BY_SIDE)(const SIDEWORK *w, BYTE _huge *const *lanes, const DWORD *states);
-
-/* Each pass of each shape, made for AVX2. */
-template <int DX, int DY, int PASS>
-static __attribute__((target("avx2"))) void SideBySideAvx2(const SIDEWORK *w, BYTE _huge *const *lanes,
-                                                            const DWORD *states)
-{
-    SideBySideIn<DX, DY, PASS>(w, lanes, states);
-}
-
-constexpr bool SideShape(int dx, int dy)
-{
-    return dx >= SIDE_LEAST && dy >= SIDE_LEAST;
-}
-
-/* The code of a pass, by shape: null for the shapes not worked side by
- * side. K is MEDIUM_SHAPE(dx, dy). */
-template <int K, int PASS>
-constexpr SIDE_BY_SIDE SideCode()
-{
-    constexpr int DX = K / (MEDIUM_SIDE + 1);
-    constexpr int DY = K % (MEDIUM_SIDE + 1);
-
-    if constexpr (SideShape(DX, DY))
-        return &SideBySideAvx2<DX, DY, PASS>;
-    else
-        return nullptr;
-}
-
-#define SHAPES ((MEDIUM_SIDE + 1) * (MEDIUM_SIDE + 1))
-typedef SIDE_BY_SIDE SIDE_BY_SHAPE[SHAPES];
-
-template <int... K>
-struct SideTable {
-    static constexpr SIDE_BY_SHAPE passes[2] = { { SideCode<K, 0>()... }, { SideCode<K, 1>()... } };
-};
-
-template <int... K>
-static constexpr const SIDE_BY_SHAPE *SideTableOf(std::integer_sequence<int, K...>)
-{
-    return SideTable<K...>::passes;
-}
-
-static const SIDE_BY_SHAPE *const SideCodes = SideTableOf(std::make_integer_sequence<int, SHAPES>());
-
-/* The draws of a medium rectangle of known layout, by shape. */
-template <int... K>
-struct DrawTable {
-    static constexpr int draws[] = { (SPLITS(K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1))
-                                          ? KnownDraws(K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1), true, true)
-                                          : 0)... };
-};
-
-template <int... K>
-static constexpr const int *DrawsOf(std::integer_sequence<int, K...>)
-{
-    return DrawTable<K...>::draws;
-}
-
-static const int *const MediumDraws = DrawsOf(std::make_integer_sequence<int, SHAPES>());
-
-/* The medium rectangles noted in a quadrant: of four shapes at most, the
- * least and the greatest width with the least and the greatest height,
- * each kept apart. */
-#define NOTED_SHAPES 4
-
-static struct {
-    int leastAcross;
-    int leastDown;
-    int total;
-    int count[NOTED_SHAPES];
-    int bordered[NOTED_SHAPES]; /* how many of them had the first pass */
-    int shape[NOTED_SHAPES];    /* MEDIUM_SHAPE(dx, dy) */
-    DWORD multiplier[NOTED_SHAPES]; /* the steps of the generator over the draws of one */
-    DWORD increment[NOTED_SHAPES];
-    /* room for a last group of fewer than eight to be filled up */
-    BYTE _huge *corner[NOTED_SHAPES][NOTED_MAX + LANES]; /* the top left corner */
-    DWORD state[NOTED_SHAPES][NOTED_MAX + LANES];        /* the generator's state before the rectangle's draws */
-    SIDEWORK work;
-} Noted;
-
-/* TRUE when the medium rectangles of a quadrant dx across and dy down may
- * be worked side by side: AVX2 is there, the scale keeps every product of a
- * medium edge exact in 32 bits (16384 * |scale| * MEDIUM_SIDE below 2^31),
- * and they all lie at one depth of the subdivision, in shapes with code. At
- * each depth the rectangles are of two widths at most, the least and the
- * greatest, and the same for their heights. Sets up Noted for them. */
-static BOOL SideBySideFits(const FASTCLOUD *fc, int dx, int dy)
-{
-    int leastAcross = dx;
-    int mostAcross = dx;
-    int leastDown = dy;
-    int mostDown = dy;
-    int k;
-    int i;
-
-    if (!__builtin_cpu_supports("avx2") || fc->scale < -16383 || fc->scale > 16383)
-        return FALSE;
-    while (mostAcross > MEDIUM_SIDE || mostDown > MEDIUM_SIDE) {
-        /* some may be medium at this depth, and others not */
-        if (leastAcross <= MEDIUM_SIDE && leastDown <= MEDIUM_SIDE)
-            return FALSE;
-        leastAcross >>= 1;
-        mostAcross -= mostAcross >> 1;
-        leastDown >>= 1;
-        mostDown -= mostDown >> 1;
-    }
-    if (!SideShape(leastAcross, leastDown))
-        return FALSE;
-
-    Noted.leastAcross = leastAcross;
-    Noted.leastDown = leastDown;
-    Noted.total = 0;
-    for (k = 0; k < NOTED_SHAPES; k++) {
-        int across = leastAcross + (k >> 1);
-        int down = leastDown + (k & 1);
-
-        Noted.count[k] = 0;
-        Noted.bordered[k] = 0;
-        /* Where the least and the greatest are one, the wider or taller
-         * shape does not come up at this depth (and may lie past the
-         * medium side). */
-        if (across > mostAcross || down > mostDown) {
-            Noted.shape[k] = -1;
-            continue;
-        }
-        Noted.shape[k] = MEDIUM_SHAPE(across, down);
-        Steps(MediumDraws[Noted.shape[k]], &Noted.multiplier[k], &Noted.increment[k]);
-    }
-    Noted.work.down = fc->down;
-    Noted.work.shift = fc->shift;
-    for (k = 0; k < LANES; k++) {
-        Noted.work.lowest[k] = fc->lowest;
-        Noted.work.highest[k] = fc->highest;
-        for (i = 0; i <= MEDIUM_SIDE; i++)
-            Noted.work.scaled[i][k] = (int32_t)(fc->scale * i);
-    }
-    return TRUE;
-}
-
-/* A pass over the noted rectangles of shape k from `first`, eight of them
- * or fewer: a group of fewer fills its lanes with its first rectangle
- * again, which writes the same bytes twice. */
-static void SidePass(int pass, int k, int first)
-{
-    int i;
-
-    for (i = Noted.count[k]; i < first + LANES; i++) {
-        Noted.corner[k][i] = Noted.corner[k][first];
-        Noted.state[k][i] = Noted.state[k][first];
-    }
-    SideCodes[pass][Noted.shape[k]](&Noted.work, &Noted.corner[k][first], &Noted.state[k][first]);
-}
-
-/* Notes the medium rectangle at p, dx across and dy down, whose draws
- * follow *state, and steps *state past them in one jump. Its right column
- * and bottom row, made from its corners alone, are made as soon as eight
- * of its shape are noted. */
-FAST_STEP void NoteMedium(BYTE _huge *p, int dx, int dy, DWORD *state)
-{
-    int k = (dx - Noted.leastAcross) * 2 + (dy - Noted.leastDown);
-    int n = Noted.count[k];
-
-    if (!SPLITS(dx, dy))
-        return;
-    Noted.corner[k][n] = p;
-    Noted.state[k][n] = *state;
-    Noted.count[k] = n + 1;
-    Noted.total++;
-    *state = Noted.multiplier[k] * *state + Noted.increment[k];
-    if (n + 1 - Noted.bordered[k] == LANES) {
-        SidePass(0, k, Noted.bordered[k]);
-        Noted.bordered[k] = n + 1;
-    }
-}
-
-/* Works the rest of the noted rectangles: the first pass for those still
- * without it, then the second for all. */
-static void WorkNoted(void)
-{
-    int k;
-    int i;
-
-    if (Noted.total == 0)
-        return;
-    for (k = 0; k < NOTED_SHAPES; k++)
-        if (Noted.bordered[k] < Noted.count[k])
-            SidePass(0, k, Noted.bordered[k]);
-    for (k = 0; k < NOTED_SHAPES; k++) {
-        for (i = 0; i < Noted.count[k]; i += LANES)
-            SidePass(1, k, i);
-        Noted.count[k] = 0;
-        Noted.bordered[k] = 0;
-    }
-    Noted.total = 0;
-}
-
-#else /* without AVX2 the medium rectangles are worked one at a time */
-
-static BOOL SideBySideFits(const FASTCLOUD *, int, int)
-{
-    return FALSE;
-}
-
-FAST_STEP void NoteMedium(BYTE _huge *, int, int, DWORD *)
-{
-}
-
-static void WorkNoted(void)
-{
-}
-
-static struct {
-    int total;
-} Noted;
-
-#endif /* DRAWS_FOR_AVX2 */
-
 /* The run time generator's state, or `seed` when the run time's next
  * numbers are not its generator's. */
 static DWORD GeneratorState(DWORD seed)
@@ -1366,68 +726,185 @@ FAST_STEP BOOL KnownEdges(const FASTCLOUD *fc, int x0, int y0)
     return fc->knownLayout && x0 > 0 && (y0 > 0 || fc->topRowSet);
 }
 
-/* A medium rectangle, or with `family` the four medium quarters of one,
- * worked alone. Side by side that is one on the frame's top row or left
- * column, which takes its draws from *state and leaves it after them. */
-FAST_STEP void MediumAlone(FASTCLOUD *fc, int x0, int y0, int x1, int y1, BOOL family, BOOL sideBySide, DWORD *state)
+/* A medium rectangle, or with WORK_FAMILY the four medium quarters of one,
+ * worked alone. With WORK_SIDE_BY_SIDE that is one on the frame's top row
+ * or left column, which takes its draws from *state and leaves it after
+ * them. */
+FAST_STEP void MediumAlone(FASTCLOUD *fc, int x0, int y0, int x1, int y1, WORKFLAGS flags, DWORD *state)
 {
-    if (sideBySide) {
+    WORKFLAGS family = flags & WORK_FAMILY;
+
+    if ((flags & WORK_SIDE_BY_SIDE) != 0) {
         DrawAheadFor(fc, *state, STEP_DRAWS_MADE);
-        MediumRectangles(fc, FastPixel(fc, x0, y0), x1 - x0, y1 - y0, family, FALSE);
+        MediumRectangles(fc, FastPixel(fc, x0, y0), x1 - x0, y1 - y0, family);
         *state = StateTaken(fc);
     } else {
         KeepDrawsAhead(fc, DRAWS_PER_STEP);
-        MediumRectangles(fc, FastPixel(fc, x0, y0), x1 - x0, y1 - y0, family, KnownEdges(fc, x0, y0));
+        MediumRectangles(fc, FastPixel(fc, x0, y0), x1 - x0, y1 - y0,
+                         family | (KnownEdges(fc, x0, y0) ? WORK_KNOWN : 0));
     }
 }
 
-/* Works the rectangles on RegionStack, those of the quadrant (qx0, qy0)-(qx1,
- * qy1), depth first. With a budget (in pixels, 0 for none) it returns FALSE
- * once the medium rectangles worked cover that many, the rest left on the
- * stack and the run time's state that of the draws taken; then it may be
- * called again for the rest. A sliced picture has no pump points (its
- * caller pumps between the slices). TRUE when the stack is worked off or
- * the picture stopped. */
-static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG budget, BOOL sliced)
+/* ---------------------------------------------------------- the stack walk */
+
+/* Sets fc up for a walk of the quadrant (qx0, qy0)-(qx1, qy1) and makes
+ * draws ahead for it; returns how the walk goes: whether it takes medium
+ * rectangles in one go (WORK_TAKE_MEDIUM), and whether it works them side
+ * by side (WORK_SIDE_BY_SIDE). */
+FAST_STEP WORKFLAGS StartWalk(FASTCLOUD *fc, int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
 {
-    FASTCLOUD fc;
-    int16_t pumpStep = CloudGenerator.pumpStep;
     /* With pump points this far down, small rectangles must go through the
      * stack like the others. */
-    BOOL takeMedium = pumpStep > MEDIUM_HALF && NarrowScale();
-    BOOL sideBySide;
-    BOOL family;
-    LONG worked = 0;
-    int top;
-    /* Side by side, the generator's state after the draws taken so far
-     * (see PointDrawsFrom); otherwise the draws made ahead know it. */
-    DWORD state;
+    BOOL takeMedium = CloudGenerator.pumpStep > MEDIUM_HALF && NarrowScale();
 
-    fc.down = -(LONG)DisplayState.RowBytes;
-    fc.origin = DisplayState.FrameBuffer + DisplayState.CurrentFrame +
-                (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes;
-    fc.unset = (BYTE)DisplayState.FirstUsable;
-    fc.lowest = (LONG)DisplayState.FirstUsable + 1;
-    fc.highest = (LONG)DisplayState.FirstUsable + DisplayState.UsableCount - 1;
-    fc.shift = CloudGenerator.shift;
-    fc.scale = CloudGenerator.scale;
-    fc.scaleAtTop = (int64_t)fc.scale << (WIDEST_SHIFT - fc.shift);
-    fc.exactLength = fc.scale == 0 ? MAX_CLOUD_SIDE : (int)((EXACT_PRODUCT - 1) / (fc.scale < 0 ? -fc.scale : fc.scale));
-    fc.cornersSet = ZeroStaysBehind && FastPixel(&fc, qx0, qy0)[0] != fc.unset &&
-                    FastPixel(&fc, qx1, qy0)[0] != fc.unset && FastPixel(&fc, qx1, qy1)[0] != fc.unset &&
-                    FastPixel(&fc, qx0, qy1)[0] != fc.unset;
+    fc->down = -(LONG)DisplayState.RowBytes;
+    fc->origin = DisplayState.FrameBuffer + DisplayState.CurrentFrame +
+                 (DWORD)(DisplayState.ScreenHeight - 1) * DisplayState.RowBytes;
+    fc->unset = (BYTE)DisplayState.FirstUsable;
+    fc->lowest = (LONG)DisplayState.FirstUsable + 1;
+    fc->highest = (LONG)DisplayState.FirstUsable + DisplayState.UsableCount - 1;
+    fc->shift = CloudGenerator.shift;
+    fc->scale = CloudGenerator.scale;
+    fc->scaleAtTop = (int64_t)fc->scale << (WIDEST_SHIFT - fc->shift);
+    fc->exactLength =
+        fc->scale == 0 ? MAX_CLOUD_SIDE : (int)((EXACT_PRODUCT - 1) / (fc->scale < 0 ? -fc->scale : fc->scale));
+    fc->cornersSet = ZeroStaysBehind && FastPixel(fc, qx0, qy0)[0] != fc->unset &&
+                     FastPixel(fc, qx1, qy0)[0] != fc->unset && FastPixel(fc, qx1, qy1)[0] != fc->unset &&
+                     FastPixel(fc, qx0, qy1)[0] != fc->unset;
     /* After a stop the quadrants before this one are left unfinished. */
     if (DisplayState.StopFlag)
         Layout = LAYOUT_UNKNOWN;
-    fc.knownLayout = fc.cornersSet && Layout != LAYOUT_UNKNOWN;
-    fc.topRowSet = Layout == LAYOUT_TOP_ROW_SET;
-    fc.clamp = ClampTable + SUM_BELOW;
-    RaisedScale = (int32_t)fc.scale * ((int32_t)1 << (WIDEST_SHIFT - fc.shift));
-    DrawAhead(&fc, GeneratorState(0)); /* FastFormFits found the generator left to us */
-    sideBySide = takeMedium && fc.knownLayout && SideBySideFits(&fc, qx1 - qx0, qy1 - qy0);
-    state = StateTaken(&fc);
+    fc->knownLayout = fc->cornersSet && Layout != LAYOUT_UNKNOWN;
+    fc->topRowSet = Layout == LAYOUT_TOP_ROW_SET;
+    fc->clamp = ClampTable + SUM_BELOW;
+    RaisedScale = (int32_t)fc->scale * ((int32_t)1 << (WIDEST_SHIFT - fc->shift));
+    DrawAhead(fc, GeneratorState(0)); /* FastFormFits found the generator left to us */
 
-    top = RegionStack.top;
+    if (!takeMedium)
+        return 0;
+    if (fc->knownLayout && SideBySideFits(fc, qx1 - qx0, qy1 - qy0))
+        return WORK_TAKE_MEDIUM | WORK_SIDE_BY_SIDE;
+    return WORK_TAKE_MEDIUM;
+}
+
+/* The walk comes to a halt (a slice's end, a pump point, the end): the
+ * noted rectangles are finished, the stack is left with `top` its top
+ * entry, and the run time's generator is left after the draws taken, for
+ * whatever runs meanwhile draws from it too. Side by side the walk keeps
+ * the generator's state in `state` (see PointDrawsFrom); otherwise the
+ * draws made ahead know it. */
+FAST_STEP void HaltWalk(const FASTCLOUD *fc, int top, WORKFLAGS walk, DWORD state)
+{
+    WorkNoted();
+    RegionStack.top = (int16_t)top;
+    crt_set_rand_state((walk & WORK_SIDE_BY_SIDE) != 0 ? state : StateTaken(fc));
+}
+
+/* The pixels of the rectangle (x0, y0)-(x1, y1), which a slice counts. */
+FAST_STEP LONG RectanglePixels(int x0, int y0, int x1, int y1)
+{
+    return (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
+}
+
+/* A medium rectangle, or with WORK_FAMILY the four medium quarters of one:
+ * side by side, noted to be worked eight at a time where its layout is
+ * known; otherwise worked at once. */
+FAST_STEP void MediumStep(FASTCLOUD *fc, int x0, int y0, int x1, int y1, WORKFLAGS flags, DWORD *state)
+{
+    if ((flags & WORK_SIDE_BY_SIDE) != 0 && KnownEdges(fc, x0, y0)) {
+        BYTE _huge *p = FastPixel(fc, x0, y0);
+
+        if ((flags & WORK_FAMILY) != 0) {
+            int mx = (x0 + x1) >> 1;
+            int my = (y0 + y1) >> 1;
+            int hx = mx - x0;
+            int hy = my - y0;
+
+            NoteMedium(p, hx, hy, state);
+            NoteMedium(p + hx, x1 - mx, hy, state);
+            NoteMedium(p + hy * fc->down, hx, y1 - my, state);
+            NoteMedium(p + hy * fc->down + hx, x1 - mx, y1 - my, state);
+        } else {
+            NoteMedium(p, x1 - x0, y1 - y0, state);
+        }
+        if (NotedFull())
+            WorkNoted();
+    } else {
+        MediumAlone(fc, x0, y0, x1, y1, flags, state);
+    }
+}
+
+/* The points of a rectangle of the stack larger than a medium one (or of
+ * any size, in a walk that does not take medium ones). */
+FAST_STEP void StackPoints(FASTCLOUD *fc, int x0, int y0, int mx, int my, int x1, int y1, WORKFLAGS walk,
+                           DWORD *state)
+{
+    BYTE _huge *p = FastPixel(fc, x0, y0);
+
+    if ((walk & WORK_SIDE_BY_SIDE) != 0 && KnownEdges(fc, x0, y0)) {
+        /* every rectangle of the stack there is larger than a medium one */
+        KnownStackPoints(fc, p, mx - x0, x1 - x0, my - y0, y1 - y0, state);
+    } else if ((walk & WORK_SIDE_BY_SIDE) != 0) {
+        PointDrawsFrom(fc, *state);
+        FastPoints(fc, p, mx - x0, x1 - x0, my - y0, y1 - y0, 0);
+        *state = StateTaken(fc);
+    } else {
+        KeepDrawsAhead(fc, DRAWS_PER_STEP);
+        FastPoints(fc, p, mx - x0, x1 - x0, my - y0, y1 - y0, 0);
+    }
+}
+
+FAST_STEP void PushInFrame(int *top, int x0, int y0, int x1, int y1)
+{
+    int k = ++*top;
+
+    RegionStack.x0[k] = (int16_t)x0;
+    RegionStack.y0[k] = (int16_t)y0;
+    RegionStack.x1[k] = (int16_t)x1;
+    RegionStack.y1[k] = (int16_t)y1;
+}
+
+/* The quarters of a rectangle just split, as the general form pushes them
+ * (see PushQuarters): bottom right first. Inside the frame the stack never
+ * grows past a few entries per level. */
+FAST_STEP void PushQuartersInFrame(int *top, int x0, int y0, int mx, int my, int x1, int y1)
+{
+    if (x1 - mx >= 2 || y1 - my >= 2)
+        PushInFrame(top, mx, my, x1, y1);
+    if (mx - x0 >= 2 || y1 - my >= 2)
+        PushInFrame(top, x0, my, mx, y1);
+    if (x1 - mx >= 2 || my - y0 >= 2)
+        PushInFrame(top, mx, y0, x1, my);
+    if (mx - x0 >= 2 || my - y0 >= 2)
+        PushInFrame(top, x0, y0, mx, my);
+}
+
+/* The pump point of the walk, for the rectangle (x0, y0)-(mx, my) just
+ * split: the part it shows is finished, and the walk takes the run time's
+ * generator up again after it. FALSE when the picture stops. */
+FAST_STEP BOOL WalkPumpPoint(FASTCLOUD *fc, int top, int x0, int y0, int mx, int my, WORKFLAGS walk, DWORD *state)
+{
+    HaltWalk(fc, top, walk, *state);
+    if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my)) {
+        Layout = LAYOUT_UNKNOWN;
+        return FALSE;
+    }
+    if ((walk & WORK_SIDE_BY_SIDE) != 0)
+        *state = GeneratorState(*state);
+    else
+        DrawAhead(fc, GeneratorState(StateTaken(fc)));
+    return TRUE;
+}
+
+BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG budget, WORKFLAGS flags)
+{
+    FASTCLOUD fc;
+    int16_t pumpStep = CloudGenerator.pumpStep;
+    WORKFLAGS walk = StartWalk(&fc, qx0, qy0, qx1, qy1) | (flags & WORK_SLICED);
+    DWORD state = StateTaken(&fc);
+    LONG worked = 0;
+    int top = RegionStack.top;
+
     while (top >= 0) {
         int x0 = RegionStack.x0[top];
         int y0 = RegionStack.y0[top];
@@ -1435,203 +912,46 @@ static BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG
         int y1 = RegionStack.y1[top];
         int mx;
         int my;
+        BOOL family;
 
         if (budget != 0 && worked >= budget) {
-            WorkNoted();
-            RegionStack.top = (int16_t)top;
-            crt_set_rand_state(sideBySide ? state : StateTaken(&fc));
+            HaltWalk(&fc, top, walk, state);
             return FALSE;
         }
         top--;
-        if (takeMedium && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
-            worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
-            if (sideBySide && KnownEdges(&fc, x0, y0))
-                NoteMedium(FastPixel(&fc, x0, y0), x1 - x0, y1 - y0, &state);
-            else
-                MediumAlone(&fc, x0, y0, x1, y1, FALSE, sideBySide, &state);
-            if (Noted.total > NOTED_MAX - 4)
-                WorkNoted();
+        if ((walk & WORK_TAKE_MEDIUM) != 0 && x1 - x0 <= MEDIUM_SIDE && y1 - y0 <= MEDIUM_SIDE) {
+            worked += RectanglePixels(x0, y0, x1, y1);
+            MediumStep(&fc, x0, y0, x1, y1, walk, &state);
             continue;
         }
 
         mx = (x0 + x1) >> 1;
         my = (y0 + y1) >> 1;
-        if (sideBySide && KnownEdges(&fc, x0, y0)) {
-            /* every rectangle of the stack there is larger than a medium one */
-            KnownStackPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, &state);
-        } else if (sideBySide) {
-            PointDrawsFrom(&fc, state);
-            FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE, FALSE);
-            state = StateTaken(&fc);
-        } else {
-            KeepDrawsAhead(&fc, DRAWS_PER_STEP);
-            FastPoints(&fc, FastPixel(&fc, x0, y0), mx - x0, x1 - x0, my - y0, y1 - y0, FALSE, FALSE);
-        }
+        StackPoints(&fc, x0, y0, mx, my, x1, y1, walk, &state);
 
         /* Quarters that are medium ones are worked as soon as the pump
          * point is past, which is when the stack would give them; the
-         * others are pushed, bottom right first (see PushQuarters). Inside
-         * the frame the stack never grows past a few entries per level. */
-        family = takeMedium && x1 - x0 <= 2 * MEDIUM_SIDE + 1 && y1 - y0 <= 2 * MEDIUM_SIDE + 1;
-        if (!family) {
-            if (x1 - mx >= 2 || y1 - my >= 2) {
-                ++top;
-                RegionStack.x0[top] = (int16_t)mx;
-                RegionStack.y0[top] = (int16_t)my;
-                RegionStack.x1[top] = (int16_t)x1;
-                RegionStack.y1[top] = (int16_t)y1;
-            }
-            if (mx - x0 >= 2 || y1 - my >= 2) {
-                ++top;
-                RegionStack.x0[top] = (int16_t)x0;
-                RegionStack.y0[top] = (int16_t)my;
-                RegionStack.x1[top] = (int16_t)mx;
-                RegionStack.y1[top] = (int16_t)y1;
-            }
-            if (x1 - mx >= 2 || my - y0 >= 2) {
-                ++top;
-                RegionStack.x0[top] = (int16_t)mx;
-                RegionStack.y0[top] = (int16_t)y0;
-                RegionStack.x1[top] = (int16_t)x1;
-                RegionStack.y1[top] = (int16_t)my;
-            }
-            if (mx - x0 >= 2 || my - y0 >= 2) {
-                ++top;
-                RegionStack.x0[top] = (int16_t)x0;
-                RegionStack.y0[top] = (int16_t)y0;
-                RegionStack.x1[top] = (int16_t)mx;
-                RegionStack.y1[top] = (int16_t)my;
-            }
-        }
-
-        if (!sliced && mx - x0 == pumpStep) {
-            /* Whatever runs inside the pump draws from the same generator,
-             * and the part it shows is finished. */
-            WorkNoted();
-            crt_set_rand_state(sideBySide ? state : StateTaken(&fc));
-            RegionStack.top = (int16_t)top;
-            if (!PumpPoint((int16_t)x0, (int16_t)y0, (int16_t)mx, (int16_t)my)) {
-                Layout = LAYOUT_UNKNOWN;
-                return TRUE;
-            }
-            if (sideBySide)
-                state = GeneratorState(state);
-            else
-                DrawAhead(&fc, GeneratorState(StateTaken(&fc)));
-        }
+         * others are pushed. */
+        family = (walk & WORK_TAKE_MEDIUM) != 0 && x1 - x0 <= 2 * MEDIUM_SIDE + 1 && y1 - y0 <= 2 * MEDIUM_SIDE + 1;
+        if (!family)
+            PushQuartersInFrame(&top, x0, y0, mx, my, x1, y1);
+        if ((walk & WORK_SLICED) == 0 && mx - x0 == pumpStep &&
+            !WalkPumpPoint(&fc, top, x0, y0, mx, my, walk, &state))
+            return TRUE;
         if (family) {
-            worked += (LONG)(x1 - x0 + 1) * (y1 - y0 + 1);
-            if (sideBySide && KnownEdges(&fc, x0, y0)) {
-                int hx = mx - x0;
-                int hy = my - y0;
-                BYTE _huge *p = FastPixel(&fc, x0, y0);
-
-                NoteMedium(p, hx, hy, &state);
-                NoteMedium(p + hx, x1 - mx, hy, &state);
-                NoteMedium(p + hy * fc.down, hx, y1 - my, &state);
-                NoteMedium(p + hy * fc.down + hx, x1 - mx, y1 - my, &state);
-                if (Noted.total > NOTED_MAX - 4)
-                    WorkNoted();
-            } else {
-                MediumAlone(&fc, x0, y0, x1, y1, TRUE, sideBySide, &state);
-            }
+            worked += RectanglePixels(x0, y0, x1, y1);
+            MediumStep(&fc, x0, y0, x1, y1, walk | WORK_FAMILY, &state);
         }
     }
-    WorkNoted();
-    RegionStack.top = -1;
-    crt_set_rand_state(sideBySide ? state : StateTaken(&fc));
+    HaltWalk(&fc, -1, walk, state);
     return TRUE;
 }
 
 void SubdivideInFrame(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1)
 {
-    RegionStack.top = 0;
-    RegionStack.x0[0] = qx0;
-    RegionStack.y0[0] = qy0;
-    RegionStack.x1[0] = qx1;
-    RegionStack.y1[0] = qy1;
-    WorkRegions(qx0, qy0, qx1, qy1, 0, FALSE);
+    StackRegion(qx0, qy0, qx1, qy1);
+    WorkRegions(qx0, qy0, qx1, qy1, 0, 0);
 }
-
-/* ---------------------------------------------------- a picture in slices */
-
-/* The picture being made in slices: its quadrants, and the one at work. */
-static struct {
-    BOOL begun;   /* since the last DrawCloudPicture or ForgetSlicedPicture */
-    BOOL active;  /* begun and not yet finished */
-    int quadrant;
-    int16_t x0[4];
-    int16_t y0[4];
-    int16_t x1[4];
-    int16_t y1[4];
-} Sliced;
-
-BOOL BeginSlicedPicture(HWND hWnd)
-{
-    int16_t right = (int16_t)(DisplayState.ScreenWidth - 1);
-    int16_t bottom = (int16_t)(DisplayState.ScreenHeight - 1);
-    int16_t mx;
-    int16_t my;
-
-    ForgetSlicedPicture();
-    /* Frames too small for pump points past the medium rectangles, and
-     * numbers fed by a test, take the whole picture at once. */
-    if (DisplayState.ScreenWidth / 8 <= MEDIUM_HALF || DisplayState.ScreenHeight < 3 ||
-        !FastFormFits(0, 0, right, bottom) || !StartPicture(hWnd, 0, 0, right, bottom, FALSE))
-        return FALSE;
-    FramePoints(0, 0, right, bottom, &mx, &my);
-    /* FillFrame's order: top left, top right, bottom left, bottom right. */
-    Sliced.x0[0] = 0;  Sliced.y0[0] = 0;  Sliced.x1[0] = mx;    Sliced.y1[0] = my;
-    Sliced.x0[1] = mx; Sliced.y0[1] = 0;  Sliced.x1[1] = right; Sliced.y1[1] = my;
-    Sliced.x0[2] = 0;  Sliced.y0[2] = my; Sliced.x1[2] = mx;    Sliced.y1[2] = bottom;
-    Sliced.x0[3] = mx; Sliced.y0[3] = my; Sliced.x1[3] = right; Sliced.y1[3] = bottom;
-    Sliced.quadrant = -1;
-    RegionStack.top = -1;
-    Sliced.active = TRUE;
-    Sliced.begun = TRUE;
-    return TRUE;
-}
-
-BOOL ContinueSlicedPicture(LONG budget)
-{
-    while (Sliced.active) {
-        int q = Sliced.quadrant;
-
-        if (RegionStack.top < 0) {
-            if (++Sliced.quadrant == 4) {
-                Sliced.active = FALSE;
-                break;
-            }
-            q = Sliced.quadrant;
-            RegionStack.top = 0;
-            RegionStack.x0[0] = Sliced.x0[q];
-            RegionStack.y0[0] = Sliced.y0[q];
-            RegionStack.x1[0] = Sliced.x1[q];
-            RegionStack.y1[0] = Sliced.y1[q];
-        }
-        if (!WorkRegions(Sliced.x0[q], Sliced.y0[q], Sliced.x1[q], Sliced.y1[q], budget, TRUE))
-            return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL SlicedPictureBegun(void)
-{
-    return Sliced.begun;
-}
-
-BOOL SlicedPictureUnderWay(void)
-{
-    return Sliced.active;
-}
-
-void ForgetSlicedPicture(void)
-{
-    Sliced.begun = FALSE;
-    Sliced.active = FALSE;
-}
-
-
 
 BOOL FastFormFits(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
 {
