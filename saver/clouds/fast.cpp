@@ -1012,6 +1012,15 @@ static BOOL AllUnset(const BYTE _huge *row, DWORD n, BYTE unset)
 
     memset(&differs, 0, sizeof differs);
     memset(&all, unset, sizeof all);
+    /* Four vectors a step: with one, the loop ran at the pace of fetching
+     * its few instructions, which shifted by a third with where the code
+     * happened to fall in memory. */
+    for (; i + 4 * sizeof all <= n; i += 4 * sizeof all) {
+        SIXTEEN_BYTES sixteen[4];
+
+        memcpy(sixteen, row + i, sizeof sixteen);
+        differs |= (sixteen[0] ^ all) | (sixteen[1] ^ all) | (sixteen[2] ^ all) | (sixteen[3] ^ all);
+    }
     for (; i + sizeof all <= n; i += sizeof all) {
         SIXTEEN_BYTES sixteen;
 

@@ -678,6 +678,16 @@ TEST_F(CloudTest, SameAsThePlainGeneratorOnUnusualFrames) {
         }
     }
 
+    // One set byte amid the cleared frame, in each stretch of a row that the
+    // look at the frame before a picture reads at its own pace (64 bytes a
+    // step, then 16, then one).
+    for (int x : {3, 140, 160}) {
+        SCOPED_TRACE("one set byte in column " + std::to_string(x));
+        UseFrame(161, 97, 236, 12);
+        Pixel(x, 50) = static_cast<BYTE>(DisplayState.FirstUsable + 40);
+        ExpectSameDrawing(true, 77, {});
+    }
+
     // Bands of usable entries whose last byte lies at or past 255: with the
     // second, edge values wrap round to the bytes below the band.
     for (auto [first, count] : {std::pair<int16_t, uint16_t>{200, 56}, {201, 56}, {250, 200}}) {
