@@ -8,7 +8,8 @@
  * the saver's hot path, and code made for each shape of rectangle, with
  * AVX2's instructions where the processor has them, makes it several times
  * faster. Everything else in the programs keeps to the C of the platform's
- * own API, and the build refuses the C++ library there.
+ * own API, and the build refuses the C++ library there
+ * (cmake/NoCxxLibrary.cmake).
  *
  * The straight code of fast.cpp works one medium rectangle at a time, some
  * eight scalar instructions a point. Here the medium rectangles of one

@@ -8,7 +8,7 @@
  * shape, with its offsets as constants and its steps forced inline, makes
  * it several times faster than the general form. Everything else in the
  * programs keeps to the C of the platform's own API, and the build refuses
- * the C++ library there (cmake/ProgramsC.cmake).
+ * the C++ library there (cmake/NoCxxLibrary.cmake).
  *
  * It works the quadrants inside the frame, which are all of them when the
  * whole frame is drawn, and gives the picture of the general form
