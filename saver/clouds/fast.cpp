@@ -123,7 +123,7 @@ FAST_STEP BYTE _huge *FastPixel(const FASTCLOUD *fc, int x, int y)
  * multiplication, so one vector alone would leave the multiplier idle. */
 #define CHAINS 4 /* as MakeDrawsIn names them */
 /* Enough for every point of four medium rectangles, or of one rectangle of
- * the stack: what one step of SubdivideInFrame may take. */
+ * the stack: what one step of the stack walk may take. */
 #define DRAWS_PER_STEP (4 * (MEDIUM_SIDE + 1) * (MEDIUM_SIDE + 1))
 
 static struct {
