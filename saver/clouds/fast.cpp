@@ -854,6 +854,7 @@ FAST_STEP void StackPoints(FASTCLOUD *fc, int x0, int y0, int mx, int my, int x1
     }
 }
 
+/* Pushes a rectangle on RegionStack, whose top entry is *top. */
 FAST_STEP void PushInFrame(int *top, int x0, int y0, int x1, int y1)
 {
     int k = ++*top;
@@ -869,13 +870,13 @@ FAST_STEP void PushInFrame(int *top, int x0, int y0, int x1, int y1)
  * grows past a few entries per level. */
 FAST_STEP void PushQuartersInFrame(int *top, int x0, int y0, int mx, int my, int x1, int y1)
 {
-    if (x1 - mx >= 2 || y1 - my >= 2)
+    if (SPLITS(x1 - mx, y1 - my))
         PushInFrame(top, mx, my, x1, y1);
-    if (mx - x0 >= 2 || y1 - my >= 2)
+    if (SPLITS(mx - x0, y1 - my))
         PushInFrame(top, x0, my, mx, y1);
-    if (x1 - mx >= 2 || my - y0 >= 2)
+    if (SPLITS(x1 - mx, my - y0))
         PushInFrame(top, mx, y0, x1, my);
-    if (mx - x0 >= 2 || my - y0 >= 2)
+    if (SPLITS(mx - x0, my - y0))
         PushInFrame(top, x0, y0, mx, my);
 }
 
