@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "display/clouds.h"
+#include "clouds/clouds.h"
 #include "display/display.h"
 #include "kernel/kernel_controls.h"
 #include "settings/settings.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "backend/headless/headless.h"
+#include "clouds/clouds.h"
 #include "colour/colours.h"
 #include "colour/cycle.h"
-#include "display/clouds.h"
 #include "display/display.h"
-#include "start/start.h"
 #include "settings/settings.h"
+#include "start/start.h"
 
 namespace {
 

@@ -23,6 +23,7 @@ target_include_directories(selvane_windows_platform PUBLIC ${selvane_windows_inc
 file(GLOB_RECURSE saver_sources CONFIGURE_DEPENDS saver/*.cpp)
 add_library(selvane_saver OBJECT ${saver_sources})
 target_include_directories(selvane_saver PUBLIC saver ${selvane_windows_include})
+add_dependencies(selvane_saver programs_cxx_library_checked)
 add_executable(selvane_scr WIN32 saver/resources/selvane.rc)
 target_include_directories(selvane_scr PRIVATE saver/resources)
 target_link_libraries(selvane_scr PRIVATE selvane_saver selvane_windows_platform)
@@ -34,6 +35,7 @@ add_executable(selvane_install WIN32 install/install.cpp install/install.rc inst
 target_include_directories(selvane_install PRIVATE install install/windows)
 set_target_properties(selvane_install PROPERTIES OUTPUT_NAME install
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_dependencies(selvane_install programs_cxx_library_checked)
 
 # The programs that the tests under Wine drive the Windows build with.
 if(SELVANE_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/tests/windows/programs/CMakeLists.txt)

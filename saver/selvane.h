@@ -124,8 +124,8 @@ extern PALETTESET PaletteSets[PALETTE_SET_COUNT];
  * raises StopFlag. */
 void PumpMessages(void);
 
-/* display/clouds.cpp: the cloud generator, on the frame at
- * DisplayState.CurrentFrame (display/clouds.h says more). */
+/* clouds/clouds.cpp: the cloud generator, on the frame at
+ * DisplayState.CurrentFrame (clouds/clouds.h says more). */
 void DrawCloudPicture(HWND hWnd, int16_t left, int16_t top, int16_t right, int16_t bottom, BOOL progressive);
 
 /* colour/palette.cpp: the palette sized to the display, the colours chosen

@@ -15,7 +15,7 @@
 /* after windows.h, which it builds on */
 #include <scrnsave.h>
 
-#include "display/clouds.h"
+#include "clouds/clouds.h"
 #include "resources/resource.h"
 #include "selvane.h"
 

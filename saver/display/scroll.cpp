@@ -20,7 +20,7 @@
 #include <string.h>
 #include <windows.h>
 
-#include "display/clouds.h"
+#include "clouds/clouds.h"
 #include "display/display.h"
 #include "selvane.h"
 

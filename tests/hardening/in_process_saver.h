@@ -22,8 +22,8 @@
 #include <scrnsave.h>
 
 #include "backend/headless/headless.h"
+#include "clouds/clouds.h"
 #include "colour/colours.h"
-#include "display/clouds.h"
 #include "display/display.h"
 #include "gdi/gdi_controls.h"
 #include "kernel/kernel_controls.h"

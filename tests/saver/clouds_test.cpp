@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "clouds/clouds.h"
 #include "crt/crt_controls.h"
-#include "display/clouds.h"
 #include "display/display.h"
 #include "gdi/dc.h"
 #include "kernel/kernel_controls.h"
@@ -676,6 +676,16 @@ TEST_F(CloudTest, SameAsThePlainGeneratorOnUnusualFrames) {
                 c.prepare(*this);
             ExpectSameDrawing(c.progressive, 77, c.firstNumbers);
         }
+    }
+
+    // One set byte amid the cleared frame, in each stretch of a row that the
+    // look at the frame before a picture reads at its own pace (64 bytes a
+    // step, then 16, then one).
+    for (int x : {3, 140, 160}) {
+        SCOPED_TRACE("one set byte in column " + std::to_string(x));
+        UseFrame(161, 97, 236, 12);
+        Pixel(x, 50) = static_cast<BYTE>(DisplayState.FirstUsable + 40);
+        ExpectSameDrawing(true, 77, {});
     }
 
     // Bands of usable entries whose last byte lies at or past 255: with the

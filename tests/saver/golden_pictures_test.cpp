@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "clouds/clouds.h"
 #include "colour/colours.h"
 #include "colour/palette.h"
 #include "crt/crt_controls.h"
-#include "display/clouds.h"
 #include "display/display.h"
 #include "selvane.h"
 #include "settings/settings.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "backend/headless/headless.h"
-#include "display/clouds.h"
+#include "clouds/clouds.h"
 #include "display/display.h"
 #include "kernel/trace.h"
 #include "saver_fixture.h"
