@@ -238,7 +238,7 @@ void DesktopWindows::moved(Part& part, uintptr_t id, int left, int top) {
     e.x = left;
     e.y = top;
     e.window = id;
-    core_.push(e);
+    core_.input.push(e);
 }
 
 std::unique_ptr<Mode> DesktopWindows::takeWholeScreen() {

@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,6 +22,7 @@
 
 #include "backend/backend.h"
 #include "backend/desktop_host.h"
+#include "backend/input_queue.h"
 #include "backend/screen.h"
 #include "backend/sdl/monitors.h"
 #include "backend/sdl/presenter.h"
@@ -70,7 +70,7 @@ Monitors FindMonitors();
 // What every mode shares with the core.
 struct Core {
     std::unique_ptr<Screen> screen;
-    std::deque<InputEvent> queue;
+    InputQueue input;
     // Where the program sees the pointer, on the screen.
     int cursorX = 0, cursorY = 0;
     // What the X server offers, on X11; not asked in the host window.
@@ -83,7 +83,6 @@ struct Core {
     uint64_t shownVersion = 0;  // the screen's version that the windows show
     bool holding = false;       // a protected saver holds the keyboard and the pointer
 
-    void push(const InputEvent& event) { queue.push_back(event); }
     // An event at the pointer's place, such as a close request.
     void pushAtCursor(InputEvent::Kind kind);
     // The screen model of `kind` over `area` of the desktop, at the scale of

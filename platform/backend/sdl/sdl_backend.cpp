@@ -55,7 +55,7 @@ void Core::pushAtCursor(InputEvent::Kind kind) {
     e.kind = kind;
     e.x = cursorX;
     e.y = cursorY;
-    push(e);
+    input.push(e);
 }
 
 bool Core::openScreen(DisplayKind kind, const SDL_Rect& area, const Monitors& monitors, std::span<const int> showing,
@@ -211,9 +211,6 @@ private:
     // first asks the display for new ones.
     void pump(bool fresh);
     void translate(const SDL_Event& event, const SDL_Event* next, bool& tookNext);
-    // Text that SDL's text input typed: the character of the key just
-    // pressed, or key presses of their own.
-    void typed(const char* utf8);
     // A place in one of the windows, as an event at that place on the screen.
     InputEvent pointerEvent(InputEvent::Kind kind, Uint32 windowId, int x, int y);
     // The screen has something the display does not show yet.
@@ -228,8 +225,6 @@ private:
     sdl::Core core_;
     std::unique_ptr<sdl::Mode> mode_;
     sdl::Beeper beeper_;
-    // A key down in the queue waits for the text it types.
-    bool keyAwaitsText_ = false;
     bool focused_ = false;
     std::set<SDL_Scancode> keysDown_;
     uint32_t buttonsDown_ = 0;
@@ -339,7 +334,7 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
             pointerEvent(InputEvent::Kind::mouseMove, event.motion.windowID, event.motion.x, event.motion.y);
         core_.cursorX = e.x;
         core_.cursorY = e.y;
-        core_.push(e);
+        core_.input.push(e);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -358,7 +353,7 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         e.button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
         core_.cursorX = e.x;
         core_.cursorY = e.y;
-        core_.push(e);
+        core_.input.push(e);
         break;
     }
     case SDL_KEYDOWN:
@@ -366,29 +361,25 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         InputEvent e;
         e.kind = event.type == SDL_KEYDOWN ? InputEvent::Kind::keyDown : InputEvent::Kind::keyUp;
         e.key = sdl::VirtualKey(event.key.keysym.sym);
-        if (event.type == SDL_KEYDOWN)
-            keysDown_.insert(event.key.keysym.scancode);
-        else
+        if (event.type == SDL_KEYUP) {
             keysDown_.erase(event.key.keysym.scancode);
-        keyAwaitsText_ = false;
-        if (event.type == SDL_KEYDOWN) {
-            // SDL reports the text a key types as an event of its own,
-            // mostly right after the key; it knows the keyboard's layout,
-            // Shift and the dead keys. The control characters it leaves out.
-            e.character = sdl::ControlCharacter(event.key.keysym);
-            core_.push(e);
-            if (e.character == 0) keyAwaitsText_ = true;
-            if (next && next->type == SDL_TEXTINPUT) {
-                tookNext = true;
-                if (e.character == 0) typed(next->text.text);
-                keyAwaitsText_ = false;
-            }
+            core_.input.push(e);
             break;
         }
-        core_.push(e);
+        keysDown_.insert(event.key.keysym.scancode);
+        // SDL reports the text a key types as an event of its own, mostly
+        // right after the key; it knows the keyboard's layout, Shift and
+        // the dead keys. The control characters it leaves out: a key that
+        // types one has its text already.
+        e.character = sdl::ControlCharacter(event.key.keysym);
+        core_.input.push(e);
+        if (next && next->type == SDL_TEXTINPUT) {
+            tookNext = true;
+            if (e.character == 0) core_.input.typed(sdl::TextInCodePage(next->text.text));
+        }
         break;
     }
-    case SDL_TEXTINPUT: typed(event.text.text); break;
+    case SDL_TEXTINPUT: core_.input.typed(sdl::TextInCodePage(event.text.text)); break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         // The focus passing between the program's own windows is no change.
@@ -415,7 +406,7 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         break;
     case SDL_QUIT:
         // SDL sends this after the last window's close; one request is enough.
-        if (core_.queue.empty() || core_.queue.back().kind != InputEvent::Kind::closeRequested)
+        if (!core_.input.endsWith(InputEvent::Kind::closeRequested))
             core_.pushAtCursor(InputEvent::Kind::closeRequested);
         break;
     case SDL_RENDER_TARGETS_RESET:
@@ -426,29 +417,6 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         break;
     default: break;
     }
-}
-
-void SdlBackend::typed(const char* utf8) {
-    const std::string text = sdl::TextInCodePage(utf8);
-    std::deque<InputEvent>& queue = core_.queue;
-    for (char c : text) {
-        if (keyAwaitsText_ && !queue.empty() && queue.back().kind == InputEvent::Kind::keyDown) {
-            queue.back().character = c;
-            keyAwaitsText_ = false;
-            continue;
-        }
-        // Text of no key of its own (composed, or the key already taken):
-        // a press and release that type it.
-        InputEvent e;
-        e.kind = InputEvent::Kind::keyDown;
-        e.key = 0;
-        e.character = c;
-        core_.push(e);
-        e.kind = InputEvent::Kind::keyUp;
-        e.character = 0;
-        core_.push(e);
-    }
-    keyAwaitsText_ = false;
 }
 
 void SdlBackend::pump(bool fresh) {
@@ -504,13 +472,9 @@ void SdlBackend::refreshIfDue() {
 bool SdlBackend::nextInput(InputEvent& event) {
     // A program that polls asks many times a millisecond; the display is
     // asked at most once in that time, and SDL's own queue read otherwise.
-    std::deque<InputEvent>& queue = core_.queue;
-    if (queue.empty()) pump(Clock::now() - lastPump_ >= pumpInterval);
+    if (core_.input.empty()) pump(Clock::now() - lastPump_ >= pumpInterval);
     refreshIfDue();
-    if (queue.empty()) return false;
-    event = queue.front();
-    queue.pop_front();
-    return true;
+    return core_.input.take(event);
 }
 
 bool SdlBackend::waitForInput(uint32_t timeoutMs) {
@@ -525,7 +489,7 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
         // After a wait SDL has fetched what arrived already.
         pump(fresh);
         fresh = false;
-        if (!core_.queue.empty()) return true;
+        if (!core_.input.empty()) return true;
         refreshIfDue();
         const auto now = Clock::now();
         if (!forever && now >= deadline) return true;
