@@ -5,7 +5,11 @@
 // out, or null where it has none: a host of desktop windows
 // (backend/desktop_host.h) and a scripted run (backend/scripted_run.h).
 // The backends are headless (a screen in memory, a virtual clock), sdl (a
-// real screen) and web (a canvas in a browser).
+// real screen) and web (a canvas in a browser). The sdl backend has one
+// mode a file (sdl/mode.h): the desktop windows of a dialog program and
+// the full screen of a saver at work, which host desktop windows; the trial
+// window of --window; and the host window, a screen saver daemon's, whose
+// run is scripted (nobody answers it).
 #pragma once
 
 #include <cstdint>

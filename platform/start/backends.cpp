@@ -99,23 +99,23 @@ OpenedBackend OpenSdl(const StartOptions& options) {
     s.primaryMonitorOnly = options.primaryMonitorOnly;
     s.startTimeMs = options.startTimeMs;
     OpenedBackend opened;
-    if (options.hosted) {
-        s.foreignWindow = true;
-        if (!options.hostWindow.empty()) {
-            std::optional<uint64_t> id = ParseWindowId(options.hostWindow);
+    if (options.hostWindow) {
+        s.hostWindow = true;
+        if (!options.hostWindowId.empty()) {
+            std::optional<uint64_t> id = ParseWindowId(options.hostWindowId);
             if (!id) {
                 opened.exitCode = 1;
-                opened.error = "\"" + options.hostWindow +
+                opened.error = "\"" + options.hostWindowId +
                                "\" is not a window's id: a number, hexadecimal with 0x (such as 0x1a00007) or decimal";
                 return opened;
             }
-            s.foreignWindowId = *id;
+            s.hostWindowId = *id;
         }
     }
     opened.backend = CreateSdlBackend(s, opened.error);
     if (!opened.backend) {
         opened.exitCode = 1;
-        if (!options.hosted)
+        if (!options.hostWindow)
             opened.error += "\nwithout a display, run on a screen in memory with --headless=WIDTHxHEIGHT";
     }
     return opened;

@@ -214,8 +214,8 @@ constexpr Option options[] = {
      "input and the lock, and SIGTERM ends the program",
      [](StartOptions& o, std::string_view, bool) -> const char* {
          const char* named = std::getenv("XSCREENSAVER_WINDOW");
-         o.hostWindow = named ? named : "";
-         o.hosted = true;
+         o.hostWindowId = named ? named : "";
+         o.hostWindow = true;
          return nullptr;
      }},
     {"--window-id", Value::optional, "--window-id ID",
@@ -224,14 +224,14 @@ constexpr Option options[] = {
      [](StartOptions& o, std::string_view v, bool hasValue) -> const char* {
          if (hasValue) {
              if (v.empty()) return "the window's id is a number (such as --window-id 0x1a00007)";
-             o.hostWindow = std::string(v);
+             o.hostWindowId = std::string(v);
          }
-         o.hosted = true;
+         o.hostWindow = true;
          return nullptr;
      },
      [](StartOptions& o, const char* next) -> const char* {
          if (!next || !*next) return "the window's id follows (such as --window-id 0x1a00007)";
-         o.hostWindow = next;
+         o.hostWindowId = next;
          return nullptr;
      },
      true},
@@ -349,7 +349,7 @@ bool ParseStartOptions(int argc, char** argv, StartOptions& result, std::string&
     }
     const bool exporting = !result.exportFile.empty();
     const char* beside = result.headless ? "--headless" : result.window ? "--window" : nullptr;
-    if (result.hosted && (beside || exporting)) {
+    if (result.hostWindow && (beside || exporting)) {
         error = std::string(exporting ? "--export" : beside) +
                 " and --root or --window-id exclude each other: the program draws into the window it is given";
         return false;

@@ -47,7 +47,7 @@ const BackendDriver* ChooseDriver(const StartOptions& options) {
 // world the program lives in.
 RunKind KindOfRun(const StartOptions& options) {
     if (options.headless) return options.exportFile.empty() ? RunKind::headless : RunKind::pictures;
-    return options.hosted ? RunKind::hostWindow : RunKind::realScreen;
+    return options.hostWindow ? RunKind::hostWindow : RunKind::realScreen;
 }
 
 void PrintHelp(const char* programHelp) {

@@ -32,10 +32,10 @@ struct StartOptions {
     std::string snapshot;              // --snapshot=FILE.png
     std::string events;                // --events=FILE
     std::optional<uint64_t> memoryLimit;  // --memory-limit=BYTES
-    // A window that a screen saver daemon gives: --root (the one that
-    // $XSCREENSAVER_WINDOW names, else the root window) or --window-id ID.
-    bool hosted = false;
-    std::string hostWindow;            // the id as given; empty: the root window
+    // The host window, which a screen saver daemon gives: --root (the one
+    // that $XSCREENSAVER_WINDOW names, else the root window) or --window-id ID.
+    bool hostWindow = false;
+    std::string hostWindowId;          // the id as given; empty: the root window
     std::string exportFile;            // --export=WxH FILE.png: a headless run that writes pictures
     int exportFrames = 1;              // --frames=N
     std::vector<std::pair<std::string, std::string>> settings;  // --set=KEY=VALUE, in order

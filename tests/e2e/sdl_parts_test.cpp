@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "backend/screen.h"
-#include "backend/sdl/desktop.h"
+#include "backend/sdl/desktop_picture.h"
 #include "backend/sdl/input.h"
 #include "backend/sdl/monitors.h"
 #include "backend/sdl/presenter.h"
@@ -31,7 +31,7 @@ class DesktopColour : public testing::TestWithParam<DesktopCase> {};
 TEST_P(DesktopColour, BecomesTheNearestColourOfTheDisplayKind) {
     const DesktopCase c = GetParam();
     Screen screen(c.kind, 3, 1);
-    DesktopColours colours(screen);
+    DesktopPictureColours colours(screen);
     const std::vector<uint32_t> row{c.desktop, c.desktop, c.desktop};
     colours.putRow(screen, 0, row);
     if (c.kind == DisplayKind::truecolor)
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DesktopPicture, FollowsThePaletteAsItStandsAndFitsAnyRowLength) {
     Screen screen(DisplayKind::palette256, 4, 2);
     screen.setSystemEntry(100, Rgb{10, 200, 30});
-    DesktopColours colours(screen);
+    DesktopPictureColours colours(screen);
     // A row longer than the screen is cut; a shorter one leaves the rest.
     colours.putRow(screen, 0, std::vector<uint32_t>{0x0BC81E, 0x0AC81E, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF});
     colours.putRow(screen, 1, std::vector<uint32_t>{0xFF0000});

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <array>
 #include <chrono>
-#include <deque>
 #include <vector>
 
+#include "backend/input_queue.h"
 #include "backend/scripted_run.h"
 #include "backend/wall_clock.h"
 
@@ -108,7 +108,7 @@ private:
     std::array<uint32_t, 256> colours_{};
     bool presented_ = false;
     uint64_t shownVersion_ = 0;
-    std::deque<InputEvent> queue_;
+    InputQueue input_;
     int cursorX_ = 0, cursorY_ = 0;
     Clock::time_point start_ = Clock::now();
     WallClock wallClock_;
@@ -144,7 +144,7 @@ bool WebBackend::makeScreen(DisplayKind kind, int width, int height, std::string
 bool WebBackend::takeNewSize() {
     if (!resized_) return false;
     resized_ = false;
-    queue_.clear();
+    input_.clear();
     int32_t size[2] = {0, 0};
     selvane_web_resize(size);
     std::string error;
@@ -199,16 +199,13 @@ void WebBackend::takeInput() {
         event.button = std::clamp(e[3], 0, 2);
         event.key = static_cast<uint16_t>(e[4]);
         event.character = static_cast<char>(e[5]);
-        queue_.push_back(event);
+        input_.push(event);
     }
 }
 
 bool WebBackend::nextInput(InputEvent& event) {
-    if (queue_.empty()) takeInput();
-    if (queue_.empty()) return false;
-    event = queue_.front();
-    queue_.pop_front();
-    return true;
+    if (input_.empty()) takeInput();
+    return input_.take(event);
 }
 
 bool WebBackend::waitForInput(uint32_t timeoutMs) {
@@ -218,7 +215,7 @@ bool WebBackend::waitForInput(uint32_t timeoutMs) {
     selvane_web_persist();
     for (;;) {
         takeInput();
-        if (!queue_.empty()) return true;
+        if (!input_.empty()) return true;
         const auto now = Clock::now();
         const bool pending = refreshPending();
         if (pending && now >= refreshDue_) {

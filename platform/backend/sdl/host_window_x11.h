@@ -1,6 +1,7 @@
-// A window that another program made, such as a screen saver daemon's:
-// whether it exists, and its size as it stands now (it may be resized at
-// any time), asked of the X server on a connection of its own.
+// The host window, which a screen saver daemon made (or a settings panel
+// for its preview) for the saver to draw into, on the X side: whether it
+// exists, and its size as it stands now (it may be resized at any time),
+// asked of the X server on a connection of its own.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,12 @@
 
 namespace platform::sdl {
 
-class ForeignWindow {
+class HostWindowX11 {
 public:
-    ForeignWindow() = default;
-    ForeignWindow(const ForeignWindow&) = delete;
-    ForeignWindow& operator=(const ForeignWindow&) = delete;
-    ~ForeignWindow();
+    HostWindowX11() = default;
+    HostWindowX11(const HostWindowX11&) = delete;
+    HostWindowX11& operator=(const HostWindowX11&) = delete;
+    ~HostWindowX11();
 
     // Opens the window `id`, or the root window for 0. False, with the
     // reason, when there is no X server or no such window.

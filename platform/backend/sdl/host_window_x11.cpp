@@ -1,5 +1,5 @@
-// The foreign window through Xlib, and the signals that end a daemon's saver.
-#include "backend/sdl/foreign.h"
+// The host window through Xlib, and the signals that end a daemon's saver.
+#include "backend/sdl/host_window_x11.h"
 
 #include <signal.h>
 
@@ -55,11 +55,11 @@ bool TakeEndSignal() {
 
 #ifdef SELVANE_HAVE_X11
 
-ForeignWindow::~ForeignWindow() {
+HostWindowX11::~HostWindowX11() {
     if (display_) XCloseDisplay(static_cast<Display*>(display_));
 }
 
-bool ForeignWindow::open(uint64_t id, std::string& error) {
+bool HostWindowX11::open(uint64_t id, std::string& error) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         error = "there is no X display to open (DISPLAY is unset or names no server)";
@@ -77,7 +77,7 @@ bool ForeignWindow::open(uint64_t id, std::string& error) {
     return true;
 }
 
-bool ForeignWindow::size(int& width, int& height) {
+bool HostWindowX11::size(int& width, int& height) {
     XWindowAttributes attributes;
     if (!display_ || !Attributes(static_cast<Display*>(display_), static_cast<Window>(id_), attributes)) return false;
     width = attributes.width;
@@ -87,14 +87,14 @@ bool ForeignWindow::size(int& width, int& height) {
 
 #else
 
-ForeignWindow::~ForeignWindow() = default;
+HostWindowX11::~HostWindowX11() = default;
 
-bool ForeignWindow::open(uint64_t, std::string& error) {
+bool HostWindowX11::open(uint64_t, std::string& error) {
     error = "this build draws into another program's window only on X (Xlib was not found when it was built)";
     return false;
 }
 
-bool ForeignWindow::size(int&, int&) { return false; }
+bool HostWindowX11::size(int&, int&) { return false; }
 
 #endif
 

@@ -1,18 +1,13 @@
 // The desktop picture: read from the X server's root window before the
 // saver's window appears, and turned into the screen's display kind.
-#include "backend/sdl/desktop.h"
+#include "backend/sdl/desktop_picture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <bit>
 #include <memory>
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-
 #ifdef SELVANE_HAVE_X11
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #endif
 
@@ -25,27 +20,6 @@ Rgb FromWord(uint32_t rgb) {
 }
 
 }  // namespace
-
-void PointerOnDesktop(SDL_Window* window, int& x, int& y) {
-#if defined(SELVANE_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        ::Window root = 0, child = 0;
-        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-        unsigned mask = 0;
-        if (XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX,
-                          &windowY, &mask)) {
-            x = rootX;
-            y = rootY;
-            return;
-        }
-    }
-#else
-    (void)window;
-#endif
-    SDL_GetGlobalMouseState(&x, &y);
-}
 
 int NearestColour(std::span<const Rgb> colours, Rgb colour) {
     int best = 0;
@@ -63,7 +37,7 @@ int NearestColour(std::span<const Rgb> colours, Rgb colour) {
     return best;
 }
 
-DesktopColours::DesktopColours(const Screen& screen) : kind_(screen.kind()) {
+DesktopPictureColours::DesktopPictureColours(const Screen& screen) : kind_(screen.kind()) {
     if (kind_ == DisplayKind::truecolor) return;
     const auto& palette = screen.systemPalette();
     const int count = kind_ == DisplayKind::colors16 ? 16 : 256;
@@ -76,7 +50,7 @@ DesktopColours::DesktopColours(const Screen& screen) : kind_(screen.kind()) {
     }
 }
 
-uint8_t DesktopColours::indexFor(uint32_t rgb) {
+uint8_t DesktopPictureColours::indexFor(uint32_t rgb) {
     rgb &= 0xFFFFFFu;
     Cached& slot = cache_[(rgb ^ (rgb >> 12) ^ (rgb >> 20)) & (cache_.size() - 1)];
     if (slot.rgb != rgb) {
@@ -86,7 +60,7 @@ uint8_t DesktopColours::indexFor(uint32_t rgb) {
     return slot.index;
 }
 
-void DesktopColours::putRow(Screen& screen, int y, std::span<const uint32_t> row) {
+void DesktopPictureColours::putRow(Screen& screen, int y, std::span<const uint32_t> row) {
     if (y < 0 || y >= screen.height()) return;
     const size_t width = std::min(row.size(), static_cast<size_t>(screen.width()));
     if (kind_ == DisplayKind::truecolor) {
@@ -129,7 +103,7 @@ struct Channel {
 
 }  // namespace
 
-bool CaptureDesktop(Screen& screen, int left, int top, std::string& why) {
+bool CaptureDesktopPicture(Screen& screen, int left, int top, std::string& why) {
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
     if (!display) {
         why = "no X display to read the desktop from";
@@ -170,7 +144,7 @@ bool CaptureDesktop(Screen& screen, int left, int top, std::string& why) {
     const bool plain32 = im->bits_per_pixel == 32 && im->red_mask == 0xFF0000 && im->green_mask == 0xFF00 &&
                          im->blue_mask == 0xFF &&
                          (im->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
-    DesktopColours colours(screen);
+    DesktopPictureColours colours(screen);
     std::vector<uint32_t> row(static_cast<size_t>(screen.width()), 0);
     const int width = x1 - x0;
     for (int y = 0; y < y1 - y0; ++y) {
@@ -189,60 +163,12 @@ bool CaptureDesktop(Screen& screen, int left, int top, std::string& why) {
     return true;
 }
 
-DesktopFacts ProbeDesktop() {
-    DesktopFacts facts;
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    if (!display) return facts;
-    Display* d = display.get();
-
-    // A window manager after the desktop conventions names its check window
-    // on the root window.
-    facts.windowManager = false;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check != None) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        const int status = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                              &items, &after, &data);
-        facts.windowManager = status == Success && type == XA_WINDOW && items == 1;
-        if (data) XFree(data);
-    }
-
-    // The graphics card is reached through DRI, or through NVIDIA's own GLX.
-    facts.directRendering = false;
-    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
-        int opcode = 0, event = 0, error = 0;
-        if (XQueryExtension(d, extension, &opcode, &event, &error)) facts.directRendering = true;
-    }
-    return facts;
-}
-
-namespace {
-
-int ReportXError(Display* display, XErrorEvent* event) {
-    char text[160];
-    XGetErrorText(display, event->error_code, text, sizeof text);
-    std::fprintf(stderr, "X error (request %d, resource 0x%lx): %s; going on\n", event->request_code,
-                 static_cast<unsigned long>(event->resourceid), text);
-    return 0;
-}
-
-}  // namespace
-
-void SurviveXErrors() { XSetErrorHandler(ReportXError); }
-
 #else
 
-void SurviveXErrors() {}
-
-bool CaptureDesktop(Screen&, int, int, std::string& why) {
+bool CaptureDesktopPicture(Screen&, int, int, std::string& why) {
     why = "built without Xlib";
     return false;
 }
-
-DesktopFacts ProbeDesktop() { return DesktopFacts{}; }
 
 #endif
 

@@ -1,6 +1,7 @@
-// The saver as a screen saver daemon runs it: drawing into a window that
-// the daemon made and names by its id, at that window's size, following its
-// resizes, leaving the input to the daemon and ending on SIGTERM.
+// The saver in the host window, as a screen saver daemon runs it: drawing
+// into a window that the daemon made and names by its id, at that window's
+// size, following its resizes, leaving the input to the daemon and ending
+// on SIGTERM.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,10 +30,10 @@ using test_support::ChildProcess;
 using test_support::RunResult;
 
 #ifdef SELVANE_TEST_X11
-// A window as a daemon makes one: a plain black window of the test's own.
-class DaemonWindow {
+// A host window as a daemon makes one: a plain black window of the test's own.
+class HostWindow {
 public:
-    DaemonWindow(const std::string& display, int x, int y, int width, int height) {
+    HostWindow(const std::string& display, int x, int y, int width, int height) {
         display_ = XOpenDisplay(display.c_str());
         if (!display_) return;
         const int screen = DefaultScreen(display_);
@@ -42,13 +43,13 @@ public:
         XMapWindow(display_, window_);
         XSync(display_, False);
     }
-    ~DaemonWindow() {
+    ~HostWindow() {
         if (!display_) return;
         if (window_) XDestroyWindow(display_, window_);
         XCloseDisplay(display_);
     }
-    DaemonWindow(const DaemonWindow&) = delete;
-    DaemonWindow& operator=(const DaemonWindow&) = delete;
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
 
     bool made() const { return display_ && window_; }
     std::string id() const {
@@ -67,7 +68,7 @@ private:
 };
 #endif
 
-class DaemonWindowTest : public testing::Test {
+class HostWindowTest : public testing::Test {
 protected:
     void SetUp() override {
 #ifndef SELVANE_TEST_X11
@@ -126,8 +127,8 @@ protected:
 // Two windows, as a daemon has one for each monitor: a copy in each, each
 // showing the headless picture of its window's size, untouched by input,
 // and each ending with 0 on SIGTERM, leaving no lock behind.
-TEST_F(DaemonWindowTest, EachCopyShowsTheHeadlessPictureInItsWindowAndEndsOnSigterm) {
-    DaemonWindow first(display_, 10, 10, 320, 240), second(display_, 400, 300, 200, 150);
+TEST_F(HostWindowTest, EachCopyShowsTheHeadlessPictureInItsWindowAndEndsOnSigterm) {
+    HostWindow first(display_, 10, 10, 320, 240), second(display_, 400, 300, 200, 150);
     ASSERT_TRUE(first.made() && second.made()) << "no window can be made on " << display_;
     Picture expectedFirst, expectedSecond;
     ASSERT_TRUE(HeadlessPicture(320, 240, expectedFirst));
@@ -155,8 +156,8 @@ TEST_F(DaemonWindowTest, EachCopyShowsTheHeadlessPictureInItsWindowAndEndsOnSigt
 }
 
 // A window that grows is drawn at its new size: its new part is covered.
-TEST_F(DaemonWindowTest, AResizedWindowIsDrawnAtItsNewSize) {
-    DaemonWindow window(display_, 20, 20, 160, 120);
+TEST_F(HostWindowTest, AResizedWindowIsDrawnAtItsNewSize) {
+    HostWindow window(display_, 20, 20, 160, 120);
     ASSERT_TRUE(window.made());
     Picture expected;
     ASSERT_TRUE(HeadlessPicture(160, 120, expected));
@@ -190,7 +191,7 @@ struct WrongId {
     const char* said;
 };
 
-class BadWindowId : public DaemonWindowTest, public testing::WithParamInterface<WrongId> {};
+class BadWindowId : public HostWindowTest, public testing::WithParamInterface<WrongId> {};
 
 TEST_P(BadWindowId, EndsWithOneAndSaysWhy) {
     const WrongId bad = GetParam();

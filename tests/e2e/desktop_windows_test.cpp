@@ -25,7 +25,7 @@ const std::string installerPath = std::string(SELVANE_BUILD_DIR) + "/install";
 // first, so that Enter, Space and Escape all cancel it.
 constexpr int installerEnds = 1;
 
-class DesktopWindow : public testing::Test {
+class DesktopWindows : public testing::Test {
 protected:
     void SetUp() override {
         SELVANE_E2E_X_SCREEN(x);
@@ -80,7 +80,7 @@ protected:
     Geometry shown_;
 };
 
-TEST_F(DesktopWindow, TheDialogIsAWindowOfItsOwnSizeInTheMiddleOfTheScreen) {
+TEST_F(DesktopWindows, TheDialogIsAWindowOfItsOwnSizeInTheMiddleOfTheScreen) {
     // The installer's dialog centres itself on the 1024 x 768 screen, the
     // desktop around it untouched.
     EXPECT_GT(shown_.width, 100);
@@ -91,7 +91,7 @@ TEST_F(DesktopWindow, TheDialogIsAWindowOfItsOwnSizeInTheMiddleOfTheScreen) {
 
 // The same dialog drawn headless on a screen of the X screen's size stands
 // at the same place, pixel for pixel the same as the window on X.
-TEST_F(DesktopWindow, HasThePixelsOfTheHeadlessScreen) {
+TEST_F(DesktopWindows, HasThePixelsOfTheHeadlessScreen) {
     Picture shown;
     ASSERT_TRUE(Inside(shown_, shown));
     const std::string snapshot = (windir_ / "headless.png").string();
@@ -110,7 +110,7 @@ TEST_F(DesktopWindow, HasThePixelsOfTheHeadlessScreen) {
     EXPECT_EQ(Difference(headless, shown), "");
 }
 
-TEST_F(DesktopWindow, DraggingTheCaptionMovesTheWindowAndItsPixels) {
+TEST_F(DesktopWindows, DraggingTheCaptionMovesTheWindowAndItsPixels) {
     Picture before;
     ASSERT_TRUE(Inside(shown_, before));
     const int x = shown_.x + shown_.width / 2, y = shown_.y + 8;
@@ -136,16 +136,16 @@ TEST_F(DesktopWindow, DraggingTheCaptionMovesTheWindowAndItsPixels) {
 
 // Enter and Space press the button that has the focus (Cancel), Escape
 // cancels: each ends the dialog, and the program.
-class DesktopWindowKeys : public DesktopWindow, public testing::WithParamInterface<const char*> {};
+class DesktopWindowsKeys : public DesktopWindows, public testing::WithParamInterface<const char*> {};
 
-TEST_P(DesktopWindowKeys, AnswerTheBox) {
+TEST_P(DesktopWindowsKeys, AnswerTheBox) {
     const std::string over = std::to_string(shown_.x + shown_.width / 2) + " " + std::to_string(shown_.y + shown_.height / 2);
     ASSERT_TRUE(Tool("xdotool", "mousemove " + over).succeeded());
     ASSERT_TRUE(Tool("xdotool", std::string("key ") + GetParam()).succeeded());
     EXPECT_EQ(program_->waitForExit(5000ms), installerEnds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DesktopWindowKeys, testing::Values("Return", "space", "Escape"));
+INSTANTIATE_TEST_SUITE_P(Keys, DesktopWindowsKeys, testing::Values("Return", "space", "Escape"));
 
 }  // namespace
 }  // namespace e2e
