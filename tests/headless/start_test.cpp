@@ -1,4 +1,5 @@
 // The start-up: the platform's options, and a program's life under RunProgram.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -60,6 +61,14 @@ TEST(StartOptions, GoodCommandLines) {
     EXPECT_EQ(o.commandLine, "--help x");
     ASSERT_TRUE(Parse({"--help"}, o, error));
     EXPECT_TRUE(o.help);
+    ASSERT_TRUE(Parse({"--version"}, o, error));
+    EXPECT_TRUE(o.version);
+    // Any other word is the program's, as on the original: a saver shows its
+    // settings for a word it does not know.
+    ASSERT_TRUE(Parse({"-v", "version", "-help", "/?"}, o, error));
+    EXPECT_FALSE(o.version);
+    EXPECT_FALSE(o.help);
+    EXPECT_EQ(o.commandLine, "-v version -help /?");
     ASSERT_TRUE(Parse({}, o, error));
     EXPECT_EQ(o.commandLine, "");
 }
@@ -90,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--memory-limit=0"}, std::vector<std::string>{"--memory-limit=12k"},
                     std::vector<std::string>{"--memory-limit=99999999999999999999999"},
                     std::vector<std::string>{"--window=800"}, std::vector<std::string>{"--help=yes"},
+                    std::vector<std::string>{"--version=1"},
                     std::vector<std::string>{"--run_for=2"}, std::vector<std::string>{"--run-for=2"},
                     std::vector<std::string>{"--snapshot=a.png"}, std::vector<std::string>{"--events=e"},
                     std::vector<std::string>{"--window", "--headless=4x4"},
@@ -132,7 +142,8 @@ int RunTiny(std::vector<std::string> args, std::string& out, std::string& err) {
     for (std::string& a : args) argv.push_back(a.data());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int code = platform::RunProgram(static_cast<int>(argv.size()), argv.data(), TinyMain, nullptr, "tiny: a test program");
+    int code = platform::RunProgram(static_cast<int>(argv.size()), argv.data(), TinyMain, nullptr,
+                                    "[/x]\ntiny: a test program");
     out = testing::internal::GetCapturedStdout();
     err = testing::internal::GetCapturedStderr();
     return code;
@@ -156,8 +167,17 @@ TEST(RunProgram, HelpPrintsBothTextsAndRunsNothing) {
     entryCalls = 0;
     EXPECT_EQ(RunTiny({"--help", "/s"}, out, err), 0);
     EXPECT_EQ(entryCalls, 0);
-    EXPECT_EQ(out.find("tiny: a test program\n"), 0u);
+    EXPECT_EQ(out.find("Usage: tiny [OPTION]... [/x]\ntiny: a test program\n\n"), 0u) << out;
     EXPECT_NE(out.find(platform::StartOptionsHelp()), std::string::npos);
+}
+
+TEST(RunProgram, VersionPrintsTheNameAndVersionAndRunsNothing) {
+    std::string out, err;
+    entryCalls = 0;
+    EXPECT_EQ(RunTiny({"--version", "/s"}, out, err), 0);
+    EXPECT_EQ(entryCalls, 0);
+    EXPECT_THAT(out, testing::MatchesRegex("tiny \\(Selvane\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_EQ(err, "");
 }
 
 TEST(RunProgram, BadOptionsAndEventsFilesEndWithCodeTwo) {
