@@ -82,8 +82,9 @@ protected:
                                                   "programs: \\\n"
                                                   "  "
                                                << hack_.string() << " --root --start-time=" << startTime << " \\n\\\n\n";
-        for (const auto& entry : fs::recursive_directory_iterator(home_)) chown(entry.path().c_str(), uid_, gid_);
-        chown(home_.c_str(), uid_, gid_);
+        for (const auto& entry : fs::recursive_directory_iterator(home_))
+            ASSERT_EQ(chown(entry.path().c_str(), uid_, gid_), 0) << entry.path();
+        ASSERT_EQ(chown(home_.c_str(), uid_, gid_), 0) << home_;
     }
 
     void TearDown() override {

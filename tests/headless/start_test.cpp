@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -71,6 +75,32 @@ TEST(StartOptions, GoodCommandLines) {
     EXPECT_EQ(o.commandLine, "-v version -help /?");
     ASSERT_TRUE(Parse({}, o, error));
     EXPECT_EQ(o.commandLine, "");
+}
+
+// The manual page (desktop/selvane.6) names every option that --help
+// lists, and the saver's commands.
+TEST(StartOptions, EachIsInTheManualPage) {
+    std::ifstream file(std::string(SELVANE_SOURCE_DIR) + "/desktop/selvane.6");
+    ASSERT_TRUE(file) << "desktop/selvane.6 cannot be read";
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string page = text.str();
+    // "\\-" is a dash to roff.
+    for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.erase(at, 1);
+    // The name as a word of its own: --window is not found in --window-id.
+    const auto named = [&page](const std::string& name) {
+        for (size_t at = page.find(name); at != std::string::npos; at = page.find(name, at + 1)) {
+            const char next = at + name.size() < page.size() ? page[at + name.size()] : ' ';
+            if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-') return true;
+        }
+        return false;
+    };
+    std::vector<std::string> names{"/s", "/c", "/a", "/p"};
+    std::istringstream help(platform::StartOptionsHelp());
+    for (std::string line; std::getline(help, line);)
+        if (line.rfind("  --", 0) == 0) names.push_back(line.substr(2, line.find_first_of("=[ ", 2) - 2));
+    ASSERT_GT(names.size(), 20u);
+    for (const std::string& name : names) EXPECT_TRUE(named(name)) << name;
 }
 
 class BadStartOption : public testing::TestWithParam<std::vector<std::string>> {};
