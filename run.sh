@@ -2,6 +2,8 @@
 # Builds Selvane and runs the screen saver: full screen on the desktop when
 # there is one (any key, click or mouse move ends it), else a headless run
 # that writes a snapshot of the first picture.
+# It installs what building and running need (scripts/deps.sh); the tests'
+# packages are test.sh's.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh

@@ -9,9 +9,11 @@ step() {
   "$@"
   echo "test.sh: $name took $((SECONDS - started)) s (at $SECONDS s)"
 }
-step "the packages" scripts/deps.sh
+step "the packages" scripts/deps.sh --tests
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja -DSELVANE_WERROR=ON >/dev/null
+# The tests and benchmarks are asked for: a build directory that run.sh
+# made before GoogleTest was installed has them off.
+cmake -S . -B build -G Ninja -DSELVANE_WERROR=ON -DSELVANE_TESTS=ON -DSELVANE_BENCH=ON >/dev/null
 step "the build" cmake --build build -j "$jobs"
 # The Windows build, which the tests of label "windows" run under Wine, and
 # the web page, which those of label "web" open in headless Chromium.

@@ -64,8 +64,10 @@ static const char szSaverFile[] = "selvane.scr";
  * of the saver, so that it fits wherever the destination does. */
 static const char szTemporaryFile[] = "selvane.$$$";
 
-/* What --help says of the program, beside the platform's options. */
+/* What --help says of the program, beside the platform's options: no
+ * arguments of its own (the first line), then what it does. */
 extern "C" const char ProgramHelp[] =
+    "\n"
     "The Selvane installer: copies selvane.scr from the current directory\n"
     "into the Windows directory, asking before it replaces a copy there.\n"
     "It takes no arguments.\n";

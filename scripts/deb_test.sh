@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the .deb from a build directory, installs it, checks that its
-# files stand where xscreensaver and a desktop look, removes it, and checks
-# that nothing of it is left. Needs root (dpkg); skips otherwise.
+# Builds the .deb from a build directory, checks it with lintian (Debian 12's:
+# no error, warning or information tag) and its desktop entry with
+# desktop-file-validate, installs it, checks that its files stand where
+# xscreensaver, a desktop and man look, removes it, and checks that nothing
+# of it is left. Needs root (dpkg); skips otherwise.
 # Usage: scripts/deb_test.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,8 +13,9 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "deb_test: skipped (dpkg -i needs root)"
   exit 0
 fi
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || { echo "deb_test: $tool is missing (Debian packages cmake, dpkg-dev)"; exit 1; }
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian desktop-file-validate; do
+  command -v "$tool" >/dev/null ||
+    { echo "deb_test: $tool is missing (Debian packages cmake, dpkg-dev, lintian, desktop-file-utils: scripts/deps.sh --tests)"; exit 1; }
 done
 if dpkg-query -W -f='${Status}' selvane 2>/dev/null | grep -q "install ok installed"; then
   echo "deb_test: skipped (a selvane package is installed already; this test would remove it)"
@@ -20,11 +23,14 @@ if dpkg-query -W -f='${Status}' selvane 2>/dev/null | grep -q "install ok instal
 fi
 
 files=(
-  /usr/libexec/xscreensaver/selvane
   /usr/bin/selvane.scr
+  /usr/libexec/xscreensaver/selvane
   /usr/share/xscreensaver/config/selvane.xml
-  /usr/share/applications/selvane.desktop
-  /usr/share/man/man6/selvane.6
+  /usr/share/applications/screensavers/selvane.desktop
+  /usr/share/man/man6/selvane.6.gz
+  /usr/share/man/man6/selvane.scr.6.gz
+  /usr/share/doc/selvane/copyright
+  /usr/share/doc/selvane/changelog.gz
 )
 
 out=$(mktemp -d)
@@ -38,6 +44,13 @@ trap cleanup EXIT
 (cd "$out" && cpack -G DEB --config "$OLDPWD/$build/CPackConfig.cmake" >cpack.log 2>&1) ||
   { cat "$out/cpack.log"; echo "deb_test: cpack failed"; exit 1; }
 deb=$(ls "$out"/selvane_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
+# Lintian as Debian would run it on an upload; the information tags count
+# too (the hardening, the stripping).
+verdict=0
+lintian --fail-on error,warning,info --info --pedantic "$deb" >"$out/lintian.log" 2>&1 || verdict=$?
+grep -v "running with root privileges" "$out/lintian.log" || true
+[ "$verdict" -eq 0 ] || { echo "deb_test: lintian finds fault with the package"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libpng libstdc++; do
   case "$depends" in
@@ -52,6 +65,21 @@ for f in "${files[@]}"; do
   [ -f "$f" ] || { echo "deb_test: $f is not installed"; exit 1; }
 done
 [ -x /usr/libexec/xscreensaver/selvane ] || { echo "deb_test: the hack is not executable"; exit 1; }
+# One program under two names.
+[ -L /usr/libexec/xscreensaver/selvane ] && [ "$(readlink -f /usr/libexec/xscreensaver/selvane)" = /usr/bin/selvane.scr ] ||
+  { echo "deb_test: the hack is not a link to /usr/bin/selvane.scr"; exit 1; }
+desktop-file-validate /usr/share/applications/screensavers/selvane.desktop ||
+  { echo "deb_test: the desktop entry does not validate"; exit 1; }
+# The manual page under both names, the version everywhere the package's.
+for name in selvane selvane.scr; do
+  zcat "/usr/share/man/man6/$name.6.gz" | head -1 | grep -qF "\"Selvane $version\"" ||
+    { echo "deb_test: the manual page of $name is not that of version $version"; exit 1; }
+done
+said=$(/usr/bin/selvane.scr --version)
+[ "$said" = "selvane.scr (Selvane) $version" ] || { echo "deb_test: --version says \"$said\", the package is $version"; exit 1; }
+zcat /usr/share/doc/selvane/changelog.gz >"$out/changelog"
+[ "$(dpkg-parsechangelog -l "$out/changelog" -S Version)" = "$version" ] ||
+  { echo "deb_test: the changelog's last entry is not version $version"; exit 1; }
 # The installed hack runs: a picture, exported without a display.
 home=$(mktemp -d -p "$out")
 WINDIR="$home" /usr/libexec/xscreensaver/selvane --export=64x48 "$home/p.png" ||
@@ -61,9 +89,9 @@ WINDIR="$home" /usr/libexec/xscreensaver/selvane --export=64x48 "$home/p.png" ||
 dpkg -r selvane >/dev/null
 installed=0
 for f in "${files[@]}"; do
-  [ ! -e "$f" ] || { echo "deb_test: $f is left after removal"; exit 1; }
+  [ ! -e "$f" ] && [ ! -L "$f" ] || { echo "deb_test: $f is left after removal"; exit 1; }
 done
 if dpkg-query -W -f='${Status}' selvane 2>/dev/null | grep -q "installed"; then
   echo "deb_test: dpkg still lists selvane after removal"; exit 1
 fi
-echo "deb_test: the package installs ${#files[@]} files where they belong and removes them all"
+echo "deb_test: lintian finds nothing; the package installs ${#files[@]} files where they belong and removes them all"

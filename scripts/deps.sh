@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Does nothing when they are all there already.
+# Installs the Debian packages that Selvane needs: those that building and
+# running it need (run.sh), and with --tests also those that its tests
+# need (test.sh, CI). Does nothing when they are all there already.
+# Usage: scripts/deps.sh [--tests]
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev xfonts-75dpi xfonts-100dpi fonts-liberation fonts-urw-base35
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libcrypt-dev
-  xvfb xdotool x11-apps xprintidle imagemagick xscreensaver dpkg-dev
+# The compilers and build tools (dpkg-dev and file: Debian's hardening
+# flags, and the libraries the package depends on), the libraries the
+# programs link (with their headers), and the fonts their text is drawn in:
+# the bitmap faces, and a scalable family for high-DPI screens.
+build_and_run=(
+  g++ cmake ninja-build pkg-config dpkg-dev file
+  libpng-dev libfreetype-dev libfontconfig-dev libsdl2-dev libx11-dev libcrypt-dev
+  xfonts-75dpi xfonts-100dpi fonts-liberation
+)
+# GoogleTest and Google Benchmark; the other scalable family; X and Wayland
+# servers and the tools that drive and read them; xscreensaver as the
+# daemon; the package's checkers; clang for the sanitized and
+# fuzzing builds; mingw-w64 and Wine for the Windows build; emscripten and
+# Chromium for the web page.
+tests=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-urw-base35
+  xvfb xdotool x11-apps xprintidle imagemagick xscreensaver
+  lintian desktop-file-utils
   sway grim xwayland
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 zip faketime
   emscripten node-acorn chromium
 )
+
+case "${1:-}" in
+  "") packages=("${build_and_run[@]}") ;;
+  --tests) packages=("${build_and_run[@]}" "${tests[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,7 +11,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 jobs=$(( jobs > 4 ? 4 : jobs ))
 # emscripten's JavaScript optimiser finds Debian's acorn there.
 export NODE_PATH=/usr/share/nodejs
-command -v emcmake >/dev/null || { echo "web.sh: emscripten is not installed (scripts/deps.sh)" >&2; exit 1; }
+command -v emcmake >/dev/null || { echo "web.sh: emscripten is not installed (scripts/deps.sh --tests)" >&2; exit 1; }
 mkdir -p "$out"
 top=$(pwd)
 ft="$top/$out/freetype"

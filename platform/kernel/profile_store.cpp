@@ -259,7 +259,8 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
     if (::fstat(fd, &now) != 0) return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
         now.st_gid != old.st_gid) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        // Where even that is refused, the file is the writer's alone.
+        [[maybe_unused]] const bool groupKept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     }
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }

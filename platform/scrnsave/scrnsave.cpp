@@ -28,6 +28,7 @@
 // The handles and text buffers are in buffers.cpp.
 
 extern "C" const char ProgramHelp[] =
+    "[/s | /c | /a]\n"
     "A screen saver.\n"
     "\n"
     "  /s, -s, s    run the screen saver\n"

@@ -271,6 +271,11 @@ constexpr Option options[] = {
          o.help = true;
          return nullptr;
      }},
+    {"--version", Value::none, "--version", "the program's name and version",
+     [](StartOptions& o, std::string_view, bool) -> const char* {
+         o.version = true;
+         return nullptr;
+     }},
 };
 
 constexpr const char* helpIntro = "Options of the platform (anywhere on the command line; the rest is the program's):\n";

@@ -2,6 +2,7 @@
 // the program's entry, and what is left to do once it has ended.
 #include "start/start.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -50,12 +51,18 @@ RunKind KindOfRun(const StartOptions& options) {
     return options.hostWindow ? RunKind::hostWindow : RunKind::realScreen;
 }
 
-void PrintHelp(const char* programHelp) {
-    if (programHelp && programHelp[0]) {
-        std::fputs(programHelp, stdout);
-        if (programHelp[std::strlen(programHelp) - 1] != '\n') std::fputc('\n', stdout);
-        std::fputc('\n', stdout);
+void PrintHelp(const std::string& program, const char* programHelp) {
+    std::string_view help = programHelp ? programHelp : "";
+    const size_t firstLineEnd = std::min(help.find('\n'), help.size());
+    const std::string_view arguments = help.substr(0, firstLineEnd);
+    std::printf("Usage: %s [OPTION]...%s%.*s\n", program.c_str(), arguments.empty() ? "" : " ",
+                static_cast<int>(arguments.size()), arguments.data());
+    help.remove_prefix(std::min(firstLineEnd + 1, help.size()));
+    if (!help.empty()) {
+        std::fwrite(help.data(), 1, help.size(), stdout);
+        if (help.back() != '\n') std::fputc('\n', stdout);
     }
+    std::fputc('\n', stdout);
     std::fputs(StartOptionsHelp().c_str(), stdout);
 }
 
@@ -78,7 +85,11 @@ int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* 
         return 2;
     }
     if (options.help) {
-        PrintHelp(programHelp);
+        PrintHelp(program, programHelp);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s (%s) %s\n", program.c_str(), SELVANE_PRODUCT, SELVANE_VERSION);
         return 0;
     }
 

@@ -13,7 +13,10 @@
 #include "backend/screen.h"
 #include "kernel/resources.h"
 
-// The program's own --help text, defined by each program beside its entry.
+// The program's own --help text, defined by each program beside its entry:
+// its first line is the program's own arguments, as the usage line shows
+// them after the platform's options (empty when it takes none), the rest
+// says what the program is and does.
 extern "C" const char ProgramHelp[];
 
 namespace platform {
@@ -40,6 +43,7 @@ struct StartOptions {
     int exportFrames = 1;              // --frames=N
     std::vector<std::pair<std::string, std::string>> settings;  // --set=KEY=VALUE, in order
     bool help = false;                 // --help
+    bool version = false;              // --version
     std::string commandLine;           // the rest, joined by single spaces
 };
 

@@ -78,8 +78,9 @@ protected:
                                                    "programs: \\\n"
                                                    "  "
                                                 << hack_.string() << " --root --start-time=" << startTime << " \\n\\\n\n";
-        for (const auto& entry : fs::recursive_directory_iterator(Home())) chown(entry.path().c_str(), uid_, gid_);
-        chown(Home().c_str(), uid_, gid_);
+        for (const auto& entry : fs::recursive_directory_iterator(Home()))
+            ASSERT_EQ(chown(entry.path().c_str(), uid_, gid_), 0) << entry.path();
+        ASSERT_EQ(chown(Home().c_str(), uid_, gid_), 0) << Home();
     }
 
     void TearDown() override {

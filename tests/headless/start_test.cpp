@@ -1,6 +1,11 @@
 // The start-up: the platform's options, and a program's life under RunProgram.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -60,8 +65,42 @@ TEST(StartOptions, GoodCommandLines) {
     EXPECT_EQ(o.commandLine, "--help x");
     ASSERT_TRUE(Parse({"--help"}, o, error));
     EXPECT_TRUE(o.help);
+    ASSERT_TRUE(Parse({"--version"}, o, error));
+    EXPECT_TRUE(o.version);
+    // Any other word is the program's, as on the original: a saver shows its
+    // settings for a word it does not know.
+    ASSERT_TRUE(Parse({"-v", "version", "-help", "/?"}, o, error));
+    EXPECT_FALSE(o.version);
+    EXPECT_FALSE(o.help);
+    EXPECT_EQ(o.commandLine, "-v version -help /?");
     ASSERT_TRUE(Parse({}, o, error));
     EXPECT_EQ(o.commandLine, "");
+}
+
+// The manual page (desktop/selvane.6) names every option that --help
+// lists, and the saver's commands.
+TEST(StartOptions, EachIsInTheManualPage) {
+    std::ifstream file(std::string(SELVANE_SOURCE_DIR) + "/desktop/selvane.6");
+    ASSERT_TRUE(file) << "desktop/selvane.6 cannot be read";
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string page = text.str();
+    // "\\-" is a dash to roff.
+    for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.erase(at, 1);
+    // The name as a word of its own: --window is not found in --window-id.
+    const auto named = [&page](const std::string& name) {
+        for (size_t at = page.find(name); at != std::string::npos; at = page.find(name, at + 1)) {
+            const char next = at + name.size() < page.size() ? page[at + name.size()] : ' ';
+            if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-') return true;
+        }
+        return false;
+    };
+    std::vector<std::string> names{"/s", "/c", "/a", "/p"};
+    std::istringstream help(platform::StartOptionsHelp());
+    for (std::string line; std::getline(help, line);)
+        if (line.rfind("  --", 0) == 0) names.push_back(line.substr(2, line.find_first_of("=[ ", 2) - 2));
+    ASSERT_GT(names.size(), 20u);
+    for (const std::string& name : names) EXPECT_TRUE(named(name)) << name;
 }
 
 class BadStartOption : public testing::TestWithParam<std::vector<std::string>> {};
@@ -90,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--memory-limit=0"}, std::vector<std::string>{"--memory-limit=12k"},
                     std::vector<std::string>{"--memory-limit=99999999999999999999999"},
                     std::vector<std::string>{"--window=800"}, std::vector<std::string>{"--help=yes"},
+                    std::vector<std::string>{"--version=1"},
                     std::vector<std::string>{"--run_for=2"}, std::vector<std::string>{"--run-for=2"},
                     std::vector<std::string>{"--snapshot=a.png"}, std::vector<std::string>{"--events=e"},
                     std::vector<std::string>{"--window", "--headless=4x4"},
@@ -132,7 +172,8 @@ int RunTiny(std::vector<std::string> args, std::string& out, std::string& err) {
     for (std::string& a : args) argv.push_back(a.data());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int code = platform::RunProgram(static_cast<int>(argv.size()), argv.data(), TinyMain, nullptr, "tiny: a test program");
+    int code = platform::RunProgram(static_cast<int>(argv.size()), argv.data(), TinyMain, nullptr,
+                                    "[/x]\ntiny: a test program");
     out = testing::internal::GetCapturedStdout();
     err = testing::internal::GetCapturedStderr();
     return code;
@@ -156,8 +197,17 @@ TEST(RunProgram, HelpPrintsBothTextsAndRunsNothing) {
     entryCalls = 0;
     EXPECT_EQ(RunTiny({"--help", "/s"}, out, err), 0);
     EXPECT_EQ(entryCalls, 0);
-    EXPECT_EQ(out.find("tiny: a test program\n"), 0u);
+    EXPECT_EQ(out.find("Usage: tiny [OPTION]... [/x]\ntiny: a test program\n\n"), 0u) << out;
     EXPECT_NE(out.find(platform::StartOptionsHelp()), std::string::npos);
+}
+
+TEST(RunProgram, VersionPrintsTheNameAndVersionAndRunsNothing) {
+    std::string out, err;
+    entryCalls = 0;
+    EXPECT_EQ(RunTiny({"--version", "/s"}, out, err), 0);
+    EXPECT_EQ(entryCalls, 0);
+    EXPECT_THAT(out, testing::MatchesRegex("tiny \\(Selvane\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_EQ(err, "");
 }
 
 TEST(RunProgram, BadOptionsAndEventsFilesEndWithCodeTwo) {

@@ -63,8 +63,17 @@ TEST(CommandLine, HelpNamesTheOptions) {
     PrivateWindows windows("help");
     auto run = RunSaver({"--help"}, windows.dir());
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* word : {"/s", "/c", "--headless", "--snapshot", "--events", "--memory-limit"})
+    EXPECT_EQ(run.out.find("Usage: selvane.scr [OPTION]... [/s | /c | /a]\n"), 0u) << run.out;
+    for (const char* word : {"/s", "/c", "--headless", "--snapshot", "--events", "--memory-limit", "--version"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+TEST(CommandLine, VersionNamesTheProgramAndItsVersion) {
+    PrivateWindows windows("version");
+    auto run = RunSaver({"--version"}, windows.dir());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "selvane.scr (Selvane) " SELVANE_VERSION "\n");
+    EXPECT_EQ(windows.read("control.ini"), "") << "--version ran the saver";
 }
 
 TEST(CommandLine, AMalformedOptionIsRefusedPlainly) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <sys/wait.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -228,7 +229,7 @@ TEST(SaverResources, CommandLineToolReportsMistakes) {
     const std::string tool = std::string(SELVANE_BUILD_DIR) + "/selvane_rc";
     if (!std::ifstream(tool)) GTEST_SKIP() << "selvane_rc is not built";
     const std::string dir = testing::TempDir() + "rc-tool-" + std::to_string(getpid());
-    std::system(("mkdir -p " + dir).c_str());
+    std::filesystem::create_directories(dir);
     std::ofstream(dir + "/bad.rc") << "STRINGTABLE\nBEGIN\n  1 \"never closed\nEND\n";
     std::ofstream(dir + "/ok.def") << "NAME OK\n";
     const std::string out = dir + "/out.cpp";
@@ -237,7 +238,7 @@ TEST(SaverResources, CommandLineToolReportsMistakes) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     EXPECT_EQ(ReadFile(dir + "/err"), dir + "/bad.rc:3: string is not closed\n");
     EXPECT_FALSE(ReadFile(out));
-    std::system(("rm -rf " + dir).c_str());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ protected:
         if (!s.built) return;
         for (const char* tool : {"wine", "wineboot", "wineserver", "xdotool", "xwd"})
             if (!HaveProgram(tool)) {
-                s.why = std::string(tool) + " is not installed (scripts/deps.sh installs it)";
+                s.why = std::string(tool) + " is not installed (scripts/deps.sh --tests installs it)";
                 return;
             }
         // An X screen of the tests' own, never the user's: the saver takes
@@ -254,7 +254,7 @@ TEST_F(WindowsBuild, SaverCoversTheScreenWritesItsSectionAndEndsOnAMouseMove) {
 // which Wine compares to decide whether the prefix needs updating. The
 // seeds are thus exact: no window of milliseconds to search.
 TEST_F(WindowsBuild, SaverShowsThePicturesOfTheHeadlessRun) {
-    if (!HaveProgram("faketime")) GTEST_SKIP() << "faketime is not installed (scripts/deps.sh installs it)";
+    if (!HaveProgram("faketime")) GTEST_SKIP() << "faketime is not installed (scripts/deps.sh --tests installs it)";
     if (!fs::exists(e2e::saverPath)) GTEST_SKIP() << "the Linux build's saver is absent: " << e2e::saverPath;
     const e2e::Picture desktop = Screen();
     ASSERT_GT(desktop.pixels.size(), 0u);

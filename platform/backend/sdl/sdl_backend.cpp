@@ -121,17 +121,40 @@ constexpr auto releaseLimit = std::chrono::seconds(5);
 constexpr int releasePollMs = 50;
 
 // On a Wayland session the program is a Wayland client of its own, full
-// screen on every output; SDL would choose X11 (Xwayland) first.
-// SDL_VIDEODRIVER, when set, still chooses.
-bool InitVideo(bool x11Only) {
+// screen on every output; SDL would choose X11 (Xwayland) first. Only the
+// displays that the environment names are tried: where none opens, SDL
+// would go on to its offscreen driver and run a saver that nobody sees, for
+// ever. A window given by its id is an X window. SDL_VIDEODRIVER, when
+// set, still chooses, any driver.
+bool InitVideo(bool x11Only, std::string& error) {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!x11Only && !(chosen && *chosen) && wayland && *wayland) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    if (chosen && *chosen) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        error = std::string("no display: SDL_VIDEODRIVER=") + chosen + " cannot be opened (" + SDL_GetError() + ")";
+        return false;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = x11Only ? nullptr : std::getenv("WAYLAND_DISPLAY");
+    const bool haveX11 = x11 && *x11, haveWayland = wayland && *wayland;
+    if (!haveX11 && !haveWayland) {
+        error = x11Only ? "no display: DISPLAY is not set"
+                        : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    // What could not be opened, each display named.
+    std::string failed;
+    const auto tryDriver = [&failed](const char* driver, const char* kind, const char* name) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    }
-    return SDL_Init(SDL_INIT_VIDEO) == 0;
+        failed += std::string(failed.empty() ? "the " : "; nor can the ") + kind + " display " + name +
+                  (failed.empty() ? " cannot be opened (" : " (") + SDL_GetError() + ")";
+        return false;
+    };
+    if (haveWayland && tryDriver("wayland", "Wayland", wayland)) return true;
+    if (haveX11 && tryDriver("x11", "X", x11)) return true;
+    error = "no display: " + failed;
+    return false;
 }
 
 // SDL's library for the life of the backend.
@@ -147,16 +170,11 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         // A full-screen window must stay when a message box takes the focus.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        // A window given by its id is an X window.
-        if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         // Set before SDL starts as well as after: SDL keeps the handler it
         // finds and puts it back as it ends, when its last requests (a
         // wake-up sent to a window already gone) can still meet an error.
         sdl::SurviveXErrors();
-        if (!InitVideo(x11Only)) {
-            error = std::string("there is no display to open (") + SDL_GetError() + ")";
-            return false;
-        }
+        if (!InitVideo(x11Only, error)) return false;
         open_ = true;
         sdl::SurviveXErrors();
         // SDL's software renderer draws into the window's own pixels on

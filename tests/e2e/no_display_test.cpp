@@ -1,0 +1,79 @@
+// Where no display can be opened the saver says so and ends with code 1;
+// it never goes on unseen on SDL's offscreen driver unless that is asked for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/pictures.h"
+#include "support/child_process.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct Missing {
+    const char* name;
+    std::vector<std::string> arguments;
+    test_support::EnvironmentChanges displays;
+    const char* says;
+};
+
+class NoDisplay : public testing::TestWithParam<Missing> {};
+
+TEST_P(NoDisplay, EndsWithCodeOneAndNamesTheDisplay) {
+    ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
+    const std::string windir = testing::TempDir() + "no-display-" + GetParam().name;
+    fs::create_directories(windir);
+    test_support::EnvironmentChanges environment{{"WINDIR", windir},
+                                                 {"DISPLAY", std::nullopt},
+                                                 {"WAYLAND_DISPLAY", std::nullopt},
+                                                 {"SDL_VIDEODRIVER", std::nullopt}};
+    for (const auto& [name, value] : GetParam().displays) environment[name] = value;
+    std::vector<std::string> argv{saverPath};
+    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const test_support::RunResult r = test_support::RunProgram(argv, {.environment = environment, .timeout = 20s});
+    EXPECT_EQ(r.exitCode, 1) << r.describe() << "\n" << r.err;
+    EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, NoDisplay,
+    testing::Values(Missing{"saver", {"/s"}, {}, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+                    Missing{"settings", {"/c"}, {}, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+                    Missing{"window", {"/s", "--window"}, {}, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+                    Missing{"root", {"--root"}, {{"WAYLAND_DISPLAY", "wayland-77"}}, "no display: DISPLAY is not set"},
+                    // Displays that are named but not there: each is named.
+                    Missing{"x-gone", {"/s"}, {{"DISPLAY", ":77"}}, "no display: the X display :77 cannot be opened"},
+                    Missing{"both-gone",
+                            {"/s"},
+                            {{"DISPLAY", ":77"}, {"WAYLAND_DISPLAY", "selvane-no-such-wayland"}},
+                            "the Wayland display selvane-no-such-wayland cannot be opened"}),
+    [](const testing::TestParamInfo<Missing>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+// SDL's offscreen driver, asked for on purpose, is still taken.
+TEST(NoDisplay, SdlVideoDriverSetOnPurposeStillChooses) {
+    ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
+    const std::string windir = testing::TempDir() + "no-display-offscreen";
+    fs::create_directories(windir);
+    test_support::ChildProcess saver({saverPath, "/s", "--window=64x48"},
+                                     {{"WINDIR", windir},
+                                      {"DISPLAY", std::nullopt},
+                                      {"WAYLAND_DISPLAY", std::nullopt},
+                                      {"SDL_VIDEODRIVER", "offscreen"}});
+    ASSERT_TRUE(saver.started());
+    EXPECT_FALSE(saver.waitForExit(2s).has_value()) << "the saver ended on the offscreen driver it was given";
+    saver.stop();
+}
+
+}  // namespace
+}  // namespace e2e
