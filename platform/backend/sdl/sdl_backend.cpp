@@ -322,7 +322,7 @@ bool SdlBackend::openWindow(const SdlOptions& options, std::string& error) {
     // Text, and the dialogs that follow it, grow on a high-DPI monitor.
     float dpi = 0;
     if (SDL_GetDisplayDPI(pointerDisplay, &dpi, nullptr, nullptr) != 0) dpi = 0;
-    screen_->setScale(sdl::ScaleForDpi(dpi));
+    screen_->setScale(Screen::scaleForDpi(dpi));
 
     // The refreshes keep to the monitors that show the screen.
     std::vector<int> rates;
