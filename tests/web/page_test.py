@@ -103,7 +103,8 @@ def differences(want, got):
 CANVAS = "document.getElementById('screen')"
 CANVAS_SIZE = f"[{CANVAS}.width, {CANVAS}.height]"
 SHOWN_SIZE = f"(() => {{ const r = {CANVAS}.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; }})()"
-ENDED = "document.getElementById('ended').style.display === 'block'"
+# Null-safe: a page that is still loading has no box yet.
+ENDED = "document.getElementById('ended')?.style.display === 'block'"
 MESSAGES = "document.getElementById('messages').textContent"
 NOTICE = "document.getElementById('notice')"
 OPENED = "window.Module && Module.selvaneOpened"
