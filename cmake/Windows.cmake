@@ -13,6 +13,23 @@ add_link_options(-static)
 
 set(selvane_windows_include ${CMAKE_SOURCE_DIR}/platform/scrnsave/windows/include)
 
+# A program's application manifest (cmake/windows.manifest.in), linked in
+# through a resource script of its own that windres compiles: resource 1 of
+# type 24, where Windows looks for it. `level` is the execution level the
+# program asks for, `why` says why in the manifest.
+function(selvane_windows_manifest target name description level why)
+  set(MANIFEST_NAME ${name})
+  set(MANIFEST_DESCRIPTION ${description})
+  set(MANIFEST_LEVEL ${level})
+  set(MANIFEST_WHY ${why})
+  set(manifest ${CMAKE_BINARY_DIR}/manifests/${target}.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows.manifest.in ${manifest} @ONLY)
+  set(script ${CMAKE_BINARY_DIR}/manifests/${target}_manifest.rc)
+  file(WRITE ${script} "1 24 \"${manifest}\"\n")
+  target_sources(${target} PRIVATE ${script})
+  set_property(SOURCE ${script} APPEND PROPERTY OBJECT_DEPENDS ${manifest})
+endfunction()
+
 add_library(selvane_windows_platform STATIC
   platform/scrnsave/windows/scrnsave.cpp platform/scrnsave/buffers.cpp platform/scrnsave/saver_rules.cpp
   platform/crt/rand.cpp platform/crt/windows/time.cpp)
@@ -29,13 +46,17 @@ target_include_directories(selvane_scr PRIVATE saver/resources)
 target_link_libraries(selvane_scr PRIVATE selvane_saver selvane_windows_platform)
 set_target_properties(selvane_scr PROPERTIES OUTPUT_NAME selvane SUFFIX .scr
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+selvane_windows_manifest(selvane_scr Selvane.ScreenSaver "Selvane" asInvoker
+  "The saver runs as the user who starts it.")
 
 # The installer.
-add_executable(selvane_install WIN32 install/install.cpp install/install.rc install/windows/manifest.rc)
-target_include_directories(selvane_install PRIVATE install install/windows)
+add_executable(selvane_install WIN32 install/install.cpp install/install.rc)
+target_include_directories(selvane_install PRIVATE install)
 set_target_properties(selvane_install PROPERTIES OUTPUT_NAME install
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_dependencies(selvane_install programs_cxx_library_checked)
+selvane_windows_manifest(selvane_install Selvane.Install "Selvane Installation" requireAdministrator
+  "Windows lets only an administrator write to the Windows directory, so the installer asks to run as one.")
 
 # The programs that the tests under Wine drive the Windows build with.
 if(SELVANE_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/tests/windows/programs/CMakeLists.txt)

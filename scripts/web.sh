@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the saver as a web page with Debian's emscripten:
-# build-web/selvane.html, selvane.js and selvane.wasm (open it through a
-# small server, such as `python3 -m http.server -d build-web`).
+# Builds the saver as a web page with Debian's emscripten: the site
+# build-web/site/, which holds the page alone (index.html and selvane.html,
+# selvane.js, selvane.wasm); serve it as it is, such as with
+# `python3 -m http.server -d build-web/site`.
 # FreeType for the page is built once from Debian's source package, in
 # build-web/freetype.
 set -euo pipefail
@@ -47,5 +48,7 @@ emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVANE_WERRO
   -DFREETYPE_LIBRARY="$ft/lib/libfreetype.a" \
   -DFREETYPE_INCLUDE_DIR_ft2build="$ft/include/freetype2" \
   -DFREETYPE_INCLUDE_DIR_freetype2="$ft/include/freetype2" >/dev/null
+# An older build left the page beside the build's own files.
+rm -f "$out/selvane.html" "$out/selvane.js" "$out/selvane.wasm"
 cmake --build "$out" -j "$jobs"
-echo "web.sh: $out/selvane.html"
+echo "web.sh: $out/site/selvane.html (and index.html, selvane.js, selvane.wasm)"

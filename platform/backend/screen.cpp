@@ -83,6 +83,14 @@ bool Screen::sizeFits(const char* what, int width, int height, std::string& erro
     return false;
 }
 
+int Screen::scaleForDpi(float dpi) {
+    constexpr float ordinaryDpi = 96.0f, highDpiFrom = 1.5f;
+    if (!(dpi > 0.0f) || dpi > ordinaryDpi * 16) return 1;  // not told, or not to be believed
+    const float times = dpi / ordinaryDpi;
+    if (times < highDpiFrom) return 1;
+    return std::min(maxScale, static_cast<int>(times + 0.5f));
+}
+
 Screen::Screen(DisplayKind kind, int width, int height)
     : kind_(kind),
       width_(std::clamp(width, 1, largestSide)),

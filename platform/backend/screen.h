@@ -67,6 +67,10 @@ public:
     int scale() const { return scale_; }
     void setScale(int scale) { scale_ = scale < 1 ? 1 : scale > maxScale ? maxScale : scale; }
     static constexpr int maxScale = 4;
+    // The scale for a screen of `dpi` dots per inch (0 or less: not told): 1
+    // below 1.5 times the 96 of an ordinary screen, else the nearest whole
+    // multiple, at most maxScale.
+    static int scaleForDpi(float dpi);
 
     // palette256 and colors16: the index at each pixel, row after row from the top.
     uint8_t* indexRow(int y) { return &indexes_[static_cast<size_t>(y) * width_]; }

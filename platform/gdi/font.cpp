@@ -8,6 +8,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#ifdef SELVANE_NO_FONTCONFIG
+#include <filesystem>
+#endif
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -47,6 +50,10 @@ struct FamilyDesign {
 };
 
 constexpr const char* defaultFontFolder = "/usr/share/fonts/X11/";
+#ifdef SELVANE_NO_FONTCONFIG
+// Where a build without fontconfig looks for scalable faces.
+constexpr const char* scalableFontFolder = "/usr/share/fonts/";
+#endif
 
 // What has been found and made: the strike for each request, and each font
 // realized, for as long as the folder of the bitmap faces stays.
@@ -174,8 +181,46 @@ FaceHandle OpenFace(const std::string& path, int index = 0) {
 
 // A scalable face of `design` in the given weight and slant, through fontconfig.
 #ifdef SELVANE_NO_FONTCONFIG
-// A build without fontconfig (the web page, at scale 1) has none.
-std::string FindScalable(const FamilyDesign&, bool, bool, int&) { return {}; }
+// A build without fontconfig (the web page) finds the scalable faces that
+// it was given under the fonts' folder, as Debian installs them: each file's
+// family and style as FreeType reads them from the file, and the design's
+// families in its order of preference. A file holds one face.
+struct ScalableFile {
+    std::string path;
+    std::string family;
+    bool bold, italic;
+};
+
+const std::vector<ScalableFile>& ScalableFiles() {
+    static const std::vector<ScalableFile> files = [] {
+        std::vector<ScalableFile> found;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(scalableFontFolder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            const std::string extension = it->path().extension().string();
+            if (!it->is_regular_file(ec) || !(SameName(extension, ".ttf") || SameName(extension, ".otf"))) continue;
+            FaceHandle face = OpenFace(it->path().string());
+            if (!face || !FT_IS_SCALABLE(face.get()) || !face->family_name) continue;
+            found.push_back(ScalableFile{it->path().string(), face->family_name,
+                                         (face->style_flags & FT_STYLE_FLAG_BOLD) != 0,
+                                         (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0});
+        }
+        // The same choice in every run, whatever order the folder lists.
+        std::sort(found.begin(), found.end(), [](const ScalableFile& a, const ScalableFile& b) { return a.path < b.path; });
+        return found;
+    }();
+    return files;
+}
+
+std::string FindScalable(const FamilyDesign& design, bool bold, bool italic, int& index) {
+    for (const char* family : design.scalable)
+        for (const ScalableFile& file : ScalableFiles())
+            if (SameName(file.family, family) && file.bold == bold && file.italic == italic) {
+                index = 0;
+                return file.path;
+            }
+    return {};
+}
 #else
 std::string FindScalable(const FamilyDesign& design, bool bold, bool italic, int& index) {
     // fontconfig's configuration, read once and let go at exit.

@@ -24,6 +24,7 @@
 #include "scrnsave/saver_rules.h"
 #include "scrnsave/scrnsave_controls.h"
 #include "scrnsave/single_copy.h"
+#include "user/user_controls.h"
 
 // The handles and text buffers are in buffers.cpp.
 
@@ -43,6 +44,9 @@ constexpr char SaverClassName[] = "WindowsScreenSaverClass";
 constexpr char LockFallbackRoot[] = "/tmp";
 // Tries at the lock while the copies that hold it in turn end.
 constexpr int maxLockAttempts = 10;
+// The exit code of a program whose screen cannot hold its settings
+// dialog, as of one given options that cannot be.
+constexpr int BadScreenForDialog = 2;
 
 struct LibraryState {
     platform::scrnsave::MoveWatch mouse;
@@ -197,7 +201,27 @@ int RunSaver(HINSTANCE hInstance) {
     return exitCode;
 }
 
+// Where the screen is all that the settings dialog has (a page's canvas: no
+// host shows it as a window of the desktop), a screen that cannot hold it
+// shows it to nobody: refused as an option that cannot be is, with the
+// size it takes.
+bool SettingsDialogFits() {
+    if (Host() || platform::TheRunKind() != RunKind::realScreen)
+        return true;
+    platform::ScreenRect dialog;
+    if (!platform::user::DialogTemplateRect(MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), dialog))
+        return true;
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (dialog.right <= width && dialog.bottom <= height)
+        return true;
+    std::fprintf(stderr, "%s: the settings dialog needs a screen of at least %dx%d pixels; this one is %dx%d\n",
+                 ProgramName(), dialog.right, dialog.bottom, width, height);
+    return false;
+}
+
 int ConfigureSaver(HINSTANCE hInstance, HWND owner) {
+    if (!SettingsDialogFits())
+        return BadScreenForDialog;
     if (!RegisterSaverDialogClasses(hInstance))
         return 0;
     DialogBox(hInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), owner, SCREENSAVERCONFIGUREDIALOG);
@@ -278,6 +302,9 @@ LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
     (void)hPrevInstance;
     (void)nCmdShow;
+    // A page runs the program again in the same process: each run starts
+    // from nothing of the last, as a process of its own would.
+    platform::scrnsave::Reset();
     hMainInstance = hInstance;
     LoadString(hInstance, IDS_SECTION_NAME, SectionName, sizeof SectionName);
     platform::scrnsave::LoadPasswordTexts(hInstance);

@@ -259,17 +259,39 @@ bool LocateControl(int id, ScreenRect& rect) {
     return false;
 }
 
+namespace {
+
+// The styles of a template's dialog window, and its place and size with
+// its frame, in the base units of its font, before any owner moves it.
+struct DialogPlace {
+    DWORD style, exStyle;
+    int x, y, width, height;
+};
+
+DialogPlace PlaceOf(const DialogTemplate& tmpl, int bx, int by) {
+    DialogPlace p;
+    p.style = tmpl.style & ~static_cast<DWORD>(WS_VISIBLE);
+    p.exStyle = (tmpl.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
+    if (tmpl.style & DS_SYSMODAL) p.exStyle |= WS_EX_TOPMOST;
+    Frame f = FrameOf(p.style, p.exStyle);
+    p.x = tmpl.x * bx / 4;
+    p.y = tmpl.y * by / 8;
+    p.width = tmpl.cx * bx / 4 + f.left + f.right;
+    p.height = tmpl.cy * by / 8 + f.top + f.bottom;
+    return p;
+}
+
+}  // namespace
+
 HWND CreateDialogFrom(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner, DLGPROC proc, LPARAM param) {
     if (owner && !WindowOf(owner)) return 0;
     HFONT font = DialogFont(tmpl);
     int bx = 8, by = 16;
     BaseUnits(font, bx, by);
-    DWORD style = tmpl.style & ~static_cast<DWORD>(WS_VISIBLE);
-    DWORD exStyle = (tmpl.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
-    if (tmpl.style & DS_SYSMODAL) exStyle |= WS_EX_TOPMOST;
-    Frame f = FrameOf(style, exStyle);
-    int x = tmpl.x * bx / 4, y = tmpl.y * by / 8;
-    int width = tmpl.cx * bx / 4 + f.left + f.right, height = tmpl.cy * by / 8 + f.top + f.bottom;
+    const DialogPlace place = PlaceOf(tmpl, bx, by);
+    const DWORD style = place.style, exStyle = place.exStyle;
+    int x = place.x, y = place.y;
+    const int width = place.width, height = place.height;
     if (owner && !(tmpl.style & DS_ABSALIGN)) {
         // A dialog stands where its template says within its owner.
         int ox = 0, oy = 0;
@@ -308,6 +330,18 @@ HWND CreateDialogFrom(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner
     UpdateDefaultLook(dlg, ControlOf(dlg, GetFocus()));
     if (tmpl.style & WS_VISIBLE) ShowWindow(dlg, SW_SHOW);
     return WindowOf(dlg) ? dlg : 0;
+}
+
+bool DialogTemplateRect(const char* name, ScreenRect& rect) {
+    const DialogTemplate* tmpl = FindDialog(name);
+    if (!tmpl) return false;
+    HFONT font = DialogFont(*tmpl);
+    int bx = 8, by = 16;
+    BaseUnits(font, bx, by);
+    if (font) DeleteObject(font);
+    const DialogPlace place = PlaceOf(*tmpl, bx, by);
+    rect = ScreenRect{place.x, place.y, place.x + place.width, place.y + place.height};
+    return true;
 }
 
 int RunModalDialog(HWND dialog, HWND owner, int resultWhenQuit) {

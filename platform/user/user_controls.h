@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "backend/screen.h"
+
 namespace platform::user {
 
 // Every window, class, timer, queued message and cursor setting dropped,
@@ -25,5 +27,10 @@ size_t TimerCount();
 // The messages waiting in the posted queue (input waits in a queue of its
 // own; paint and timer messages are made on demand; none of them counted).
 size_t PostedMessageCount();
+
+// Where the dialog of the template `name` (as DialogBox takes it) stands
+// on the screen when it has no owner, frame and all, in the base units of
+// its font on this screen; false when the program has no such template.
+bool DialogTemplateRect(const char* name, ScreenRect& rect);
 
 }  // namespace platform::user

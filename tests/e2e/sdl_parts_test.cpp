@@ -248,7 +248,7 @@ TEST(Monitors, HighDpiScalesByTheNearestWholeMultiple) {
     };
     for (const Case& c : {Case{0, 1}, Case{-5, 1}, Case{96, 1}, Case{100, 1}, Case{143, 1}, Case{144, 2}, Case{192, 2},
                           Case{239, 2}, Case{240, 3}, Case{288, 3}, Case{384, 4}, Case{600, 4}, Case{1e9f, 1}})
-        EXPECT_EQ(ScaleForDpi(c.dpi), c.scale) << c.dpi << " dpi";
+        EXPECT_EQ(Screen::scaleForDpi(c.dpi), c.scale) << c.dpi << " dpi";
 }
 
 TEST_F(Texture, ShowsTruecolorAndColors16Exactly) {

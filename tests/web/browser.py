@@ -26,11 +26,14 @@ if os.geteuid() == 0:
     BASE_FLAGS.append("--no-sandbox")
 
 
-def screenshot(url, out, width, height, budget_ms):
-    """The page at `url` once `budget_ms` of its virtual time have passed, as PNG."""
+def screenshot(url, out, width, height, budget_ms, ratio=1):
+    """The page at `url` once `budget_ms` of its virtual time have passed, as
+    PNG, in a window of `width` x `height` of the page's pixels at a device
+    pixel ratio of `ratio`."""
     with tempfile.TemporaryDirectory() as profile:
         subprocess.run([CHROMIUM, *BASE_FLAGS, f"--user-data-dir={profile}", f"--screenshot={out}",
-                        f"--window-size={width},{height}", f"--virtual-time-budget={budget_ms}", url],
+                        f"--force-device-scale-factor={ratio}", f"--window-size={width},{height}",
+                        f"--virtual-time-budget={budget_ms}", url],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
 
@@ -101,7 +104,7 @@ class WebSocket:
 class Page:
     """One tab of a headless Chromium, driven through the DevTools protocol."""
 
-    def __init__(self, width, height):
+    def __init__(self, width, height, ratio=1):
         self.profile = tempfile.mkdtemp()
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         self.process = subprocess.Popen(
@@ -128,9 +131,23 @@ class Page:
         self.next_id = 0
         self.console = []
         self.call("Runtime.enable")
-        # The page's window: its size, a pixel of the page to a pixel of the screen.
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+        self.resize(width, height, ratio)
+
+    def resize(self, width, height, ratio=1):
+        """The page's window: its size in the page's pixels, and its device
+        pixel ratio (1: a pixel of the page to a pixel of the screen)."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
                   mobile=False)
+        # A ratio changed alone does not reach the page's media queries in
+        # this browser (a window moved to another monitor does): a change
+        # of the emulated media, between two names of the same, has it
+        # look at them again.
+        self.media = "" if getattr(self, "media", "") == "screen" else "screen"
+        self.call("Emulation.setEmulatedMedia", media=self.media)
+
+    def capture(self):
+        """What the page's window shows, as PNG, at its device pixels."""
+        return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
 
     def call(self, method, **params):
         self.next_id += 1

@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
 """The saver as a web page, in headless Chromium: its first picture is the
-headless run's, pixel for pixel, on each display kind; the settings dialog
-takes a click and keeps what OK stores in the page's local storage, where
-the next page finds it.
+headless run's, pixel for pixel, on each display kind and at the device
+pixels of a pixel ratio of 2; it follows the window's size and ratio, and
+goes full screen; the settings dialog is the headless one at scale 2, keeps
+its pixels when the window changes, takes a click and keeps what OK stores
+in the page's local storage, where the next page finds it; the site is the
+page alone; a full storage and bad queries are told in the page.
 
-    page_test.py BUILD_WEB_DIR SAVER   (exit code 77: skipped)
+    page_test.py SITE_DIR SAVER   (exit code 77: skipped)
 """
 
+import functools
+import http.server
+import json
 import os
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
+import urllib.error
+import urllib.request
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -29,11 +38,14 @@ STORED_FILE = "selvane:windows/control.ini"
 
 
 def read_png(path):
+    with open(path, "rb") as f:
+        return decode_png(f.read(), path)
+
+
+def decode_png(data, name="the picture"):
     """Width, height and the pixels as (r, g, b) rows of an 8-bit RGB, RGBA
     or palette PNG without interlacing."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is no PNG"
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{name} is no PNG"
     pos, chunks, idat = 8, {}, b""
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
@@ -44,7 +56,7 @@ def read_png(path):
         else:
             chunks[kind] = body
     width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
-    assert depth == 8 and interlace == 0 and colour in (2, 3, 6), f"{path}: a PNG of a kind not read here"
+    assert depth == 8 and interlace == 0 and colour in (2, 3, 6), f"{name}: a PNG of a kind not read here"
     channels = {2: 3, 3: 1, 6: 4}[colour]
     raw = zlib.decompress(idat)
     stride = width * channels
@@ -76,6 +88,32 @@ def read_png(path):
     return width, height, rows
 
 
+def differences(want, got):
+    """How two pictures of (width, height, rows) differ, in words; None when they do not."""
+    if want[:2] != got[:2]:
+        return f"the picture is {got[0]}x{got[1]} in place of {want[0]}x{want[1]}"
+    wrong = [(x, y) for y in range(want[1]) for x in range(want[0]) if want[2][y][x] != got[2][y][x]]
+    if not wrong:
+        return None
+    x, y = wrong[0]
+    return f"{len(wrong)} pixels differ, the first at {(x, y)}: {got[2][y][x]} in place of {want[2][y][x]}"
+
+
+# The page's parts, as a test looks at them.
+CANVAS = "document.getElementById('screen')"
+CANVAS_SIZE = f"[{CANVAS}.width, {CANVAS}.height]"
+SHOWN_SIZE = f"(() => {{ const r = {CANVAS}.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; }})()"
+# Null-safe: a page that is still loading has no box yet.
+ENDED = "document.getElementById('ended')?.style.display === 'block'"
+MESSAGES = "document.getElementById('messages').textContent"
+NOTICE = "document.getElementById('notice')"
+OPENED = "window.Module && Module.selvaneOpened"
+MANY_COLOURS = (f"(() => {{ const c = {CANVAS}; const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+                " const seen = new Set();"
+                " for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);"
+                " return seen.size > 100; })()")
+
+
 class WebPage(unittest.TestCase):
     page_dir = None
     saver = None
@@ -83,104 +121,238 @@ class WebPage(unittest.TestCase):
     def page_url(self, query):
         return "file://" + os.path.join(self.page_dir, "selvane.html") + "?" + query
 
-    def headless_picture(self, display, out):
+    def headless_run(self, arguments, out):
         with tempfile.TemporaryDirectory() as windows:
             env = dict(os.environ, WINDIR=windows)
-            subprocess.run([self.saver, f"--export={WIDTH}x{HEIGHT}", out, f"--display={display}",
-                            f"--start-time={START_TIME}"], check=True, env=env, timeout=120)
+            subprocess.run([self.saver, *arguments], check=True, env=env, timeout=120)
+        return read_png(out)
+
+    def headless_picture(self, display, width, height, out):
+        return self.headless_run([f"--export={width}x{height}", out, f"--display={display}",
+                                  f"--start-time={START_TIME}"], out)
+
+    def open_page(self, query, width=WIDTH, height=HEIGHT, ratio=1):
+        page = browser.Page(width, height, ratio)
+        self.addCleanup(page.close)
+        page.call("Page.navigate", url=self.page_url(query))
+        page.wait_for(OPENED)
+        return page
+
+    def assert_shows(self, page, want, timeout=30):
+        """The page's window comes to show `want` pixel for pixel."""
+        deadline = time.time() + timeout
+        while True:
+            difference = differences(want, decode_png(page.capture()))
+            if difference is None:
+                return
+            if time.time() > deadline:
+                self.fail(difference)
+            time.sleep(0.25)
 
     # The size is given: headless Chromium lays the page out in a smaller
-    # viewport than the window it captures.
+    # viewport than the window it captures. At a pixel ratio of 2 the size
+    # is the screen's, in device pixels: the canvas shows it a pixel to a
+    # pixel, at half that size on the page.
     def test_first_picture_is_the_headless_one(self):
-        for display in ("truecolor", "colors16", "palette256"):
-            with self.subTest(display=display), tempfile.TemporaryDirectory() as work:
+        for display, ratio in (("truecolor", 1), ("colors16", 1), ("palette256", 1), ("truecolor", 2)):
+            with self.subTest(display=display, ratio=ratio), tempfile.TemporaryDirectory() as work:
+                width, height = WIDTH * ratio, HEIGHT * ratio
                 expected, shown = os.path.join(work, "headless.png"), os.path.join(work, "page.png")
-                self.headless_picture(display, expected)
-                browser.screenshot(self.page_url(f"display={display}&size={WIDTH}x{HEIGHT}&start-time={START_TIME}"), shown,
-                                   WIDTH, HEIGHT, 3000)
-                ew, eh, want = read_png(expected)
-                sw, sh, got = read_png(shown)
-                self.assertEqual((sw, sh), (ew, eh))
-                wrong = [(x, y) for y in range(eh) for x in range(ew) if want[y][x] != got[y][x]]
-                self.assertEqual(len(wrong), 0, f"{len(wrong)} pixels differ, the first at {wrong[:1]}: "
-                                 f"{got[wrong[0][1]][wrong[0][0]] if wrong else ''} in place of "
-                                 f"{want[wrong[0][1]][wrong[0][0]] if wrong else ''}")
+                want = self.headless_picture(display, width, height, expected)
+                browser.screenshot(self.page_url(f"display={display}&size={width}x{height}&start-time={START_TIME}"),
+                                   shown, WIDTH, HEIGHT, 3000, ratio)
+                self.assertIsNone(differences(want, read_png(shown)))
 
-    def test_saver_follows_the_window_to_a_new_size(self):
-        page = browser.Page(WIDTH, HEIGHT)
-        try:
-            page.call("Page.navigate", url=self.page_url(f"start-time={START_TIME}"))
-            page.wait_for("window.Module && Module.selvaneOpened")
-            size = "[document.getElementById('screen').width, document.getElementById('screen').height]"
-            self.assertEqual(page.evaluate(size), [WIDTH, HEIGHT])
-            page.call("Emulation.setDeviceMetricsOverride", width=400, height=300, deviceScaleFactor=1, mobile=False)
-            page.wait_for(f"(() => {{ const s = {size}; return s[0] === 400 && s[1] === 300; }})()")
-            # The saver runs on at the new size: a picture of many colours
-            # grows there, and the page has not ended it.
-            page.wait_for("(() => { const c = document.getElementById('screen');"
-                          " const d = c.getContext('2d').getImageData(0, 0, 400, 300).data;"
-                          " const seen = new Set();"
-                          " for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);"
-                          " return seen.size > 100; })()")
-            self.assertNotEqual(page.evaluate("document.getElementById('ended').style.display"), "block",
-                                page.evaluate("document.getElementById('messages').textContent"))
-        finally:
-            page.close()
+    # Over the whole window at a pixel ratio of 2 the saver's screen is the
+    # window's size in device pixels, and the window shows it unscaled.
+    def test_whole_window_at_a_pixel_ratio_of_2_is_drawn_at_device_pixels(self):
+        page = self.open_page(f"start-time={START_TIME}", ratio=2)
+        self.assertEqual(page.evaluate(CANVAS_SIZE), [2 * WIDTH, 2 * HEIGHT])
+        self.assertEqual(page.evaluate(SHOWN_SIZE), [0, 0, WIDTH, HEIGHT])
+        with tempfile.TemporaryDirectory() as work:
+            want = self.headless_picture("palette256", 2 * WIDTH, 2 * HEIGHT, os.path.join(work, "headless.png"))
+        self.assert_shows(page, want)
+
+    # The saver runs on at the window's new size or pixel ratio: a picture
+    # of many colours grows there at the new device size, and the page has
+    # not ended it.
+    def test_saver_follows_the_window_to_a_new_size_and_ratio(self):
+        for width, height, ratio in ((400, 300, 1), (WIDTH, HEIGHT, 2), (500, 250, 3)):
+            with self.subTest(width=width, height=height, ratio=ratio):
+                page = self.open_page(f"start-time={START_TIME}")
+                self.assertEqual(page.evaluate(CANVAS_SIZE), [WIDTH, HEIGHT])
+                page.resize(width, height, ratio)
+                page.wait_for(f"(() => {{ const s = {CANVAS_SIZE}; return s[0] === {width * ratio} &&"
+                              f" s[1] === {height * ratio}; }})()")
+                self.assertEqual(page.evaluate(SHOWN_SIZE), [0, 0, width, height])
+                page.wait_for(MANY_COLOURS)
+                self.assertFalse(page.evaluate(ENDED), page.evaluate(MESSAGES))
 
     # Input ends the saver as on the other systems: a key, a mouse move of
     # four pixels or more from where the pointer was first seen; a smaller
-    # move does not. The page then offers to start it again.
+    # move does not. The page then offers to start it again. A key of the
+    # browser's own (its full screen) is the browser's.
     def test_input_ends_the_saver_from_four_pixels_on(self):
-        ended = "document.getElementById('ended').style.display === 'block'"
         cases = (("a key", lambda page: page.key("a", "KeyA", 65), True),
+                 ("F11", lambda page: page.key("F11", "F11", 0x7A), False),
                  ("a move of 3 pixels", lambda page: (page.move(200, 150), page.move(202, 151)), False),
                  ("a move of 4 pixels", lambda page: (page.move(200, 150), page.move(202, 148)), True))
         for what, act, ends in cases:
             with self.subTest(what):
-                page = browser.Page(WIDTH, HEIGHT)
-                try:
-                    # The page's pixels are the window's, so that a move is
-                    # as long on the canvas.
-                    page.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=1,
-                              mobile=False)
-                    page.call("Page.navigate", url=self.page_url(f"start-time={START_TIME}"))
-                    page.wait_for("window.Module && Module.selvaneOpened")
-                    act(page)
-                    if ends:
-                        page.wait_for(ended, timeout=10)
-                    else:
-                        time.sleep(1.5)
-                        self.assertFalse(page.evaluate(ended), "the saver ended")
-                finally:
-                    page.close()
+                # The page's pixels are the window's, so that a move is as
+                # long on the canvas.
+                page = self.open_page(f"start-time={START_TIME}")
+                act(page)
+                if ends:
+                    page.wait_for(ENDED, timeout=10)
+                else:
+                    time.sleep(1.5)
+                    self.assertFalse(page.evaluate(ENDED), "the saver ended")
 
     def test_settings_dialog_keeps_its_choice_in_local_storage(self):
-        page = browser.Page(WIDTH, 600)
-        try:
-            page.call("Page.navigate", url=self.page_url("mode=c"))
-            page.wait_for("window.Module && Module.selvaneOpened")
-            page.evaluate(f"localStorage.removeItem('{STORED_FILE}')")
+        page = self.open_page("mode=c", height=600)
+        page.evaluate(f"localStorage.removeItem('{STORED_FILE}')")
 
-            def middle(control):
-                rect = page.wait_for(
-                    f"(() => {{ const r = Module._selvane_web_locate_control({control});"
-                    f" return r ? Array.from(Module.HEAP32.subarray(r >> 2, (r >> 2) + 4)) : null; }})()")
-                return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+        def middle(control):
+            rect = page.wait_for(
+                f"(() => {{ const r = Module._selvane_web_locate_control({control});"
+                f" return r ? Array.from(Module.HEAP32.subarray(r >> 2, (r >> 2) + 4)) : null; }})()")
+            return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
-            page.click(*middle(IDC_MOVING_CLOUDS))
-            page.click(*middle(IDOK))
-            page.wait_for("document.getElementById('ended').style.display === 'block'")
-            stored = page.evaluate(f"localStorage.getItem('{STORED_FILE}')")
-            self.assertIsNotNone(stored, "nothing was stored")
-            self.assertIn("SpecialEffects=1", stored.splitlines())
+        page.click(*middle(IDC_MOVING_CLOUDS))
+        page.click(*middle(IDOK))
+        page.wait_for(ENDED)
+        stored = page.evaluate(f"localStorage.getItem('{STORED_FILE}')")
+        self.assertIsNotNone(stored, "nothing was stored")
+        self.assertIn("SpecialEffects=1", stored.splitlines())
 
-            # The next page reads what the last one stored.
-            page.call("Page.navigate", url=self.page_url("mode=c"))
-            page.wait_for("window.Module && Module.selvaneOpened")
-            read = page.evaluate("new TextDecoder().decode(FS.readFile('/windows/control.ini'))")
-            self.assertEqual(read, stored)
-        finally:
-            page.close()
+        # The next page reads what the last one stored.
+        page.call("Page.navigate", url=self.page_url("mode=c"))
+        page.wait_for(OPENED)
+        read = page.evaluate("new TextDecoder().decode(FS.readFile('/windows/control.ini'))")
+        self.assertEqual(read, stored)
+
+    # At a pixel ratio of 2 the dialog is drawn at scale 2, its text in the
+    # scalable face packed into the page: the headless run's dialog at
+    # --scale=2, with its picture of the same start time, pixel for pixel.
+    def test_settings_dialog_at_a_pixel_ratio_of_2_is_the_headless_one_at_scale_2(self):
+        width, height = 640, 600
+        with tempfile.TemporaryDirectory() as work:
+            out = os.path.join(work, "dialog.png")
+            want = self.headless_run(["/c", f"--headless={2 * width}x{2 * height}", "--scale=2",
+                                      f"--start-time={START_TIME}", "--run-for=3", f"--snapshot={out}"], out)
+        page = self.open_page(f"mode=c&start-time={START_TIME}", width, height, ratio=2)
+        self.assert_shows(page, want)
+
+    # A dialog keeps its pixels and its place when the window changes: the
+    # canvas is never stretched to the window, and a canvas larger than
+    # the window scrolls.
+    def test_settings_dialog_keeps_its_pixels_when_the_window_changes(self):
+        page = self.open_page("mode=c", 1280, 720)
+        self.assertEqual(page.evaluate(CANVAS_SIZE), [1280, 720])
+        scrolls = "getComputedStyle(document.documentElement).overflow === 'auto'"
+        for width, height, ratio, shown in ((900, 1000, 1, [0, 0, 1280, 720]), (1280, 720, 2, [0, 0, 640, 360]),
+                                            (1280, 720, 1, [0, 0, 1280, 720])):
+            with self.subTest(width=width, height=height, ratio=ratio):
+                page.resize(width, height, ratio)
+                larger = width < 1280 or height < 720
+                page.wait_for(f"JSON.stringify({SHOWN_SIZE}) === '{json.dumps(shown, separators=(',', ':'))}' &&"
+                              f" ({scrolls}) === {json.dumps(larger)}")
+                self.assertEqual(page.evaluate(CANVAS_SIZE), [1280, 720])
+        self.assertFalse(page.evaluate(ENDED), page.evaluate(MESSAGES))
+
+    # "Start Selvane" in the box at the end starts the saver again in the
+    # page, full screen; it leaves full screen when it ends.
+    def test_start_selvane_goes_full_screen(self):
+        page = self.open_page(f"start-time={START_TIME}")
+        page.key("a", "KeyA", 65)
+        page.wait_for(ENDED)
+        link = page.evaluate("(() => { const r = document.getElementById('again').getBoundingClientRect();"
+                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        page.click(*link)
+        page.wait_for("document.fullscreenElement !== null && Module.selvaneOpened && "
+                      "document.getElementById('ended').style.display === 'none'")
+        page.wait_for(MANY_COLOURS)
+        time.sleep(0.5)
+        page.key("a", "KeyA", 65)
+        page.wait_for(f"{ENDED} && document.fullscreenElement === null", timeout=10)
+
+    # fullscreen=1: until the first click or key the saver runs in the
+    # window and input does not end it; that press puts the page full
+    # screen, and after a moment input ends the saver again.
+    def test_fullscreen_query_goes_full_screen_at_the_first_key(self):
+        page = self.open_page(f"start-time={START_TIME}&fullscreen=1")
+        self.assertIn("full screen", page.evaluate(f"{NOTICE}.textContent"))
+        page.move(200, 150)
+        page.move(260, 220)
+        page.key("a", "KeyA", 65)
+        page.wait_for("document.fullscreenElement !== null")
+        time.sleep(1)
+        self.assertFalse(page.evaluate(ENDED), page.evaluate(MESSAGES))
+        self.assertEqual(page.evaluate(f"{NOTICE}.style.display"), "none")
+        page.key("a", "KeyA", 65)
+        page.wait_for(f"{ENDED} && document.fullscreenElement === null", timeout=10)
+
+    # The site is a folder of its own, the page alone: served as it is, its
+    # address opens the saver, and nothing else of the build is there.
+    def test_site_folder_holds_the_page_alone(self):
+        self.assertEqual(sorted(os.listdir(self.page_dir)), ["index.html", "selvane.html", "selvane.js", "selvane.wasm"])
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Quiet, directory=self.page_dir)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.addCleanup(server.server_close)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.shutdown)
+        site = f"http://127.0.0.1:{server.server_address[1]}/"
+        with self.assertRaises(urllib.error.HTTPError):
+            urllib.request.urlopen(site + "CMakeCache.txt")
+        page = browser.Page(WIDTH, HEIGHT)
+        self.addCleanup(page.close)
+        page.call("Page.navigate", url=site + f"?start-time={START_TIME}")
+        page.wait_for(OPENED)
+        page.wait_for(MANY_COLOURS)
+
+    # Local storage full: the page says once, in its notice, that it cannot
+    # keep control.ini (which the saver's first run writes), however often
+    # the program waits and the page tries again; and not again for the
+    # same reason when the saver ends, nor when it runs again.
+    def test_full_storage_is_told_once_in_the_page(self):
+        page = self.open_page(f"start-time={START_TIME}")
+        page.evaluate("(() => { localStorage.clear();"
+                      " for (let size = 1 << 20, n = 0; size >= 1; size >>= 2)"
+                      "   try { for (;;) localStorage.setItem('filler' + n++, 'x'.repeat(size)); } catch (e) {} })()")
+        page.call("Page.navigate", url=self.page_url(f"start-time={START_TIME}"))
+        page.wait_for(OPENED)
+        page.wait_for(f"{NOTICE}.style.display === 'block'")
+        told = "the page cannot keep control.ini"
+        self.assertIn(told, page.evaluate(f"{NOTICE}.textContent"))
+        time.sleep(4)
+        page.key("a", "KeyA", 65)
+        page.wait_for(ENDED)
+        page.evaluate("document.getElementById('again').click()")
+        page.wait_for(f"{OPENED} && !({ENDED})")
+        page.wait_for(MANY_COLOURS)
+        self.assertEqual(sum(told in line for line in page.console), 1, page.console)
+        page.evaluate("localStorage.clear()")
+
+    # A query that cannot be is refused with what is wrong, in the box at
+    # the end: among them a size that cannot hold the settings dialog.
+    def test_bad_queries_are_refused_in_the_page(self):
+        for query, told in (("mode=c&size=1x1", "the settings dialog needs a screen of at least"),
+                            ("mode=c&size=300x600", "this one is 300x600"),
+                            ("size=0x5", "the window size is"),
+                            ("display=vga", "the display kind is")):
+            with self.subTest(query):
+                page = browser.Page(WIDTH, HEIGHT)
+                try:
+                    page.call("Page.navigate", url=self.page_url(query))
+                    page.wait_for(ENDED)
+                    self.assertIn(told, page.evaluate(MESSAGES))
+                finally:
+                    page.close()
 
 
 def main():

@@ -72,6 +72,17 @@ std::string Value(const std::vector<std::pair<std::string, std::string>>& keys, 
     return "(absent)";
 }
 
+// A wall clock that stands still, as libfaketime reads it in UTC, and the
+// same moment for the headless run.
+constexpr const char* stoppedClockText = "2023-11-14 22:13:20";
+constexpr const char* stoppedClock = "1700000000.000";
+
+// Runs `undo` as it goes out of scope, however the scope ends.
+struct Undo {
+    std::function<void()> undo;
+    ~Undo() { undo(); }
+};
+
 // One Wine prefix and one X screen for every case.
 struct WineSetUp {
     bool built = false;
@@ -180,6 +191,97 @@ protected:
         EXPECT_TRUE(dump.succeeded() && e2e::ParseXwd(dump.out, picture, error)) << dump.describe() << error;
         return picture;
     }
+    // The saver's first `count` pictures on the X screen (24 bits: a
+    // display without a hardware palette) are the headless run's at the
+    // same clock and the screen's whole size, pixel for pixel, each drawn
+    // from where the one before left the random numbers; then a move ends
+    // it.
+    void ExpectPicturesOfTheHeadlessRun(int count) {
+        const e2e::Picture desktop = Screen();
+        ASSERT_GT(desktop.pixels.size(), 0u);
+
+        // The headless run's pictures on a display of the same kind and size,
+        // with the same settings: the defaults, and a hold of two seconds,
+        // time enough to capture the screen a few times on a busy machine.
+        const std::string settings = "[ScreenSaver.Selvane]\r\nTimeOnScreen=2\r\n";
+        const fs::path headlessWindows = Shared().prefix / "headless-windows";
+        fs::create_directories(headlessWindows);
+        std::ofstream(headlessWindows / "control.ini", std::ios::binary) << settings;
+        WriteControlIni(settings);
+        const fs::path png = Shared().prefix / "headless-picture.png";
+        const std::string size = std::to_string(desktop.width) + "x" + std::to_string(desktop.height);
+        const RunResult exported = RunProgram(
+            {e2e::saverPath, "--export=" + size, png.string(), "--frames=" + std::to_string(count),
+             "--display=truecolor", std::string("--start-time=") + stoppedClock},
+            {.environment = {{"WINDIR", headlessWindows.string()}}, .timeout = 60s});
+        ASSERT_TRUE(exported.succeeded()) << exported.describe() << "\n" << exported.err;
+        std::vector<e2e::Picture> expected(static_cast<size_t>(count));
+        for (size_t k = 0; k < expected.size(); k++) {
+            std::string error;
+            // One picture is the file named, more are numbered.
+            const fs::path file =
+                count == 1 ? png : png.parent_path() / ("headless-picture-" + std::to_string(k + 1) + ".png");
+            ASSERT_TRUE(e2e::ReadPng(file.string(), expected[k], error)) << error;
+        }
+
+        EnvironmentChanges environment = Environment();
+        environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+        environment["NO_FAKE_STAT"] = "1";
+        environment["TZ"] = "UTC";
+        ChildProcess saver({"faketime", "-f", stoppedClockText, "wine", Program("selvane.scr").string(), "/s"},
+                           environment, (Shared().prefix / "programs.log").string());
+        ASSERT_TRUE(saver.started());
+
+        // Each picture grows, then stays for the seconds of its hold.
+        for (size_t k = 0; k < expected.size(); k++) {
+            e2e::Picture shown;
+            const bool same =
+                WaitUntil([&] { return (shown = Screen()).pixels == expected[k].pixels; }, e2e::pictureLimit);
+            EXPECT_TRUE(same) << "picture " << k + 1 << ": " << e2e::Difference(expected[k], shown);
+            if (!same) break;
+        }
+
+        const bool ended = WaitUntil(
+            [&] {
+                Xdotool({"mousemove_relative", "--", "20", "20"});
+                return saver.waitForExit(300ms).has_value();
+            },
+            20s);
+        EXPECT_TRUE(ended) << "the mouse moved and the saver went on";
+    }
+    // The screen's DPI for the programs started from now on, as a user sets
+    // it in the Control Panel; the programs of the prefix end first.
+    void SetDpi(int dpi) {
+        RunProgram({"wineserver", "-w"}, {.environment = Environment(), .timeout = 60s});
+        const RunResult set = Run({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                                   "/d", std::to_string(dpi), "/f"});
+        EXPECT_TRUE(set.succeeded()) << set.describe() << "\n" << set.err;
+        RunProgram({"wineserver", "-w"}, {.environment = Environment(), .timeout = 60s});
+    }
+    // The settings dialog's window, width and height, as it shows; Escape
+    // then closes it.
+    std::optional<std::pair<int, int>> SettingsDialogSize() {
+        auto dialog = Start({Program("selvane.scr").string(), "/c"});
+        std::vector<std::string> shown;
+        if (!WaitUntil([&] { return !(shown = Windows("Selvane")).empty(); }, 60s)) return std::nullopt;
+        std::istringstream geometry(Xdotool({"getwindowgeometry", "--shell", shown.back()}).out);
+        int width = 0, height = 0;
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) width = std::atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0) height = std::atoi(line.c_str() + 7);
+        }
+        PressIn("Selvane", {"Escape"});
+        EXPECT_TRUE(dialog->waitForExit(20s).has_value()) << "Escape did not end the dialog";
+        if (width <= 0 || height <= 0) return std::nullopt;
+        return std::pair(width, height);
+    }
+    // Why the headless run's pictures cannot be had to compare with; empty
+    // when they can.
+    static std::string WhyNoHeadlessPictures() {
+        if (!HaveProgram("faketime")) return "faketime is not installed (scripts/deps.sh --tests installs it)";
+        if (!fs::exists(e2e::saverPath)) return "the Linux build's saver is absent: " + e2e::saverPath;
+        return {};
+    }
     std::string ControlIniText() { return e2e::ReadFileBytes(ControlIni().string()); }
     void WriteControlIni(const std::string& text) { std::ofstream(ControlIni(), std::ios::binary) << text; }
 };
@@ -196,10 +298,6 @@ const std::vector<std::pair<std::string, std::string>> defaultNumbers = {
     {"ExcludeZero", "0"},
 };
 constexpr const char* section = "ScreenSaver.Selvane";
-// A wall clock that stands still, as libfaketime reads it in UTC, and the
-// same moment for the headless run.
-constexpr const char* stoppedClockText = "2023-11-14 22:13:20";
-constexpr const char* stoppedClock = "1700000000.000";
 
 TEST_F(WindowsBuild, SaverCoversTheScreenWritesItsSectionAndEndsOnAMouseMove) {
     const e2e::Picture desktop = Screen();
@@ -254,57 +352,52 @@ TEST_F(WindowsBuild, SaverCoversTheScreenWritesItsSectionAndEndsOnAMouseMove) {
 // which Wine compares to decide whether the prefix needs updating. The
 // seeds are thus exact: no window of milliseconds to search.
 TEST_F(WindowsBuild, SaverShowsThePicturesOfTheHeadlessRun) {
-    if (!HaveProgram("faketime")) GTEST_SKIP() << "faketime is not installed (scripts/deps.sh --tests installs it)";
-    if (!fs::exists(e2e::saverPath)) GTEST_SKIP() << "the Linux build's saver is absent: " << e2e::saverPath;
-    const e2e::Picture desktop = Screen();
-    ASSERT_GT(desktop.pixels.size(), 0u);
+    if (const std::string why = WhyNoHeadlessPictures(); !why.empty()) GTEST_SKIP() << why;
+    ExpectPicturesOfTheHeadlessRun(2);
+}
 
-    // The headless run's first two pictures on a display of the same kind and
-    // size, with the same settings: the defaults, and a hold of two seconds,
-    // time enough to capture the screen a few times on a busy machine.
-    const std::string settings = "[ScreenSaver.Selvane]\r\nTimeOnScreen=2\r\n";
-    const fs::path headlessWindows = Shared().prefix / "headless-windows";
-    fs::create_directories(headlessWindows);
-    std::ofstream(headlessWindows / "control.ini", std::ios::binary) << settings;
-    WriteControlIni(settings);
-    const fs::path png = Shared().prefix / "headless-picture.png";
-    const std::string size = std::to_string(desktop.width) + "x" + std::to_string(desktop.height);
-    const RunResult exported = RunProgram(
-        {e2e::saverPath, "--export=" + size, png.string(), "--frames=2", "--display=truecolor",
-         std::string("--start-time=") + stoppedClock},
-        {.environment = {{"WINDIR", headlessWindows.string()}}, .timeout = 60s});
-    ASSERT_TRUE(exported.succeeded()) << exported.describe() << "\n" << exported.err;
-    e2e::Picture expected[2];
-    for (int k = 0; k < 2; k++) {
-        std::string error;
-        const fs::path file = png.parent_path() / ("headless-picture-" + std::to_string(k + 1) + ".png");
-        ASSERT_TRUE(e2e::ReadPng(file.string(), expected[k], error)) << error;
+// Both programs declare themselves aware of each monitor's DPI, so that
+// Windows neither enlarges their windows (blurred) nor hides the monitors'
+// own pixels from them: the manifest in their resources, as the system's
+// loader reads it, says per-monitor (version 2, and the older forms for
+// older systems), and keeps the execution level each asks for.
+TEST_F(WindowsBuild, ProgramsDeclarePerMonitorDpiAwareness) {
+    const std::vector<std::pair<std::string, std::string>> programs = {{"selvane.scr", "asInvoker"},
+                                                                       {"install.exe", "requireAdministrator"}};
+    for (const auto& [program, level] : programs) {
+        const RunResult read = Run({Program("manifest.exe").string(), Program(program).string()});
+        ASSERT_TRUE(read.succeeded()) << program << ": " << read.describe() << "\n" << read.err;
+        for (const std::string& wanted :
+             {std::string("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, "
+                          "PerMonitor</dpiAwareness>"),
+              std::string("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
+              "<requestedExecutionLevel level=\"" + level + "\""})
+            EXPECT_NE(read.out.find(wanted), std::string::npos) << program << " lacks " << wanted << ":\n" << read.out;
+    }
+}
+
+// At twice the ordinary DPI (a high-DPI monitor) the saver still covers the
+// whole screen at its own pixels: the headless run's picture of the
+// screen's size, pixel for pixel. And the settings dialog grows with the
+// DPI, its text as legible as at 96.
+TEST_F(WindowsBuild, AtTwiceTheDpiTheSaverKeepsTheScreensPixelsAndTheDialogGrows) {
+    WriteControlIni("[ScreenSaver.Selvane]\r\nTimeOnScreen=7\r\n");
+    const auto ordinary = SettingsDialogSize();
+    ASSERT_TRUE(ordinary) << "dialog 2003 did not show";
+
+    SetDpi(192);
+    // Whatever happens, the cases after this one run at 96 DPI.
+    const Undo back{[this] { SetDpi(96); }};
+    const auto large = SettingsDialogSize();
+    ASSERT_TRUE(large) << "dialog 2003 did not show at 192 DPI";
+    for (const auto& [at96, at192] : {std::pair(ordinary->first, large->first), std::pair(ordinary->second, large->second)}) {
+        EXPECT_GE(at192, at96 * 18 / 10) << "the dialog is " << large->first << "x" << large->second << " at 192 DPI, "
+                                         << ordinary->first << "x" << ordinary->second << " at 96";
+        EXPECT_LE(at192, at96 * 22 / 10);
     }
 
-    EnvironmentChanges environment = Environment();
-    environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
-    environment["NO_FAKE_STAT"] = "1";
-    environment["TZ"] = "UTC";
-    ChildProcess saver({"faketime", "-f", stoppedClockText, "wine", Program("selvane.scr").string(), "/s"},
-                       environment, (Shared().prefix / "programs.log").string());
-    ASSERT_TRUE(saver.started());
-
-    // Each picture grows, then stays for the seconds of its hold.
-    for (int k = 0; k < 2; k++) {
-        e2e::Picture shown;
-        const bool same =
-            WaitUntil([&] { return (shown = Screen()).pixels == expected[k].pixels; }, e2e::pictureLimit);
-        EXPECT_TRUE(same) << "picture " << k + 1 << ": " << e2e::Difference(expected[k], shown);
-        if (!same) break;
-    }
-
-    const bool ended = WaitUntil(
-        [&] {
-            Xdotool({"mousemove_relative", "--", "20", "20"});
-            return saver.waitForExit(300ms).has_value();
-        },
-        20s);
-    EXPECT_TRUE(ended) << "the mouse moved and the saver went on";
+    if (const std::string why = WhyNoHeadlessPictures(); !why.empty()) GTEST_SKIP() << why;
+    ExpectPicturesOfTheHeadlessRun(1);
 }
 
 TEST_F(WindowsBuild, PreviewRunsInTheGivenWindowUntilThatWindowGoes) {

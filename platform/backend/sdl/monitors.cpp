@@ -46,14 +46,6 @@ WindowView ViewOf(const SDL_Rect& screen, const SDL_Rect& area) {
     return view;
 }
 
-int ScaleForDpi(float dpi) {
-    constexpr float ordinaryDpi = 96.0f, highDpiFrom = 1.5f;
-    if (!(dpi > 0.0f) || dpi > ordinaryDpi * 16) return 1;  // not told, or not to be believed
-    const float times = dpi / ordinaryDpi;
-    if (times < highDpiFrom) return 1;
-    return std::min(platform::Screen::maxScale, static_cast<int>(times + 0.5f));
-}
-
 double PacingRate(std::span<const int> refreshRates) {
     double rate = fastestPacing;
     for (int hz : refreshRates)

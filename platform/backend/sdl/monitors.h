@@ -53,9 +53,4 @@ WindowView ViewOf(const SDL_Rect& screen, const SDL_Rect& area);
 // rate is told.
 double PacingRate(std::span<const int> refreshRates);
 
-// The scale of the screen model for a monitor of `dpi` dots per inch (0 or
-// less: not told): 1 below 1.5 times the 96 of an ordinary screen, else the
-// nearest whole multiple, at most the screen model's largest.
-int ScaleForDpi(float dpi);
-
 }  // namespace platform::sdl

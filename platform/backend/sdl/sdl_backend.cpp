@@ -65,7 +65,7 @@ bool Core::openScreen(DisplayKind kind, const SDL_Rect& area, const Monitors& mo
     // Text, and the dialogs that follow it, grow on a high-DPI monitor.
     float dpi = 0;
     if (SDL_GetDisplayDPI(monitors.pointerDisplay, &dpi, nullptr, nullptr) != 0) dpi = 0;
-    screen->setScale(ScaleForDpi(dpi));
+    screen->setScale(Screen::scaleForDpi(dpi));
     std::vector<int> rates;
     for (int display : showing) {
         SDL_DisplayMode mode{};

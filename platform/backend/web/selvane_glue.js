@@ -1,8 +1,9 @@
 // The page's side of the web backend (an emscripten JavaScript library):
-// the canvas, the page's key and mouse events as the platform's input, the
-// waits of the program as sleeps of the page (Asyncify) that input, a timer
-// or the next animation frame ends, and the Windows directory of the
-// program, kept in the page's local storage.
+// the canvas, at the screen's own pixels (the device pixels of the page),
+// the page's key and mouse events as the platform's input, the waits of the
+// program as sleeps of the page (Asyncify) that input, a timer or the next
+// animation frame ends, and the Windows directory of the program, kept in
+// the page's local storage.
 mergeInto(LibraryManager.library, {
   $SelvaneWeb__deps: ['$FS', '$ENV'],
   // Before the program starts: its Windows directory, with the files the
@@ -18,7 +19,11 @@ mergeInto(LibraryManager.library, {
     wake: null,
     windowMode: false,
     buttonsDown: 0,
-    saved: {},
+    listening: false,
+    ratioWatch: null,
+    saved: {},   // per file, the stamp of what the storage holds
+    failed: {},  // per file, the stamp of a write that the storage refused
+    told: {},    // per file, what the page last said of keeping it
 
     // The files, stored as one character a byte.
     loadFiles: function() {
@@ -44,24 +49,40 @@ mergeInto(LibraryManager.library, {
       var st = FS.stat(path);
       return FS.isFile(st.mode) ? st.ino + ':' + st.size + ':' + st.mtime.getTime() : null;
     },
-    saveFiles: function() {
-      var dir = SelvaneWeb.windowsDirectory, names;
+    // The files that changed, into the storage. A write the storage refused
+    // is tried again when the file changes, or, with `again`, when the
+    // program ends or the page goes.
+    saveFiles: function(again) {
+      var S = SelvaneWeb, dir = S.windowsDirectory, names;
       try { names = FS.readdir(dir); } catch (e) { return; }
       for (var i = 0; i < names.length; ++i) {
         var name = names[i];
         if (!/^[A-Za-z0-9_.-]+\.ini$/.test(name)) continue;
         var stamp;
-        try { stamp = SelvaneWeb.stamp(dir + '/' + name); } catch (e) { continue; }
-        if (stamp === null || SelvaneWeb.saved[name] === stamp) continue;
+        try { stamp = S.stamp(dir + '/' + name); } catch (e) { continue; }
+        if (stamp === null || S.saved[name] === stamp || (!again && S.failed[name] === stamp)) continue;
         var bytes = FS.readFile(dir + '/' + name), text = '';
         for (var j = 0; j < bytes.length; ++j) text += String.fromCharCode(bytes[j]);
         try {
-          window.localStorage.setItem(SelvaneWeb.storagePrefix + name, text);
-          SelvaneWeb.saved[name] = stamp;
+          window.localStorage.setItem(S.storagePrefix + name, text);
+          S.saved[name] = stamp;
+          delete S.failed[name];
+          S.tell(name, null);
         } catch (e) {
-          err('the page cannot keep ' + name + ': ' + e);
+          S.failed[name] = stamp;
+          S.tell(name, 'the page cannot keep ' + name + ': ' + e);
         }
       }
+    },
+    // What the page says of keeping a file (null: it keeps it), once, and
+    // again only when it changes: in the page's notice where there is one.
+    tell: function(name, text) {
+      var S = SelvaneWeb;
+      if ((S.told[name] || null) === text) return;
+      S.told[name] = text;
+      if (!text) return;
+      if (Module['selvaneNotice']) Module['selvaneNotice'](text);
+      else err(text);
     },
 
     push: function(kind, x, y, button, key, character) {
@@ -99,13 +120,18 @@ mergeInto(LibraryManager.library, {
       if (e.altKey) return letter ? (c | 0x20) : 0;
       return c >= 0x20 && c <= 0xFF && c !== 0x7F ? c : 0;
     },
+    // Once for the page: its events, for every run of the program in it.
     listen: function() {
       var S = SelvaneWeb, c = S.canvas;
-      // The browser's own keys stay the browser's: reload, full screen, its tools.
+      S.listening = true;
+      // The browser's own keys stay the browser's, and the program never
+      // hears of them: reload, full screen (the saver then follows the
+      // window to its new size), its tools.
       var browsers = {F5: 1, F11: 1, F12: 1};
       function key(kind) {
         return function(e) {
-          if (!browsers[e.key] && !((e.ctrlKey || e.metaKey) && !e.altKey)) e.preventDefault();
+          if (browsers[e.key]) return;
+          if (!((e.ctrlKey || e.metaKey) && !e.altKey)) e.preventDefault();
           if (e.repeat && kind === 5) return;
           S.push(kind, 0, 0, 0, S.virtualKey(e), kind === 4 ? S.character(e) : 0);
         };
@@ -135,22 +161,61 @@ mergeInto(LibraryManager.library, {
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       window.addEventListener('blur', function() { S.buttonsDown = 0; S.push(6, 0, 0, 0, 0, 0); });
       window.addEventListener('focus', function() { S.push(7, 0, 0, 0, 0, 0); });
-      window.addEventListener('pagehide', function() { S.saveFiles(); });
-      // A saver over the whole window follows the window's size: once the
-      // window has kept a new size for a moment, the program hears of it.
-      if (!S.windowMode && Module['selvaneFollowsResize']) {
-        var settle = 0;
-        window.addEventListener('resize', function() {
-          if (settle) clearTimeout(settle);
-          settle = setTimeout(function() {
-            settle = 0;
-            S.push(9, S.wholeWidth(), S.wholeHeight(), 0, 0, 0);
-          }, 200);
-        });
+      window.addEventListener('pagehide', function() { S.saveFiles(true); });
+      // A saver over the whole window follows the window's size and its
+      // pixel ratio (zoomed, or moved to a monitor of another): once the
+      // window has kept them for a moment, the program hears of it. Any
+      // other canvas keeps its pixels and its place.
+      var settle = 0;
+      function changed() {
+        if (settle) clearTimeout(settle);
+        settle = setTimeout(function() {
+          settle = 0;
+          if (S.follows()) S.push(9, S.wholeWidth(), S.wholeHeight(), S.dpi(), 0, 0);
+          else S.fit();
+        }, 200);
       }
+      window.addEventListener('resize', changed);
+      S.watchRatio(changed);
     },
-    wholeWidth: function() { return Math.max(1, Math.floor(window.innerWidth)); },
-    wholeHeight: function() { return Math.max(1, Math.floor(window.innerHeight)); }
+    // The page's pixel ratio is watched as a query of the media: it is
+    // asked again for the new ratio each time it changes.
+    watchRatio: function(changed) {
+      var S = SelvaneWeb;
+      if (!window.matchMedia) return;
+      S.ratioWatch = window.matchMedia('(resolution: ' + S.ratio() + 'dppx)');
+      var watched = S.ratioWatch;
+      function once() {
+        watched.removeEventListener('change', once);
+        S.watchRatio(changed);
+        changed();
+      }
+      watched.addEventListener('change', once);
+    },
+    follows: function() { return !SelvaneWeb.windowMode && !!Module['selvaneFollowsResize']; },
+    ratio: function() { return window.devicePixelRatio > 0 ? window.devicePixelRatio : 1; },
+    // The screen's dots per inch: an ordinary screen's 96 at a ratio of 1.
+    dpi: function() { return Math.round(96 * SelvaneWeb.ratio()); },
+    // The window's size in the screen's pixels.
+    wholeWidth: function() { return Math.max(1, Math.round(window.innerWidth * SelvaneWeb.ratio())); },
+    wholeHeight: function() { return Math.max(1, Math.round(window.innerHeight * SelvaneWeb.ratio())); },
+    // The canvas a pixel to a pixel of the screen: its size on the page is
+    // its size over the pixel ratio, never stretched to the window; a
+    // canvas larger than the window scrolls.
+    fit: function() {
+      var S = SelvaneWeb, c = S.canvas, ratio = S.ratio();
+      c.style.width = c.width / ratio + 'px';
+      c.style.height = c.height / ratio + 'px';
+      var larger = c.width > S.wholeWidth() || c.height > S.wholeHeight();
+      document.documentElement.style.overflow = larger && !S.follows() ? 'auto' : 'hidden';
+    },
+    // The size the canvas took, and the dots per inch, for the program.
+    tellSize: function(size) {
+      var S = SelvaneWeb;
+      HEAP32[size >> 2] = S.canvas.width;
+      HEAP32[(size >> 2) + 1] = S.canvas.height;
+      HEAP32[(size >> 2) + 2] = S.dpi();
+    }
   },
 
   selvane_web_open__deps: ['$SelvaneWeb'],
@@ -158,34 +223,37 @@ mergeInto(LibraryManager.library, {
     var S = SelvaneWeb;
     var c = document.getElementById('screen');
     S.canvas = c;
+    // What a run before this one left is not this run's.
+    S.events = [];
+    S.image = null;
+    S.buttonsDown = 0;
     S.windowMode = width > 0 && height > 0;
     if (S.windowMode) {
       c.width = width;
       c.height = height;
       c.className = 'window';
     } else {
-      // The whole of the page's window, a pixel of the screen to a pixel of the page.
+      // The whole of the page's window, in the screen's pixels.
       c.width = S.wholeWidth();
       c.height = S.wholeHeight();
-      c.className = 'whole';
+      c.className = S.follows() ? 'whole' : 'whole stays';
     }
+    S.fit();
     S.context = c.getContext('2d', {alpha: false});
-    HEAP32[size >> 2] = c.width;
-    HEAP32[(size >> 2) + 1] = c.height;
-    S.listen();
+    S.tellSize(size);
+    if (!S.listening) S.listen();
     c.focus();
     Module['selvaneOpened'] = true;
   },
 
-  // The canvas at the whole window's size again; the size it took in size[0], size[1].
   selvane_web_resize__deps: ['$SelvaneWeb'],
   selvane_web_resize: function(size) {
     var S = SelvaneWeb, c = S.canvas;
     c.width = S.wholeWidth();
     c.height = S.wholeHeight();
     S.image = null;
-    HEAP32[size >> 2] = c.width;
-    HEAP32[(size >> 2) + 1] = c.height;
+    S.fit();
+    S.tellSize(size);
   },
 
   selvane_web_take_input__deps: ['$SelvaneWeb'],
@@ -252,11 +320,11 @@ mergeInto(LibraryManager.library, {
   },
 
   selvane_web_persist__deps: ['$SelvaneWeb'],
-  selvane_web_persist: function() { SelvaneWeb.saveFiles(); },
+  selvane_web_persist: function() { SelvaneWeb.saveFiles(false); },
 
   selvane_web_ended__deps: ['$SelvaneWeb'],
   selvane_web_ended: function() {
-    SelvaneWeb.saveFiles();
+    SelvaneWeb.saveFiles(true);
     if (SelvaneWeb.canvas) SelvaneWeb.canvas.style.cursor = '';
     if (Module['onProgramEnded']) Module['onProgramEnded']();
   }

@@ -17,10 +17,12 @@
 #include "backend/wall_clock.h"
 
 extern "C" {
-// The canvas, `width` x `height` pixels (0: the size of the page's window);
-// the size it took in size[0], size[1].
+// The canvas, `width` x `height` of the screen's pixels (0: the size of the
+// page's window in them); the size it took in size[0], size[1], and the
+// screen's dots per inch in size[2] (96 times the page's device pixel ratio).
 void selvane_web_open(int width, int height, int desktopRgb, int32_t* size);
-// The canvas at the whole window's size again, after the window's size changed.
+// The canvas at the whole window's size again, after the window's size or
+// its pixel ratio changed: the same three in size[0..2].
 void selvane_web_resize(int32_t* size);
 // The next input of the page into event[0..5] (kind, x, y, button, key,
 // character); 0 when none waits.
@@ -57,7 +59,7 @@ constexpr auto earliestFrame = refreshPeriod * 3 / 4;
 // The kinds of input as the glue numbers them.
 enum GlueInput {
     glueMove = 1, glueDown, glueUp, glueKeyDown, glueKeyUp, glueFocusLost, glueFocusGained, glueClose,
-    glueResized  // the window's new size in x, y
+    glueResized  // the window's new size in x, y, its dots per inch in button
 };
 
 // A canvas pixel: red, green, blue, alpha in memory order.
@@ -94,9 +96,9 @@ public:
     void ended();
 
 private:
-    // A screen model of `width` x `height` showing the desktop, and
-    // nothing of it on the canvas yet.
-    bool makeScreen(DisplayKind kind, int width, int height, std::string& error);
+    // A screen model of `width` x `height` at the scale for `dpi`, showing
+    // the desktop, and nothing of it on the canvas yet.
+    bool makeScreen(DisplayKind kind, int width, int height, int dpi, std::string& error);
     // The page's waiting input, into the queue.
     void takeInput();
     bool refreshPending() const { return screen_->version() != shownVersion_; }
@@ -118,7 +120,7 @@ private:
 };
 
 bool WebBackend::open(const WebOptions& options, std::string& error) {
-    int32_t size[2] = {0, 0};
+    int32_t size[3] = {0, 0, 0};
     // The page shows the desktop the first picture grows on.
     selvane_web_open(options.width, options.height, static_cast<int>(Screen::desktopRgb), size);
     wallClock_.start(options.startTimeMs);
@@ -127,12 +129,15 @@ bool WebBackend::open(const WebOptions& options, std::string& error) {
     // from a real one and a small first move does not end it.
     cursorX_ = -1;
     cursorY_ = -1;
-    return makeScreen(options.display, size[0], size[1], error);
+    return makeScreen(options.display, size[0], size[1], size[2], error);
 }
 
-bool WebBackend::makeScreen(DisplayKind kind, int width, int height, std::string& error) {
+bool WebBackend::makeScreen(DisplayKind kind, int width, int height, int dpi, std::string& error) {
     if (!Screen::sizeFits("the page", width, height, error)) return false;
     screen_ = std::make_unique<Screen>(kind, width, height);
+    // Text, and the dialogs that follow it, as large on a high-DPI screen
+    // as on an ordinary one, as in the other builds.
+    screen_->setScale(Screen::scaleForDpi(static_cast<float>(dpi)));
     screen_->paintDesktop();
     pixels_.assign(static_cast<size_t>(width) * height, 0);
     colours_ = {};
@@ -145,16 +150,18 @@ bool WebBackend::takeNewSize() {
     if (!resized_) return false;
     resized_ = false;
     input_.clear();
-    int32_t size[2] = {0, 0};
+    int32_t size[3] = {0, 0, 0};
     selvane_web_resize(size);
     std::string error;
-    if (!makeScreen(screen_->kind(), size[0], size[1], error)) {
+    if (!makeScreen(screen_->kind(), size[0], size[1], size[2], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    // The pointer has not moved: where it was, inside the new size.
-    cursorX_ = std::min(cursorX_, size[0] - 1);
-    cursorY_ = std::min(cursorY_, size[1] - 1);
+    // The page may have moved under the pointer (a window resized from its
+    // left edge, a page gone full screen): where the pointer is is known
+    // again from its next event, as at the start.
+    cursorX_ = -1;
+    cursorY_ = -1;
     return true;
 }
 
@@ -182,7 +189,9 @@ void WebBackend::takeInput() {
         case glueResized:
             // Once: the program closes as for any close, and the start-up
             // runs it again at the new size (takeNewSize).
-            if (resized_ || (e[1] == screen_->width() && e[2] == screen_->height())) continue;
+            if (resized_ || (e[1] == screen_->width() && e[2] == screen_->height() &&
+                             Screen::scaleForDpi(static_cast<float>(e[3])) == screen_->scale()))
+                continue;
             resized_ = true;
             event.kind = InputEvent::Kind::closeRequested;
             break;
