@@ -36,8 +36,9 @@ SaverInput ReadSaverInput(UINT msg, WPARAM wParam, LPARAM lParam) {
         return GET_WM_ACTIVATE_STATE(wParam, lParam) == WA_INACTIVE ? SaverInput::activationLost : SaverInput::other;
     case WM_ACTIVATEAPP: return wParam == FALSE ? SaverInput::activationLost : SaverInput::other;
     case WM_SYSCOMMAND:
-        return (wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_CLOSE ? SaverInput::refused
-                                                                                   : SaverInput::other;
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE) return SaverInput::refused;
+        return (wParam & 0xFFF0) == SC_CLOSE ? SaverInput::closeAsked : SaverInput::other;
+    case WM_CLOSE: return SaverInput::closeAsked;
     default: return SaverInput::other;
     }
 }

@@ -293,6 +293,16 @@ LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
             EndSaver(hWnd);
         break;
     }
+    case SaverInput::closeAsked:
+        // The library's own close, once the saver has ended, closes, and
+        // so does any where the saver only shows. Any other (the user's
+        // close of the window, which comes as the system command, or a
+        // WM_CLOSE from elsewhere) would end a protected saver without its
+        // password: it goes the way of a key.
+        if (library.closing || ShowsOnly())
+            break;
+        EndSaver(hWnd);
+        return 0;
     case SaverInput::refused: return 0;
     case SaverInput::other: break;
     }

@@ -1,7 +1,9 @@
 // Input: what the backend reports becomes the original's messages. Mouse
 // messages go to the active window (or the child of it under the cursor),
 // in client coordinates; keys go to the focus; the program losing or gaining
-// the user is an activation change; closing its window is WM_CLOSE.
+// the user is an activation change; closing its window is the system
+// command Close, as the close box's is, which DefWindowProc turns into
+// WM_CLOSE.
 #include <algorithm>
 #include <cctype>
 
@@ -198,7 +200,7 @@ void Deliver(const InputEvent& e) {
         HWND target = s.active ? s.active : s.lastActive;
         if (!WindowOf(target)) target = s.topLevel.empty() ? 0 : s.topLevel.front();
         if (target)
-            EnqueueInput(MakeMessage(target, WM_CLOSE, 0, 0), true);
+            EnqueueInput(MakeMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0), true);
         else
             PostQuitMessage(0);
         break;

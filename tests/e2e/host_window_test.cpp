@@ -11,14 +11,10 @@
 #include <memory>
 #include <thread>
 
-#if __has_include(<X11/Xlib.h>)
-#include <X11/Xlib.h>
-#define SELVANE_TEST_X11 1
-#endif
-
 #include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
+#include "e2e/x_window.h"
 #include "support/child_process.h"
 
 namespace e2e {
@@ -29,49 +25,10 @@ namespace fs = std::filesystem;
 using test_support::ChildProcess;
 using test_support::RunResult;
 
-#ifdef SELVANE_TEST_X11
-// A host window as a daemon makes one: a plain black window of the test's own.
-class HostWindow {
-public:
-    HostWindow(const std::string& display, int x, int y, int width, int height) {
-        display_ = XOpenDisplay(display.c_str());
-        if (!display_) return;
-        const int screen = DefaultScreen(display_);
-        window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), x, y, static_cast<unsigned>(width),
-                                      static_cast<unsigned>(height), 0, BlackPixel(display_, screen),
-                                      BlackPixel(display_, screen));
-        XMapWindow(display_, window_);
-        XSync(display_, False);
-    }
-    ~HostWindow() {
-        if (!display_) return;
-        if (window_) XDestroyWindow(display_, window_);
-        XCloseDisplay(display_);
-    }
-    HostWindow(const HostWindow&) = delete;
-    HostWindow& operator=(const HostWindow&) = delete;
-
-    bool made() const { return display_ && window_; }
-    std::string id() const {
-        char text[32];
-        std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(window_));
-        return text;
-    }
-    void resize(int width, int height) {
-        XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSync(display_, False);
-    }
-
-private:
-    Display* display_ = nullptr;
-    Window window_ = 0;
-};
-#endif
-
 class HostWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-#ifndef SELVANE_TEST_X11
+#if !defined(SELVANE_HAVE_SDL) || !defined(SELVANE_E2E_XLIB)
         GTEST_SKIP() << "this build has no real-screen backend on X (libsdl2-dev, libx11-dev)";
 #else
         SELVANE_E2E_X_SCREEN(x);
@@ -122,13 +79,13 @@ protected:
     std::string display_;
 };
 
-#ifdef SELVANE_TEST_X11
+#ifdef SELVANE_E2E_XLIB
 
 // Two windows, as a daemon has one for each monitor: a copy in each, each
 // showing the headless picture of its window's size, untouched by input,
 // and each ending with 0 on SIGTERM, leaving no lock behind.
 TEST_F(HostWindowTest, EachCopyShowsTheHeadlessPictureInItsWindowAndEndsOnSigterm) {
-    HostWindow first(display_, 10, 10, 320, 240), second(display_, 400, 300, 200, 150);
+    TestWindow first(display_, 10, 10, 320, 240), second(display_, 400, 300, 200, 150);
     ASSERT_TRUE(first.made() && second.made()) << "no window can be made on " << display_;
     Picture expectedFirst, expectedSecond;
     ASSERT_TRUE(HeadlessPicture(320, 240, expectedFirst));
@@ -157,7 +114,7 @@ TEST_F(HostWindowTest, EachCopyShowsTheHeadlessPictureInItsWindowAndEndsOnSigter
 
 // A window that grows is drawn at its new size: its new part is covered.
 TEST_F(HostWindowTest, AResizedWindowIsDrawnAtItsNewSize) {
-    HostWindow window(display_, 20, 20, 160, 120);
+    TestWindow window(display_, 20, 20, 160, 120);
     ASSERT_TRUE(window.made());
     Picture expected;
     ASSERT_TRUE(HeadlessPicture(160, 120, expected));

@@ -18,14 +18,10 @@
 #include <thread>
 #include <vector>
 
-#if __has_include(<X11/Xlib.h>)
-#include <X11/Xlib.h>
-#define SELVANE_TEST_XLIB 1
-#endif
-
 #include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
+#include "e2e/x_window.h"
 #include "support/child_process.h"
 
 namespace e2e {
@@ -259,39 +255,176 @@ TEST_F(RealScreen, AHeldPictureCostsNoProcessorTime) {
     EXPECT_LT(*after - *before, 0.05) << "the saver used " << *after - *before << " s of processor time in 3 s";
 }
 
-#ifdef SELVANE_TEST_XLIB
-// Whether another client can take the keyboard now.
-bool KeyboardFree(const std::string& display) {
+#ifdef SELVANE_E2E_XLIB
+// How another client fares that tries to grab the keyboard and the pointer
+// now: GrabSuccess, or AlreadyGrabbed while someone holds them.
+struct Grabs {
+    int keyboard = -1, pointer = -1;
+};
+
+Grabs ProbeGrabs(const std::string& display) {
+    Grabs grabs;
     Display* x = XOpenDisplay(display.c_str());
-    if (!x) return false;
-    const int status = XGrabKeyboard(x, DefaultRootWindow(x), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (status == GrabSuccess) XUngrabKeyboard(x, CurrentTime);
+    if (!x) return grabs;
+    const Window root = DefaultRootWindow(x);
+    grabs.keyboard = XGrabKeyboard(x, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    grabs.pointer = XGrabPointer(x, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    // Closing lets go of what the probe took.
     XCloseDisplay(x);
-    return status == GrabSuccess;
+    return grabs;
 }
 
-// A protected saver holds the keyboard, as a screen locker does, until the
-// right password typed into its prompt ends it; then the keyboard is free.
-TEST_F(RealScreen, AProtectedSaverHoldsTheKeyboardUntilTheRightPassword) {
-    // The password set as a user would, with "/a" (2102 and 2103: its new
-    // password, typed twice), on a headless screen.
-    std::ofstream(windir_ + "/events") << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n"
-                                          "2.4 type right-one\n3 key RETURN\n";
-    ASSERT_TRUE(Succeeded(test_support::RunProgram(
-        {saverPath, "/a", "--headless=640x480", "--events=" + windir_ + "/events"},
-        {.environment = {{"WINDIR", windir_}, {"DISPLAY", std::nullopt}}, .timeout = toolLimit})));
-    ASSERT_TRUE(KeyboardFree(display_)) << "someone holds the keyboard of " << display_ << " already";
-    saver_ = StartSaver(windir_);
-    ASSERT_TRUE(WaitForSaverWindow(*saver_));
-    EXPECT_FALSE(KeyboardFree(display_)) << "the protected saver does not hold the keyboard";
+// A protected saver on the screen: the password set as a user would, with
+// "/a" (2102 and 2103: its new password, typed twice), on a headless
+// screen, and the saver's window shown, with nobody holding the input
+// before it.
+class ProtectedSaver : public RealScreen {
+protected:
+    void SetUp() override {
+        RealScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::ofstream(windir_ + "/events") << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n"
+                                              "2.4 type right-one\n3 key RETURN\n";
+        ASSERT_TRUE(Succeeded(test_support::RunProgram(
+            {saverPath, "/a", "--headless=640x480", "--events=" + windir_ + "/events"},
+            {.environment = {{"WINDIR", windir_}, {"DISPLAY", std::nullopt}}, .timeout = toolLimit})));
+        ASSERT_EQ(ProbeGrabs(display_).keyboard, GrabSuccess) << "someone holds the keyboard of " << display_;
+        saver_ = StartSaver(windir_);
+        ASSERT_TRUE(WaitForSaverWindow(*saver_));
+        const RunResult found = Xdotool("search --name ^selvane\\.scr$");
+        ASSERT_TRUE(Succeeded(found));
+        window_ = static_cast<Window>(std::stoul(found.out));
+    }
+
+    // The right password, typed once the prompt is up: it ends the saver.
+    ::testing::AssertionResult EndsOnThePassword() {
+        if (auto typed = Succeeded(Xdotool("type --delay 20 right-one")); !typed) return typed;
+        if (auto typed = Succeeded(Xdotool("key Return")); !typed) return typed;
+        const auto code = saver_->waitForExit(5s);
+        if (!code) return ::testing::AssertionFailure() << "the right password did not end the saver";
+        if (*code != 0) return ::testing::AssertionFailure() << "the saver ended with " << *code;
+        return ::testing::AssertionSuccess();
+    }
+
+    // The saver's window is mapped and above every other window.
+    ::testing::AssertionResult OnTop() const {
+        Display* x = XOpenDisplay(display_.c_str());
+        if (!x) return ::testing::AssertionFailure() << "no connection to " << display_;
+        XWindowAttributes attributes;
+        const bool viewable = XGetWindowAttributes(x, window_, &attributes) && attributes.map_state == IsViewable;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
+        const Window top = count > 0 ? children[count - 1] : 0;
+        if (children) XFree(children);
+        XCloseDisplay(x);
+        if (!viewable) return ::testing::AssertionFailure() << "the saver's window is not mapped";
+        if (top != window_) return ::testing::AssertionFailure() << "window 0x" << std::hex << top << " is over it";
+        return ::testing::AssertionSuccess();
+    }
+
+    Window window_ = 0;
+};
+
+// It holds the keyboard, as a screen locker does, until the right password
+// typed into its prompt ends it; then the keyboard is free.
+TEST_F(ProtectedSaver, HoldsTheKeyboardUntilTheRightPassword) {
+    EXPECT_EQ(ProbeGrabs(display_).keyboard, AlreadyGrabbed) << "the protected saver does not hold the keyboard";
     ASSERT_TRUE(Succeeded(Xdotool("key a")));
     std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Succeeded(Xdotool("type --delay 20 right-one")));
-    ASSERT_TRUE(Succeeded(Xdotool("key Return")));
-    const auto code = saver_->waitForExit(5s);
-    ASSERT_TRUE(code.has_value()) << "the right password did not end the saver";
+    EXPECT_TRUE(EndsOnThePassword());
+    EXPECT_EQ(ProbeGrabs(display_).keyboard, GrabSuccess) << "the keyboard is still held after the saver ended";
+}
+
+// What another client does to the saver's window: it takes the focus to a
+// window of its own, unmaps the saver's window, or maps a window over it.
+// The saver holds the keyboard and the pointer all the same, and its window
+// is on top again.
+enum class Intrusion { focusTaken, unmapped, coveredOver };
+
+const char* NameOf(Intrusion intrusion) {
+    switch (intrusion) {
+    case Intrusion::focusTaken: return "FocusTaken";
+    case Intrusion::unmapped: return "Unmapped";
+    case Intrusion::coveredOver: return "CoveredOver";
+    }
+    return "";
+}
+void PrintTo(Intrusion intrusion, std::ostream* out) { *out << NameOf(intrusion); }
+
+class ProtectedSaverIntruded : public ProtectedSaver, public testing::WithParamInterface<Intrusion> {};
+
+TEST_P(ProtectedSaverIntruded, KeepsTheInputAndStaysOnTop) {
+    std::unique_ptr<TestWindow> other;
+    switch (GetParam()) {
+    case Intrusion::focusTaken:
+        other = std::make_unique<TestWindow>(display_, 0, 0, 100, 100);
+        ASSERT_TRUE(other->made());
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(Succeeded(Xdotool("windowfocus " + other->id())));
+        break;
+    case Intrusion::unmapped: {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window_));
+        ASSERT_TRUE(Succeeded(Xdotool(std::string("windowunmap ") + id)));
+        break;
+    }
+    case Intrusion::coveredOver:
+        other = std::make_unique<TestWindow>(display_, 0, 0, 1024, 768);
+        ASSERT_TRUE(other->made());
+        break;
+    }
+    // SDL takes a focus change in only after a fifth of a second.
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(saver_->running()) << "the saver ended";
+    const Grabs grabs = ProbeGrabs(display_);
+    EXPECT_EQ(grabs.keyboard, AlreadyGrabbed) << "another client can take the keyboard";
+    EXPECT_EQ(grabs.pointer, AlreadyGrabbed) << "another client can take the pointer";
+    EXPECT_TRUE(OnTop());
+    EXPECT_TRUE(Succeeded(Xdotool("key a")));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(EndsOnThePassword());
+}
+
+INSTANTIATE_TEST_SUITE_P(Intrusions, ProtectedSaverIntruded,
+                         testing::Values(Intrusion::focusTaken, Intrusion::unmapped, Intrusion::coveredOver),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
+// A window manager's close request (WM_DELETE_WINDOW), as another client
+// can send it to any window.
+void RequestClose(const std::string& display, Window window) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &e);
+    XSync(x, False);
+    XCloseDisplay(x);
+}
+
+// A close request is an attempt to end the saver: it asks for the
+// password, as a key does.
+TEST_F(ProtectedSaver, ACloseRequestAsksForThePassword) {
+    RequestClose(display_, window_);
+    EXPECT_FALSE(saver_->waitForExit(1500ms).has_value()) << "a close request ended the protected saver";
+    // The prompt is up: the password typed now, its first key included, ends it.
+    EXPECT_TRUE(EndsOnThePassword());
+}
+
+TEST_F(RealScreen, ACloseRequestEndsASaverWithoutPassword) {
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    const RunResult found = Xdotool("search --name ^selvane\\.scr$");
+    ASSERT_TRUE(Succeeded(found));
+    RequestClose(display_, static_cast<Window>(std::stoul(found.out)));
+    const auto code = saver_->waitForExit(endLimit);
+    ASSERT_TRUE(code.has_value()) << "a close request did not end the saver";
     EXPECT_EQ(*code, 0);
-    EXPECT_TRUE(KeyboardFree(display_)) << "the keyboard is still held after the saver ended";
 }
 #endif
 

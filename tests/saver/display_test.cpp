@@ -222,13 +222,33 @@ TEST(DisplayCycle, PaddedRowsNeverShow) {
     }
 }
 
-TEST(DisplayCycle, SystemCommandsToStartAndCloseAreSwallowed) {
+TEST(DisplayCycle, TheSystemCommandToStartIsSwallowed) {
     SaverDriver saver;
     ASSERT_NE(saver.Create(), 0);
-    EXPECT_EQ(SendMessage(saver.window(), WM_SYSCOMMAND, SC_CLOSE, 0), 0);
     EXPECT_EQ(SendMessage(saver.window(), WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
     EXPECT_TRUE(IsWindow(saver.window()));
     EXPECT_EQ(platform::user::PostedMessageCount(), 1u);  // only the first draw
+}
+
+// A close from elsewhere (the user closing the window, which comes as the
+// system command, or a WM_CLOSE) is an attempt to end the saver, as a key
+// is: the saver ends by the library's own close, which a protected saver
+// sends only after its password.
+TEST(DisplayCycle, ACloseFromElsewhereEndsTheSaverAsAKeyDoes) {
+    const struct {
+        UINT message;
+        WPARAM wParam;
+    } closes[] = {{WM_SYSCOMMAND, SC_CLOSE}, {WM_CLOSE, 0}};
+    for (const auto& close : closes) {
+        SCOPED_TRACE(close.message);
+        SaverDriver saver;
+        ASSERT_NE(saver.Create(), 0);
+        EXPECT_EQ(SendMessage(saver.window(), close.message, close.wParam, 0), 0);
+        EXPECT_TRUE(IsWindow(saver.window())) << "the close closed the window itself";
+        EXPECT_TRUE(saver.RunToEnd(50));
+        EXPECT_FALSE(IsWindow(saver.window()));
+        EXPECT_EQ(saver.Count(WM_CLOSE), 1);  // the library's
+    }
 }
 
 }  // namespace

@@ -129,16 +129,20 @@ TEST_F(Input, LosingAndRegainingTheFocusIsAnActivationChange) {
     EXPECT_EQ(GetActiveWindow(), hwnd);
 }
 
-TEST_F(Input, ClosingTheWindowPostsWmClose) {
+// As with the original's close box: the system command Close, which the
+// default handling turns into WM_CLOSE.
+TEST_F(Input, ClosingTheWindowIsTheSystemCommandClose) {
     HWND hwnd = Popup(0, 0, 8, 8);
     PostMessage(hwnd, WM_USER, 0, 0);
     backend().queueInput(Event(InputEvent::Kind::closeRequested));
     DispatchAll();
     EXPECT_FALSE(IsWindow(hwnd));
-    std::vector<UINT> messages = Messages();
-    ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[0], static_cast<UINT>(WM_USER));
-    EXPECT_EQ(messages[1], static_cast<UINT>(WM_CLOSE));
+    std::vector<Seen> messages = seen;
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0].message, static_cast<UINT>(WM_USER));
+    EXPECT_EQ(messages[1].message, static_cast<UINT>(WM_SYSCOMMAND));
+    EXPECT_EQ(messages[1].wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+    EXPECT_EQ(messages[2].message, static_cast<UINT>(WM_CLOSE));
 }
 
 TEST_F(Input, ADisabledWindowTakesNoInput) {

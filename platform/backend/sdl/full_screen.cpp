@@ -5,13 +5,20 @@
 // one, which the window manager leaves alone as it does screen savers'
 // windows, and it takes the keyboard itself. Elsewhere (Wayland) each
 // monitor has a full-screen window of its own, showing its part.
+// A protected saver holds the keyboard and the pointer on X11, whatever
+// other clients do (x11.h).
 #include <cstdio>
 
 #include "backend/sdl/mode.h"
+#include "backend/sdl/x11.h"
 
 namespace platform::sdl {
 
 namespace {
+
+// How often a protected saver looks that it still holds the input and is
+// on top, at the least.
+constexpr auto holdCheckInterval = std::chrono::milliseconds(100);
 
 class FullScreen final : public Mode {
 public:
@@ -22,6 +29,9 @@ public:
 
     std::span<Part> parts() override { return parts_; }
     void show() override;
+    bool event(const SDL_Event& event) override { return hold_.event(event); }
+    void poll() override;
+    std::optional<Clock::duration> pollInterval() const override;
     bool hostsDesktopWindows() const override { return true; }
     void holdInput(bool hold) override;
 
@@ -30,6 +40,9 @@ private:
     // The first window paces the refreshes and takes the keyboard.
     std::vector<Part> parts_;
     bool shown_ = false;
+    // Let go before the windows.
+    X11InputHold hold_;
+    Clock::time_point lastHoldCheck_ = Clock::now();
 };
 
 bool FullScreen::open(const FullScreenPlan& plan, std::string& error) {
@@ -77,7 +90,28 @@ void FullScreen::holdInput(bool hold) {
     if (!shown_ || !core_.x11 || parts_.empty()) return;
     SDL_Window* window = parts_.front().window.get();
     SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
-    SDL_SetWindowMouseGrab(window, hold ? SDL_TRUE : SDL_FALSE);
+    if (!hold) {
+        hold_.stop();
+        SDL_SetWindowMouseGrab(window, SDL_FALSE);
+        return;
+    }
+    // SDL's own grab, which lets go with the focus, only where the hold
+    // cannot be had.
+    if (!hold_.start(window)) SDL_SetWindowMouseGrab(window, SDL_TRUE);
+    lastHoldCheck_ = Clock::now();
+}
+
+void FullScreen::poll() {
+    if (!hold_.holding()) return;
+    const auto now = Clock::now();
+    if (now - lastHoldCheck_ < holdCheckInterval) return;
+    lastHoldCheck_ = now;
+    hold_.takeBack();
+}
+
+std::optional<Clock::duration> FullScreen::pollInterval() const {
+    if (!hold_.holding()) return std::nullopt;
+    return holdCheckInterval;
 }
 
 }  // namespace

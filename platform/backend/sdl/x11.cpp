@@ -93,4 +93,127 @@ void SurviveXErrors() {}
 
 #endif
 
+#if defined(SELVANE_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+
+bool X11InputHold::start(SDL_Window* window) {
+    stop();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    window_ = window;
+    display_ = d;
+    xWindow_ = info.info.x11.window;
+    // The window among the root window's children, whose order is the
+    // stacking order.
+    topLevel_ = xWindow_;
+    for (;;) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, topLevel_, &root, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        topLevel_ = parent;
+    }
+    // A window mapped over this one is told at once: SDL does not ask for
+    // that, and hands on what the X server tells once asked to.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(d, xWindow_, &attributes))
+        XSelectInput(d, xWindow_, attributes.your_event_mask | VisibilityChangeMask);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    takeBack();
+    return true;
+}
+
+void X11InputHold::stop() {
+    if (!window_) return;
+    auto* d = static_cast<Display*>(display_);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    XUngrabPointer(d, CurrentTime);
+    XFlush(d);
+    window_ = nullptr;
+}
+
+void X11InputHold::takeBack() {
+    if (!window_) return;
+    auto* d = static_cast<Display*>(display_);
+    // Owner events: the keys and the pointer go to the program's window as
+    // they would without the grab.
+    const int keyboard = XGrabKeyboard(d, xWindow_, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int pointer = XGrabPointer(d, xWindow_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    // Unmapped by another client, before SDL has told: mapped again; the
+    // grabs follow once it shows.
+    if (keyboard == GrabNotViewable || pointer == GrabNotViewable) XMapRaised(d, xWindow_);
+    raise();
+    XFlush(d);
+}
+
+void X11InputHold::raise() {
+    auto* d = static_cast<Display*>(display_);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return;
+    const bool onTop = count > 0 && children[count - 1] == topLevel_;
+    if (children) XFree(children);
+    if (!onTop) XRaiseWindow(d, topLevel_);
+}
+
+bool X11InputHold::event(const SDL_Event& event) {
+    if (!window_) return false;
+    switch (event.type) {
+    case SDL_SYSWMEVENT: {
+        const SDL_SysWMmsg* msg = event.syswm.msg;
+        if (msg && msg->subsystem == SDL_SYSWM_X11) {
+            const XEvent& x = msg->msg.x11.event;
+            if (x.type == VisibilityNotify && x.xvisibility.window == xWindow_ &&
+                x.xvisibility.state != VisibilityUnobscured) {
+                raise();
+                XFlush(static_cast<Display*>(display_));
+            }
+        }
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID != SDL_GetWindowID(window_)) return false;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_HIDDEN:
+            // Another client unmapped the window, and the X server let the
+            // grabs go with it.
+            SDL_ShowWindow(window_);
+            SDL_RaiseWindow(window_);
+            takeBack();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Another client took the focus, and SDL let its grabs go.
+            SDL_SetWindowInputFocus(window_);
+            takeBack();
+            break;
+        // SDL lets the pointer go, or the keyboard, as it takes in the
+        // focus or the pointer's coming and going.
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_SHOWN: takeBack(); break;
+        default: break;
+        }
+        return false;
+    case SDL_MOUSEBUTTONUP:
+        // SDL's capture of the pointer for a press ends with the release.
+        takeBack();
+        return false;
+    default: return false;
+    }
+}
+
+#else
+
+bool X11InputHold::start(SDL_Window*) { return false; }
+void X11InputHold::stop() {}
+bool X11InputHold::event(const SDL_Event&) { return false; }
+void X11InputHold::takeBack() {}
+void X11InputHold::raise() {}
+
+#endif
+
 }  // namespace platform::sdl

@@ -193,6 +193,13 @@ LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
             EndSaver(hWnd);
         break;
     }
+    case SaverInput::closeAsked:
+        // The system keeps the password: a close from elsewhere ends the
+        // saver as a key does, and the preview goes with its pane.
+        if (library.closing || library.preview)
+            break;
+        EndSaver(hWnd);
+        return 0;
     case SaverInput::refused:
         // In the settings' preview pane the system's commands are the pane's.
         if (!library.preview)
