@@ -417,16 +417,13 @@ BOOL WINAPI MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dw
     if ((dwFlags & ~static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0)
         return Fail(ERROR_INVALID_PARAMETER);
     struct stat standing {};
-    const bool taken = ::lstat(lpNewFileName, &standing) == 0;
-    if (taken && S_ISDIR(standing.st_mode)) return Fail(ERROR_ACCESS_DENIED);  // never replaced
+    if (::lstat(lpNewFileName, &standing) == 0 && S_ISDIR(standing.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);  // never replaced
     if (dwFlags & MOVEFILE_REPLACE_EXISTING) {
         // rename(2) replaces in one step: the new name always leads to a file.
         if (::rename(lpExistingFileName, lpNewFileName) != 0) return Fail(ErrorFrom(errno, ERROR_ACCESS_DENIED));
-    } else if (::renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName, RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL)
-            return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFrom(errno, ERROR_ACCESS_DENIED));
-        // A file system that cannot rename without replacing: a second
-        // name that only a free name takes, then the first goes.
+    } else {
+        // A second name, which only a free name takes, then the first goes.
         if (::link(lpExistingFileName, lpNewFileName) != 0)
             return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFrom(errno, ERROR_ACCESS_DENIED));
         ::unlink(lpExistingFileName);
