@@ -80,9 +80,9 @@ TEST(ExportFrames, APictureThatHoldsForEverIsTheLastThereIs) {
 TEST(ExportFrames, StopsAtThePictureItCannotWrite) {
     PrivateWindows windows("export-blocked");
     ASSERT_EQ(mkfifo(windows.file("w-2.png").c_str(), 0600), 0);
-    const auto run = RunSaver(
-        {"--export=64x48", windows.file("w.png").string(), "--frames=3", startTime, "--set=TimeOnScreen=1"},
-        windows.dir());
+    const auto run = RunSaver({"--export=64x48", windows.file("w.png").string(), "--frames=3", startTime,
+                               "--set=TimeOnScreen=1"},
+                              windows.dir());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("w-2.png: cannot write the snapshot: it is a FIFO"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("pictures asked for"), std::string::npos) << run.err;
