@@ -19,9 +19,7 @@ set(selvane_c_programs saver install)
 # source tree.
 set(selvane_cxx_library_allowed
   saver/clouds/fast.cpp
-  saver/clouds/eight_lanes.cpp
-  # until the installer's rename is a KERNEL call
-  install/install.cpp)
+  saver/clouds/eight_lanes.cpp)
 
 function(selvane_program_files source_dir out)
   set(found)

@@ -5,18 +5,20 @@
  * and a message box tells how it went. Nothing else is touched: the saver
  * writes its own settings when it first runs.
  *
- * The copy never leaves a broken saver behind. It goes to a temporary file
- * beside the destination, which is written out to the disk and only then
- * renamed over the destination; a copy that fails part way (a full disk,
- * a read error) is thrown away and the old copy stays as it was.
+ * The copy never leaves a broken saver behind, nor anything else. It goes
+ * to a temporary file of its own beside the destination: a new file, of a
+ * name that no other file has, that this installer alone holds open while
+ * it writes it out to the disk and renames it over the destination. A copy
+ * that fails part way (a full disk, a read error) is thrown away and the
+ * old copy stays as it was. An installer that was killed cannot throw its
+ * file away: the next one does, since no one holds it any longer.
  */
 #include <windows.h>
 #include <windowsx.h>
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
 
 #include "resource.h"
 
@@ -30,6 +32,16 @@
 #define PATH_SEPARATOR '\\'
 #else
 #define PATH_SEPARATOR '/'
+#endif
+
+/* Where a program may be run only by leave of the file itself, the copy
+ * takes that leave from the saver, its template. Windows needs none (the
+ * name says it), and would take the saver's read-only attribute too. */
+#define NO_TEMPLATE ((HANDLE)0)
+#ifdef _WIN32
+#define RUN_TEMPLATE(hSource) NO_TEMPLATE
+#else
+#define RUN_TEMPLATE(hSource) (hSource)
 #endif
 
 /* The overwrite question puts 36 characters around the destination path and
@@ -51,6 +63,15 @@
 #define RESULT_DONE 1
 #define RESULT_CANCELLED 1
 
+/* A temporary file is named TEMPORARY_PREFIX, eight hexadecimal digits and
+ * TEMPORARY_SUFFIX, a name that only an installer gives; it fits wherever
+ * the destination does. So many numbers are tried for a name that no file
+ * has. */
+#define TEMPORARY_PREFIX "~selvane-install-"
+#define TEMPORARY_DIGITS 8
+#define TEMPORARY_SUFFIX ".tmp"
+#define TEMPORARY_ATTEMPTS 100
+
 static const char szTitle[] = "Selvane Installation";
 static const char szNoWindowsDirectory[] = "Installation failed (1)";
 static const char szDirectoryTooLong[] = "Installation failed (2)";
@@ -60,9 +81,8 @@ static const char szInstalled[] = "Selvane screen saver was successfully install
 static const char szOverwriteFormat[] = "The file %s already exists.\nOverwrite?";
 static const char szJoinFormat[] = "%s%s";
 static const char szSaverFile[] = "selvane.scr";
-/* The copy in the making, beside the destination; no longer than the name
- * of the saver, so that it fits wherever the destination does. */
-static const char szTemporaryFile[] = "selvane.$$$";
+static const char szTemporaryPattern[] = TEMPORARY_PREFIX "*" TEMPORARY_SUFFIX;
+static const char szTemporaryFormat[] = "%s" TEMPORARY_PREFIX "%08lX" TEMPORARY_SUFFIX;
 
 /* What --help says of the program, beside the platform's options: no
  * arguments of its own (the first line), then what it does. */
@@ -81,8 +101,9 @@ BOOL CALLBACK InstallDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
  * file name, makes a destination path that the buffers can hold. */
 static BOOL DestinationFits(LPCSTR lpszDir, LPCSTR lpszFile)
 {
-    size_t length = std::strlen(lpszDir) + std::strlen(lpszFile);
-    if (lpszDir[0] == '\0' || lpszDir[std::strlen(lpszDir) - 1] != PATH_SEPARATOR) length++;
+    size_t length = strlen(lpszDir) + strlen(lpszFile);
+    if (lpszDir[0] == '\0' || lpszDir[strlen(lpszDir) - 1] != PATH_SEPARATOR)
+        length++;
     return length <= MAX_DESTINATION_PATH;
 }
 
@@ -90,27 +111,8 @@ static BOOL DestinationFits(LPCSTR lpszDir, LPCSTR lpszFile)
  * path would not fit. */
 static BOOL JoinPath(LPSTR lpszPath, size_t size, LPCSTR lpszDir, LPCSTR lpszFile)
 {
-    int length = std::snprintf(lpszPath, size, szJoinFormat, lpszDir, lpszFile);
+    int length = snprintf(lpszPath, size, szJoinFormat, lpszDir, lpszFile);
     return length >= 0 && (size_t)length < size;
-}
-
-/* The copy can be run as the source could: it gets the source's run bits
- * wherever it can be read. */
-static BOOL KeepRunBits(LPCSTR lpszSource, LPCSTR lpszCopy)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::perms source = fs::status(lpszSource, ec).permissions();
-    if (ec) return FALSE;
-    const fs::perms copy = fs::status(lpszCopy, ec).permissions();
-    if (ec) return FALSE;
-    fs::perms run = fs::perms::none;
-    if ((source & copy & fs::perms::owner_read) != fs::perms::none) run |= source & fs::perms::owner_exec;
-    if ((source & copy & fs::perms::group_read) != fs::perms::none) run |= source & fs::perms::group_exec;
-    if ((source & copy & fs::perms::others_read) != fs::perms::none) run |= source & fs::perms::others_exec;
-    if (run == fs::perms::none) return TRUE;
-    fs::permissions(lpszCopy, run, fs::perm_options::add, ec);
-    return !ec;
 }
 
 /* Asks before an existing copy is overwritten; FALSE when the user declines. */
@@ -118,40 +120,137 @@ static BOOL MayOverwrite(LPCSTR lpszDest)
 {
     MessageBeep(MB_ICONASTERISK);
     /* A question that does not fit is not asked: nothing is overwritten. */
-    int length = std::snprintf(szText, sizeof szText, szOverwriteFormat, lpszDest);
-    if (length < 0 || (size_t)length >= sizeof szText) return FALSE;
+    int length = snprintf(szText, sizeof szText, szOverwriteFormat, lpszDest);
+    if (length < 0 || (size_t)length >= sizeof szText)
+        return FALSE;
     return MessageBox(NO_OWNER, szText, szTitle, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
-/* Whether an existing destination could be opened for writing, asked
- * without changing it: a read-only file or a directory cannot. */
+/* Opens a file that is there, for reading or writing, without changing it
+ * and without waiting on it; INVALID_HANDLE_VALUE when it is not a file of
+ * the disk (a FIFO or a device writes or reads for ever). */
+static HANDLE OpenDiskFile(LPCSTR lpszPath, DWORD dwAccess)
+{
+    HANDLE hFile = CreateFile(lpszPath, dwAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NO_TEMPLATE);
+    if (hFile != INVALID_HANDLE_VALUE && GetFileType(hFile) != FILE_TYPE_DISK) {
+        CloseHandle(hFile);
+        hFile = INVALID_HANDLE_VALUE;
+    }
+    return hFile;
+}
+
+/* Whether the destination is absent, or a file that could be opened for
+ * writing, asked without changing it: a read-only file, a directory, a
+ * FIFO or a device cannot. */
 static BOOL DestinationWritable(LPCSTR lpszDest)
 {
     DWORD attributes = GetFileAttributes(lpszDest);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return TRUE;
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return FALSE;
-    HFILE hFile = _lopen(lpszDest, OF_WRITE);
-    if (hFile == HFILE_ERROR) return FALSE;
-    _lclose(hFile);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return TRUE;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        return FALSE;
+    HANDLE hFile = OpenDiskFile(lpszDest, GENERIC_WRITE);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    CloseHandle(hFile);
     return TRUE;
 }
 
-/* Copies the source stream into the file, and writes the file out to the
- * disk; the result of CopySaverFile for a failure, else COPY_DONE. */
-static int16_t CopyStream(FILE *source, HFILE hCopy)
+/* Whether a name is one that an installer gives its temporary file. */
+static BOOL IsTemporaryName(LPCSTR lpszName)
+{
+    size_t prefix = strlen(TEMPORARY_PREFIX);
+    size_t i;
+
+    if (strlen(lpszName) != prefix + TEMPORARY_DIGITS + strlen(TEMPORARY_SUFFIX) ||
+        strncmp(lpszName, TEMPORARY_PREFIX, prefix) != 0 ||
+        strcmp(lpszName + prefix + TEMPORARY_DIGITS, TEMPORARY_SUFFIX) != 0)
+        return FALSE;
+    for (i = prefix; i < prefix + TEMPORARY_DIGITS; i++) {
+        if (!((lpszName[i] >= '0' && lpszName[i] <= '9') || (lpszName[i] >= 'A' && lpszName[i] <= 'F')))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+/* Removes the temporary files that installers left in the directory when
+ * they were killed. A running installer holds its own file open for
+ * itself alone, so a file that opens so is no one's any longer; anything
+ * but a file of the disk under such a name is not an installer's. */
+static void RemoveLeftovers(LPCSTR lpszDir)
+{
+    char szPattern[PATH_BUFFER_SIZE];
+    char szLeftover[PATH_BUFFER_SIZE];
+    WIN32_FIND_DATA found;
+    HANDLE hFind;
+    HANDLE hLeftover;
+
+    if (!JoinPath(szPattern, sizeof szPattern, lpszDir, szTemporaryPattern))
+        return;
+    hFind = FindFirstFile(szPattern, &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!IsTemporaryName(found.cFileName) ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            !JoinPath(szLeftover, sizeof szLeftover, lpszDir, found.cFileName))
+            continue;
+        hLeftover = CreateFile(szLeftover, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, NO_TEMPLATE);
+        if (hLeftover == INVALID_HANDLE_VALUE)
+            continue;
+        if (GetFileType(hLeftover) == FILE_TYPE_DISK)
+            DeleteFile(szLeftover);
+        CloseHandle(hLeftover);
+    } while (FindNextFile(hFind, &found));
+    FindClose(hFind);
+}
+
+/* Makes the temporary file in the directory, a new one of a name no file
+ * has, and opens it for this installer alone (but for the rename and the
+ * removal of its own file); its path goes into lpszTemporary. */
+static HANDLE CreateTemporaryFile(LPCSTR lpszDir, LPSTR lpszTemporary, size_t size, HANDLE hTemplate)
+{
+    DWORD number = GetTickCount();
+    HANDLE hFile;
+    int attempt;
+    int length;
+
+    for (attempt = 0; attempt < TEMPORARY_ATTEMPTS; attempt++) {
+        /* Installers started together try different numbers after the
+         * first. */
+        number = number * 1103515245u + 12345u;
+        length = snprintf(lpszTemporary, size, szTemporaryFormat, lpszDir, (unsigned long)number);
+        if (length < 0 || (size_t)length >= size)
+            return INVALID_HANDLE_VALUE;
+        hFile = CreateFile(lpszTemporary, GENERIC_WRITE, FILE_SHARE_DELETE, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           hTemplate);
+        if (hFile != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return hFile;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+/* Copies the source into the copy and writes it out to the disk; the
+ * result of CopySaverFile for a failure, else COPY_DONE. */
+static int16_t CopyFileData(HANDLE hSource, HANDLE hCopy)
 {
     char buffer[COPY_BUFFER_SIZE];
-    int16_t result = COPY_DONE;
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, source)) != 0) {
-        if (_lwrite(hCopy, buffer, (UINT)count) != count) {
-            result = COPY_NO_DESTINATION;
+    DWORD count;
+    DWORD written;
+
+    for (;;) {
+        if (!ReadFile(hSource, buffer, sizeof buffer, &count, NULL))
+            return COPY_NO_SOURCE;
+        if (count == 0)
             break;
-        }
+        if (!WriteFile(hCopy, buffer, count, &written, NULL) || written != count)
+            return COPY_NO_DESTINATION;
     }
-    if (result == COPY_DONE && std::ferror(source)) result = COPY_NO_SOURCE;
-    if (_lclose(hCopy) != 0 && result == COPY_DONE) result = COPY_NO_DESTINATION;
-    return result;
+    if (!FlushFileBuffers(hCopy))
+        return COPY_NO_DESTINATION;
+    return COPY_DONE;
 }
 
 /* Copies the file, from the current directory, into the directory, which
@@ -160,50 +259,54 @@ static int16_t CopyStream(FILE *source, HFILE hCopy)
  * be written, 4 when the source could not be read. */
 int16_t CopySaverFile(LPSTR lpszDir, LPCSTR lpszFile)
 {
+    char szDir[PATH_BUFFER_SIZE];
     char szDest[PATH_BUFFER_SIZE];
     char szTemporary[PATH_BUFFER_SIZE];
+    HANDLE hSource;
+    HANDLE hCopy;
+    int16_t result;
 
-    size_t length = std::strlen(lpszDir);
-    if (length == 0) return COPY_NO_DESTINATION;
+    size_t length = strlen(lpszDir);
+    if (length == 0)
+        return COPY_NO_DESTINATION;
     if (lpszDir[length - 1] != PATH_SEPARATOR) {
-        if (length + 1 >= TEXT_BUFFER_SIZE) return COPY_NO_DESTINATION;
+        if (length + 1 >= TEXT_BUFFER_SIZE)
+            return COPY_NO_DESTINATION;
         lpszDir[length] = PATH_SEPARATOR;
         lpszDir[length + 1] = '\0';
     }
-    if (!JoinPath(szDest, sizeof szDest, lpszDir, lpszFile) ||
-        !JoinPath(szTemporary, sizeof szTemporary, lpszDir, szTemporaryFile))
+    /* The question takes the text buffer: the directory is kept apart. */
+    if (!JoinPath(szDest, sizeof szDest, lpszDir, lpszFile) || !JoinPath(szDir, sizeof szDir, lpszDir, ""))
         return COPY_NO_DESTINATION;
 
-    if (GetFileAttributes(szDest) != INVALID_FILE_ATTRIBUTES && !MayOverwrite(szDest)) return COPY_DECLINED;
+    RemoveLeftovers(szDir);
+    if (GetFileAttributes(szDest) != INVALID_FILE_ATTRIBUTES && !MayOverwrite(szDest))
+        return COPY_DECLINED;
 
     /* The source first: without it the old copy is left alone. */
-    DWORD sourceAttributes = GetFileAttributes(lpszFile);
-    if (sourceAttributes != INVALID_FILE_ATTRIBUTES && (sourceAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    hSource = OpenDiskFile(lpszFile, GENERIC_READ);
+    if (hSource == INVALID_HANDLE_VALUE)
         return COPY_NO_SOURCE;
-    FILE *source = std::fopen(lpszFile, "rb");
-    if (source == NULL) return COPY_NO_SOURCE;
-
     if (!DestinationWritable(szDest)) {
-        std::fclose(source);
+        CloseHandle(hSource);
         return COPY_NO_DESTINATION;
     }
-    HFILE hCopy = _lcreat(szTemporary, 0);
-    if (hCopy == HFILE_ERROR) {
-        std::fclose(source);
+    hCopy = CreateTemporaryFile(szDir, szTemporary, sizeof szTemporary, RUN_TEMPLATE(hSource));
+    if (hCopy == INVALID_HANDLE_VALUE) {
+        CloseHandle(hSource);
         return COPY_NO_DESTINATION;
     }
 
     SetCursor(LoadCursor(0, IDC_WAIT));
-    int16_t result = CopyStream(source, hCopy);
-    std::fclose(source);
-
-    if (result == COPY_DONE && !KeepRunBits(lpszFile, szTemporary)) result = COPY_NO_DESTINATION;
-    /* A rename replaces the old copy in one step (std::rename of the C
-     * library would not replace it on every system). */
-    std::error_code ec;
-    if (result == COPY_DONE) std::filesystem::rename(szTemporary, szDest, ec);
-    if (result == COPY_DONE && ec) result = COPY_NO_DESTINATION;
-    if (result != COPY_DONE) std::remove(szTemporary);
+    result = CopyFileData(hSource, hCopy);
+    CloseHandle(hSource);
+    /* The rename replaces the old copy in one step. The file is still held
+     * meanwhile, so no other installer takes it for one left behind. */
+    if (result == COPY_DONE && !MoveFileEx(szTemporary, szDest, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        result = COPY_NO_DESTINATION;
+    if (result != COPY_DONE)
+        DeleteFile(szTemporary);
+    CloseHandle(hCopy);
     return result;
 }
 
@@ -228,7 +331,7 @@ static void Install_OnContinue(HWND hDlg)
     }
     int16_t code = CopySaverFile(szText, szSaverFile);
     if (code > 0) {
-        std::snprintf(szText, sizeof szText, szFailedFormat, code);
+        snprintf(szText, sizeof szText, szFailedFormat, code);
         FailInstall(hDlg, szText);
     } else if (code < 0) {
         FailInstall(hDlg, szInterrupted);

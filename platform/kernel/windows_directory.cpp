@@ -1,14 +1,10 @@
-// GetWindowsDirectory and GetFileAttributes.
+// GetWindowsDirectory.
 //
 // The Windows directory is $WINDIR when it is set and not empty; otherwise a
 // per-user directory under the XDG data home, so that the programs' INI
 // files live with the user's other application data.
 #include <windows.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -77,18 +73,6 @@ UINT WINAPI GetWindowsDirectory(LPSTR lpBuffer, UINT uSize) {
     }
     std::memcpy(lpBuffer, dir->c_str(), length + 1u);
     return length;
-}
-
-DWORD WINAPI GetFileAttributes(LPCSTR lpFileName) {
-    if (lpFileName == nullptr || lpFileName[0] == '\0') return INVALID_FILE_ATTRIBUTES;
-    struct stat st {};
-    if (::stat(lpFileName, &st) != 0) return INVALID_FILE_ATTRIBUTES;
-    DWORD attributes = 0;
-    // Read-only as the owner sees it from the mode, so that it holds for
-    // every user alike (root can write anything).
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
-    if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
 }  // extern "C"

@@ -57,7 +57,8 @@ TEST(InstallOnTheRealScreen, ContinueCopiesTheSaver) {
     ASSERT_TRUE(code.has_value()) << "the installer did not end after its box";
     EXPECT_EQ(*code, 1);
     EXPECT_TRUE(ReadFileBytes(installed) == ReadFileBytes(saverPath)) << "the installed saver is not the built one";
-    EXPECT_FALSE(fs::exists(root / "windows" / "selvane.$$$"));
+    for (const auto& entry : fs::directory_iterator(root / "windows"))
+        EXPECT_EQ(entry.path().filename(), "selvane.scr") << "the installer left " << entry.path();
 }
 
 }  // namespace

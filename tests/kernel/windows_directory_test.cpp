@@ -1,4 +1,4 @@
-// Where the Windows directory is, and file attributes.
+// Where the Windows directory is.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -118,25 +118,6 @@ TEST(WindowsDirectory, NoneToBeHadGivesZero) {
         char buffer[256];
         EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), 0u);
     }
-    std::filesystem::remove_all(base);
-}
-
-TEST(FileAttributes, TellWhatIsThere) {
-    const std::string base = Base() + "/attributes";
-    std::filesystem::create_directories(base);
-    const std::string file = base + "/file", readOnly = base + "/read-only";
-    for (const std::string& name : {file, readOnly}) {
-        std::FILE* f = std::fopen(name.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fclose(f);
-    }
-    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
-
-    EXPECT_EQ(GetFileAttributes((base + "/absent").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(GetFileAttributes(""), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(GetFileAttributes(file.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(GetFileAttributes(readOnly.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    EXPECT_TRUE(GetFileAttributes(base.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     std::filesystem::remove_all(base);
 }
 

@@ -2,6 +2,8 @@
 // (--export), and settings given for one run (--set).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -71,6 +73,21 @@ TEST(ExportFrames, APictureThatHoldsForEverIsTheLastThereIs) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("finished 1 of the 2 pictures"), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::exists(windows.file("w-1.png")));
+}
+
+// A picture that cannot be written (here a FIFO in its place; a full disk
+// alike) ends the export there with its message: no picture after it.
+TEST(ExportFrames, StopsAtThePictureItCannotWrite) {
+    PrivateWindows windows("export-blocked");
+    ASSERT_EQ(mkfifo(windows.file("w-2.png").c_str(), 0600), 0);
+    const auto run = RunSaver({"--export=64x48", windows.file("w.png").string(), "--frames=3", startTime,
+                               "--set=TimeOnScreen=1"},
+                              windows.dir());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("w-2.png: cannot write the snapshot: it is a FIFO"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("pictures asked for"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(windows.file("w-1.png")));
+    EXPECT_FALSE(std::filesystem::exists(windows.file("w-3.png"))) << "a picture after the gap";
 }
 
 struct BadCommand {

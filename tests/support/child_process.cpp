@@ -340,6 +340,12 @@ void ChildProcess::stop() {
     }
 }
 
+bool ChildProcess::signal(int number) {
+    if (pid_ <= 0) return false;
+    SignalGroup(pid_, number);
+    return true;
+}
+
 bool HaveProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (!path) return false;

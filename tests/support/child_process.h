@@ -64,6 +64,9 @@ public:
     // Ends the program's process group: SIGTERM, then SIGKILL when it does
     // not go.
     void stop();
+    // Sends the signal to the program's process group (SIGKILL, SIGSTOP,
+    // SIGCONT); false once it has ended.
+    bool signal(int number);
 
 private:
     void reap(int status);

@@ -478,6 +478,9 @@ TEST_F(WindowsBuild, InstallerCopiesTheSaverIntoTheWindowsDirectory) {
     fs::create_directories(current);
     fs::copy_file(Program("selvane.scr"), current / "selvane.scr", fs::copy_options::overwrite_existing);
     fs::remove(installed);
+    // The temporary file that a killed installer left: no one holds it.
+    const fs::path leftover = WindowsDirectory() / "~selvane-install-0000ABCD.tmp";
+    std::ofstream(leftover, std::ios::binary) << "half a copy";
 
     // Continue, then the box that tells it went well.
     auto install = Start({Program("install.exe").string()}, current.string());
@@ -488,6 +491,7 @@ TEST_F(WindowsBuild, InstallerCopiesTheSaverIntoTheWindowsDirectory) {
     ASSERT_TRUE(code.has_value()) << "the installer did not end after its box";
     EXPECT_EQ(*code, 1);
     EXPECT_EQ(e2e::ReadFileBytes(installed.string()), e2e::ReadFileBytes(Program("selvane.scr").string()));
+    EXPECT_FALSE(fs::exists(leftover)) << "the file a killed installer left is still there";
 
     // A copy that is there already is replaced, once the user says Yes.
     std::ofstream(current / "selvane.scr", std::ios::binary) << "a newer saver";
@@ -501,7 +505,8 @@ TEST_F(WindowsBuild, InstallerCopiesTheSaverIntoTheWindowsDirectory) {
     code = install->waitForExit(20s);
     ASSERT_TRUE(code.has_value()) << "the installer did not end after its box";
     EXPECT_EQ(*code, 1);
-    EXPECT_FALSE(fs::exists(WindowsDirectory() / "selvane.$$$"));
+    for (const auto& entry : fs::directory_iterator(WindowsDirectory()))
+        EXPECT_NE(entry.path().filename().string().rfind("~selvane-install-", 0), 0u) << entry.path() << " is left";
 }
 
 TEST_F(WindowsBuild, SaverUnitTestsPassOnWindows) {

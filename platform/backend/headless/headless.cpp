@@ -78,7 +78,12 @@ void HeadlessBackend::timerSet() {
 }
 
 void HeadlessBackend::exportPicture() {
+    const size_t errors = snapshotErrors_.size();
     snapshot(exportFileName(++exported_));
+    // A picture that cannot be written (a full disk, a FIFO in its place)
+    // ends the export there, with its message: the pictures written are
+    // the first ones, without a gap.
+    if (snapshotErrors_.size() != errors) exportFrames_ = exported_;
     exportedVersion_ = screen_.version();
     exportDeadline_ = now_ + exportPatienceMs * unitsPerMs;
     // The last picture is written: the program is asked to close, as the
