@@ -120,6 +120,8 @@ OpenedBackend OpenSdl(const StartOptions& options) {
     }
     return opened;
 }
+
+bool FinishSdl(Backend& backend, std::string&) { return SdlRunShown(backend); }
 #endif
 
 constexpr BackendDriver drivers[] = {
@@ -130,7 +132,7 @@ constexpr BackendDriver drivers[] = {
     {"web", false, OpenWeb, FinishWeb},
 #endif
 #ifdef SELVANE_HAVE_SDL
-    {"sdl", false, OpenSdl, nullptr},
+    {"sdl", false, OpenSdl, FinishSdl},
 #endif
 };
 

@@ -141,6 +141,21 @@ TEST_F(HostWindowTest, AResizedWindowIsDrawnAtItsNewSize) {
     EXPECT_EQ(saver->waitForExit(0ms), std::optional<int>(0));
 }
 
+// A window resized past the largest screen the saver can have ends it
+// with 1 and the reason, not as a run that went well.
+TEST_F(HostWindowTest, AWindowGrownPastTheLargestScreenEndsWithOne) {
+    TestWindow window(display_, 20, 20, 160, 120);
+    ASSERT_TRUE(window.made());
+    auto saver = StartSaver({"--window-id", window.id()});
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(saver->running());
+    window.resize(32767, 32767);
+    const std::optional<int> code = saver->waitForExit(pictureLimit);
+    ASSERT_TRUE(code.has_value()) << "the saver went on in a window larger than any screen";
+    EXPECT_EQ(*code, 1);
+    EXPECT_NE(ReadFileBytes(dir_ / "saver.log").find("16384"), std::string::npos) << ReadFileBytes(dir_ / "saver.log");
+}
+
 #endif
 
 struct WrongId {

@@ -136,6 +136,7 @@ bool HostWindow::takeNewSize() {
     std::string error;
     if (!openAtSize(core_.screen->kind(), error)) {
         std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
+        core_.lost = true;
         return false;
     }
     return true;

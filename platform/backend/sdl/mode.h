@@ -82,6 +82,7 @@ struct Core {
     bool exposed = false;       // the windows are to be drawn again whole
     uint64_t shownVersion = 0;  // the screen's version that the windows show
     bool holding = false;       // a protected saver holds the keyboard and the pointer
+    bool lost = false;          // the display can show the program no more: the run fails
 
     // An event at the pointer's place, such as a close request.
     void pushAtCursor(InputEvent::Kind kind);

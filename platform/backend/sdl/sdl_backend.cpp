@@ -197,6 +197,7 @@ private:
 
 class SdlBackend final : public Backend, public DesktopHost {
 public:
+    bool shownToTheEnd() const { return !core_.lost; }
     bool open(const SdlOptions& options, std::string& error);
     ~SdlBackend() override;
 
@@ -557,5 +558,7 @@ std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string
     if (!backend->open(options, error)) return nullptr;
     return backend;
 }
+
+bool SdlRunShown(Backend& backend) { return static_cast<SdlBackend&>(backend).shownToTheEnd(); }
 
 }  // namespace platform

@@ -31,4 +31,9 @@ struct SdlOptions {
 // when there is no display to open.
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error);
 
+// Once the program has ended: false when the display could no longer show
+// it (the host window took a size that no screen may have); the reason has
+// been reported.
+bool SdlRunShown(Backend& backend);
+
 }  // namespace platform
