@@ -141,6 +141,27 @@ TEST_F(HostWindowTest, AResizedWindowIsDrawnAtItsNewSize) {
     EXPECT_EQ(saver->waitForExit(0ms), std::optional<int>(0));
 }
 
+// The daemon's window keeps to the pace of a 60 Hz display: moving clouds
+// scroll at 60 steps a second there too, not as fast as the processor can.
+TEST_F(HostWindowTest, TheWindowIsPacedAt60Hz) {
+    TestWindow window(display_, 20, 20, 160, 120);
+    ASSERT_TRUE(window.made());
+    std::ofstream(dir_ / "control.ini") << "[ScreenSaver.Selvane]\nSpecialEffects=1\n";
+    test_support::EnvironmentChanges environment = Environment();
+    environment["SELVANE_SDL_REPORT"] = "1";
+    ChildProcess saver({saverPath, "--window-id", window.id()}, environment, (dir_ / "saver.log").string());
+    ASSERT_TRUE(saver.started());
+    std::string report;
+    const auto deadline = std::chrono::steady_clock::now() + pictureLimit;
+    while (report.find("pacing") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        report = ReadFileBytes(dir_ / "saver.log");
+    }
+    EXPECT_NE(report.find("pacing 60 Hz"), std::string::npos) << report;
+    saver.stop();
+    EXPECT_EQ(saver.waitForExit(0ms), std::optional<int>(0));
+}
+
 // A window resized past the largest screen the saver can have ends it
 // with 1 and the reason, not as a run that went well.
 TEST_F(HostWindowTest, AWindowGrownPastTheLargestScreenEndsWithOne) {

@@ -80,6 +80,9 @@ bool HostWindow::openAtSize(DisplayKind kind, std::string& error) {
     if (!window_.size(width, height)) SDL_GetWindowSize(part.window.get(), &width, &height);
     if (!Screen::sizeFits("the window", width, height, error)) return false;
     core_.screen = std::make_unique<Screen>(kind, width, height);
+    // The daemon's window keeps to the pace of a 60 Hz display, as full
+    // screen does, whatever its monitor: the daemon does not say which it is.
+    core_.period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / PacingRate({})));
     // SDL's own renderer: a graphics context on another's window could
     // change what that window is.
     part.presenter =
