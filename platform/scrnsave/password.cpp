@@ -168,6 +168,34 @@ BOOL CALLBACK EnterPasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     return FALSE;
 }
 
+// What OK finds in the change dialog's three fields. The fields are emptied
+// and every copy of what they held is wiped before this returns, so that no
+// typed text is in memory while a message box is up.
+struct ChangeAsked {
+    bool oldRight = false;  // the old password is right, or none is stored
+    bool same = false;      // the two new ones are the same
+    bool removes = false;   // the new one is empty
+    bool hashed = false;    // `made` holds the new one's hash
+    char made[hashBufferSize] = {};
+};
+
+ChangeAsked ReadChange(HWND dlg) {
+    ChangeAsked asked;
+    Secret old, fresh, again;
+    ReadField(dlg, IDC_OLD_PASSWORD, old);
+    ReadField(dlg, IDC_NEW_PASSWORD, fresh);
+    ReadField(dlg, IDC_RETYPE_PASSWORD, again);
+    for (int id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD})
+        ClearField(dlg, id);
+    char hash[hashBufferSize];
+    asked.oldRight = !StoredPassword(hash, sizeof hash) || PasswordMatches(old.text, hash);
+    asked.same = ConstantTimeEqual(fresh.text, again.text);
+    asked.removes = fresh.text[0] == '\0';
+    if (asked.oldRight && asked.same && !asked.removes)
+        asked.hashed = HashPassword(fresh.text, asked.made, sizeof asked.made);
+    return asked;
+}
+
 // "/a". A wrong old password or two different new ones leave the dialog
 // open, with the fields to type again, and change nothing.
 BOOL CALLBACK ChangePasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -198,32 +226,24 @@ BOOL CALLBACK ChangePasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
         if (wParam != IDOK)
             break;
         {
-            Secret old, fresh, again;
-            ReadField(dlg, IDC_OLD_PASSWORD, old);
-            ReadField(dlg, IDC_NEW_PASSWORD, fresh);
-            ReadField(dlg, IDC_RETYPE_PASSWORD, again);
-            for (int id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD})
-                ClearField(dlg, id);
-            char hash[hashBufferSize];
-            if (StoredPassword(hash, sizeof hash) && !PasswordMatches(old.text, hash)) {
+            const ChangeAsked asked = ReadChange(dlg);
+            if (!asked.oldRight) {
                 MessageBox(dlg, PasswordWrongText, PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
                 SetFocus(GetDlgItem(dlg, IDC_OLD_PASSWORD));
                 return TRUE;
             }
-            if (!ConstantTimeEqual(fresh.text, again.text)) {
+            if (!asked.same) {
                 MessageBox(dlg, PasswordMismatchText, PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
                 SetFocus(GetDlgItem(dlg, IsWindowEnabled(GetDlgItem(dlg, IDC_OLD_PASSWORD)) ? IDC_OLD_PASSWORD
                                                                                              : IDC_NEW_PASSWORD));
                 return TRUE;
             }
             const char* flag = "0";
-            if (fresh.text[0] == '\0') {
+            if (asked.removes) {
                 // No password: the key goes, and the saver is not protected.
                 WritePrivateProfileString(PasswordSection, PasswordKey, nullptr, IniFileName);
             } else {
-                char made[hashBufferSize];
-                if (!HashPassword(fresh.text, made, sizeof made) ||
-                    !WritePrivateProfileString(PasswordSection, PasswordKey, made, IniFileName)) {
+                if (!asked.hashed || !WritePrivateProfileString(PasswordSection, PasswordKey, asked.made, IniFileName)) {
                     MessageBox(dlg, "The password cannot be stored.", PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
                     return TRUE;
                 }

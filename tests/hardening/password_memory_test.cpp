@@ -1,0 +1,107 @@
+// What "/a" leaves in memory while one of its message boxes is up: nothing
+// of the three texts typed. The saver runs in the test's process; whenever a
+// box comes up, the live part of the stack (from the box's frame to the
+// stack's top, which holds every frame of the dialog that shows it) is
+// searched for each text.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/headless/events.h"
+#include "in_process_saver.h"
+
+namespace {
+
+using namespace hardening;
+
+// The stack's top (its highest address) on this thread.
+const char* StackTop() {
+    pthread_attr_t attr;
+    void* base = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+    pthread_attr_getstack(&attr, &base, &size);
+    pthread_attr_destroy(&attr);
+    return static_cast<const char*>(base) + size;
+}
+
+// Reads the stack byte by byte, its padding between locals too.
+__attribute__((no_sanitize("address"), noinline)) bool OnTheStack(const char* from, const std::string& text) {
+    const char* top = StackTop();
+    if (!top || from >= top) return false;
+    const size_t n = text.size();
+    for (const volatile char* p = from; p + n <= top; ++p) {
+        size_t i = 0;
+        while (i < n && p[i] == text[i]) ++i;
+        if (i == n) return true;
+    }
+    return false;
+}
+
+class WatchingBackend : public platform::HeadlessBackend {
+public:
+    using HeadlessBackend::HeadlessBackend;
+    std::vector<std::string> secrets;  // on the heap: the test's own frames hold none of them
+    std::vector<std::string> found;    // "BOX TEXT: SECRET" for each text found while a box was up
+
+    __attribute__((noinline)) int answerMessageBox(const platform::MessageBoxShown& box) override {
+        char here = 0;
+        for (const std::string& secret : secrets) {
+            if (OnTheStack(&here, secret)) found.push_back(box.text + ": " + secret);
+        }
+        return HeadlessBackend::answerMessageBox(box);
+    }
+};
+
+// "/a" on a saver protected by `stored`, with the three fields typed, OK,
+// and Escape once the box has been answered.
+std::vector<std::string> SecretsSeenWhileABoxIsUp(const std::string& stored, const std::string& old,
+                                                  const std::string& fresh, const std::string& again,
+                                                  std::vector<std::string>& boxes) {
+    PrivateWindows windows("password-memory");
+    char hash[platform::scrnsave::hashBufferSize];
+    EXPECT_TRUE(platform::scrnsave::HashPassword(stored.c_str(), hash, sizeof hash));
+    WriteFile(windows.file("control.ini"),
+              "[ScreenSaver.Selvane]\nPWProtected=1\n[ScreenSaver]\nPassword=" + std::string(hash) + "\n");
+
+    platform::HeadlessOptions options = Options(Screen{640, 480}, 10000);
+    const std::string events = "1 click-id " + std::to_string(IDC_OLD_PASSWORD) + "\n1.1 type " + old + "\n" +
+                               "1.2 click-id " + std::to_string(IDC_NEW_PASSWORD) + "\n1.3 type " + fresh + "\n" +
+                               "1.4 click-id " + std::to_string(IDC_RETYPE_PASSWORD) + "\n1.5 type " + again +
+                               "\n2 key RETURN\n3 key ESCAPE\n";
+    std::string error;
+    EXPECT_TRUE(platform::ParseEvents(events, "events", options.script, error)) << error;
+    WatchingBackend& backend = InstallFresh(std::make_unique<WatchingBackend>(std::move(options)));
+    backend.secrets = {old, fresh, again};
+    char commandLine[] = "/a";
+    EXPECT_EQ(WinMain(platform::ProgramInstance, 0, commandLine, SW_SHOW), 0);
+    for (const auto& box : platform::trace::Active()->messageBoxes) boxes.push_back(box.text);
+    return backend.found;
+}
+
+TEST(PasswordMemory, NoTypedTextIsInMemoryWhileAChangeDialogsBoxIsUp) {
+    struct Case {
+        const char* what;
+        std::string old, fresh, again;
+        const char* box;
+    } cases[] = {
+        {"a wrong old password", "Wrong-old-one-41", "First-new-one-52", "First-new-one-52", "old password"},
+        {"two different new ones", "Right-old-one-30", "Second-new-one-63", "Second-new-one-74", "new passwords"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> boxes;
+        const std::vector<std::string> found = SecretsSeenWhileABoxIsUp("Right-old-one-30", c.old, c.fresh, c.again,
+                                                                        boxes);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.box), std::string::npos) << boxes[0];
+        EXPECT_TRUE(found.empty()) << found.front();
+    }
+}
+
+}  // namespace
