@@ -196,6 +196,19 @@ ChangeAsked ReadChange(HWND dlg) {
     return asked;
 }
 
+// The new password's hash and the flag, which reach the file together; no
+// password removes the key and turns the flag off. The profile service keeps
+// writes back, so the file is asked to take them now: true only once they
+// are in it.
+bool StorePassword(const ChangeAsked& asked) {
+    if (!asked.removes && !asked.hashed)
+        return false;
+    const bool written =
+        WritePrivateProfileString(PasswordSection, PasswordKey, asked.removes ? nullptr : asked.made, IniFileName) &&
+        WritePrivateProfileString(SectionName, PasswordFlagKey, asked.removes ? "0" : "1", IniFileName);
+    return WritePrivateProfileString(nullptr, nullptr, nullptr, IniFileName) && written;
+}
+
 // "/a". A wrong old password or two different new ones leave the dialog
 // open, with the fields to type again, and change nothing.
 BOOL CALLBACK ChangePasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -238,18 +251,10 @@ BOOL CALLBACK ChangePasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
                                                                                              : IDC_NEW_PASSWORD));
                 return TRUE;
             }
-            const char* flag = "0";
-            if (asked.removes) {
-                // No password: the key goes, and the saver is not protected.
-                WritePrivateProfileString(PasswordSection, PasswordKey, nullptr, IniFileName);
-            } else {
-                if (!asked.hashed || !WritePrivateProfileString(PasswordSection, PasswordKey, asked.made, IniFileName)) {
-                    MessageBox(dlg, "The password cannot be stored.", PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
-                    return TRUE;
-                }
-                flag = "1";
+            if (!StorePassword(asked)) {
+                MessageBox(dlg, "The password cannot be stored.", PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
+                return TRUE;
             }
-            WritePrivateProfileString(SectionName, PasswordFlagKey, flag, IniFileName);
             EndDialog(dlg, IDOK);
             return TRUE;
         }

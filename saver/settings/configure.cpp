@@ -27,6 +27,8 @@
 /* The largest number a field holds. */
 #define FIELD_NUMBER_MAX 65535
 
+#define NOT_SAVED_TEXT_SIZE 256
+
 /* The texts of the additional psychedelic effects; an item's index in the
  * combo box is the value of PsycheExtra. */
 static const struct {
@@ -144,10 +146,24 @@ static BOOL Configure_OnInitDialog(HWND hDlg, HWND hwndFocus, LPARAM lParam)
     return TRUE;
 }
 
+/* The file could not take the settings: the dialog stays, so that the user
+ * can try again or leave it with Cancel. */
+static void SettingsNotSaved(HWND hDlg)
+{
+    char text[NOT_SAVED_TEXT_SIZE];
+
+    LoadString(hMainInstance, IDS_SETTINGS_NOT_SAVED, text, sizeof text);
+    MessageBeep(0);
+    MessageBox(hDlg, text, SectionName, MB_OK | MB_ICONEXCLAMATION);
+}
+
 static void Configure_OnOK(HWND hDlg)
 {
     SettingsFromControls(hDlg);
-    WriteSettings();
+    if (!WriteSettings()) {
+        SettingsNotSaved(hDlg);
+        return;
+    }
     EndDialog(hDlg, 1);
 }
 

@@ -102,12 +102,12 @@ static WORD ReadNumber(LPCSTR key, WORD defaultValue)
     return (WORD)GetPrivateProfileInt(SectionName, key, defaultValue, IniFileName);
 }
 
-static void WriteNumber(LPCSTR key, WORD value)
+static BOOL WriteNumber(LPCSTR key, WORD value)
 {
     char text[NUMBER_TEXT_SIZE];
 
     snprintf(text, sizeof text, "%u", (unsigned)value);
-    WritePrivateProfileString(SectionName, key, text, IniFileName);
+    return WritePrivateProfileString(SectionName, key, text, IniFileName);
 }
 
 static void PaletteKey(char *key, int n)
@@ -132,21 +132,24 @@ void ReadSettings(void)
     }
 }
 
-void WriteSettings(void)
+BOOL WriteSettings(void)
 {
     char key[PALETTE_KEY_SIZE];
     char text[PALETTE_TEXT_SIZE];
+    BOOL written = TRUE;
     int k;
     int n;
 
     for (k = 0; k < SETTING_KEY_COUNT; k++)
-        WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k]));
+        written = WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && written;
 
     for (n = 1; n <= PREDEFINED_SET_COUNT; n++) {
         PaletteKey(key, n);
         FormatPaletteText(&PaletteSets[n - 1], text, sizeof text);
-        WritePrivateProfileString(SectionName, key, text, IniFileName);
+        written = WritePrivateProfileString(SectionName, key, text, IniFileName) && written;
     }
+    /* The profile service keeps the writes back until it is asked. */
+    return WritePrivateProfileString(NULL, NULL, NULL, IniFileName) && written;
 }
 
 void LoadSettings(void)
@@ -167,5 +170,5 @@ void LoadSettings(void)
     /* Read first, test after: the first-run write stores the defaults of
      * absent keys together with the made-valid values of present ones. */
     if (ReadNumber(TIME_ON_SCREEN_KEY, FIRST_RUN_MARK) == FIRST_RUN_MARK)
-        WriteSettings();
+        (void)WriteSettings(); /* a file that cannot be written is read all the same */
 }

@@ -36,7 +36,9 @@ typedef struct tagSETTINGKEY {
 extern const SETTINGKEY SettingKeys[SETTING_KEY_COUNT];
 
 void ReadSettings(void);
-void WriteSettings(void);
+/* Writes every option and the palette sets 1 to 7, and has the file take
+ * them at once: TRUE when they are all in it. */
+BOOL WriteSettings(void);
 
 /* The defaults, as at process start. */
 void ResetSettings(void);
