@@ -1,7 +1,9 @@
 /*
  * configure.cpp -- the configuration dialog (dialog 2003): every option of
  * SaverSettings in a control, read from control.ini when the dialog opens
- * and written back, all of it, when the user leaves with OK.
+ * and written back when the user leaves with OK. The password flag is no
+ * control's: OK leaves it as the file holds it then, so that a password set
+ * with "/a" while the dialog is open stays set.
  *
  * The band above the controls shows a small picture drawn with the options
  * as they stand in the dialog (preview.cpp).
@@ -92,7 +94,7 @@ void SettingsFromControls(HWND hDlg)
     SaverSettings.ExcludeZero = (int16_t)IsChecked(hDlg, IDC_EXCLUDE_ZERO);
     extra = SendDlgItemMessage(hDlg, IDC_PSYCHE_EXTRA, CB_GETCURSEL, 0, 0);
     SaverSettings.PsycheExtra = (int16_t)(extra == CB_ERR ? PSYCHE_EXTRA_NONE : extra);
-    /* PWProtected stays as read: the password is not set here. */
+    /* PWProtected is not the dialog's: the password is set with "/a". */
 }
 
 /* --------------------------------------------------------- the messages */
@@ -160,7 +162,7 @@ static void SettingsNotSaved(HWND hDlg)
 static void Configure_OnOK(HWND hDlg)
 {
     SettingsFromControls(hDlg);
-    if (!WriteSettings()) {
+    if (!WriteShownSettings()) {
         SettingsNotSaved(hDlg);
         return;
     }

@@ -132,24 +132,53 @@ void ReadSettings(void)
     }
 }
 
-BOOL WriteSettings(void)
+/* The numbers of the section; the password flag only when asked. TRUE when
+ * every write was taken. */
+static BOOL WriteNumbers(BOOL withPasswordFlag)
+{
+    BOOL written = TRUE;
+    int k;
+
+    for (k = 0; k < SETTING_KEY_COUNT; k++) {
+        if (!withPasswordFlag && SettingKeys[k].field == &SaverSettings.PWProtected)
+            continue;
+        written = WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && written;
+    }
+    return written;
+}
+
+static BOOL WritePaletteSets(void)
 {
     char key[PALETTE_KEY_SIZE];
     char text[PALETTE_TEXT_SIZE];
     BOOL written = TRUE;
-    int k;
     int n;
-
-    for (k = 0; k < SETTING_KEY_COUNT; k++)
-        written = WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && written;
 
     for (n = 1; n <= PREDEFINED_SET_COUNT; n++) {
         PaletteKey(key, n);
         FormatPaletteText(&PaletteSets[n - 1], text, sizeof text);
         written = WritePrivateProfileString(SectionName, key, text, IniFileName) && written;
     }
-    /* The profile service keeps the writes back until it is asked. */
+    return written;
+}
+
+/* The profile service keeps writes back until it is asked to let them out. */
+static BOOL WritesTaken(BOOL written)
+{
     return WritePrivateProfileString(NULL, NULL, NULL, IniFileName) && written;
+}
+
+BOOL WriteSettings(void)
+{
+    BOOL written = WriteNumbers(TRUE);
+
+    written = WritePaletteSets() && written;
+    return WritesTaken(written);
+}
+
+BOOL WriteShownSettings(void)
+{
+    return WritesTaken(WriteNumbers(FALSE));
 }
 
 void LoadSettings(void)

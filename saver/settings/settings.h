@@ -39,6 +39,12 @@ void ReadSettings(void);
 /* Writes every option and the palette sets 1 to 7, and has the file take
  * them at once: TRUE when they are all in it. */
 BOOL WriteSettings(void);
+/* Writes the options that the configuration dialog shows and the user can
+ * change there, all but the password flag, which is the password dialog's,
+ * and the palette sets, which are changed in the file by hand: the file
+ * keeps what it holds for those, whatever another program wrote there
+ * while the dialog was open. TRUE when all are in the file. */
+BOOL WriteShownSettings(void);
 
 /* The defaults, as at process start. */
 void ResetSettings(void);
