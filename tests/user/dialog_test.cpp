@@ -99,6 +99,16 @@ protected:
     void Type(const std::string& text) {
         for (char c : text) Key(platform::KeyForCharacter(c), c);
     }
+    // A key that typed a character the code page cannot hold.
+    void Untypable() {
+        InputEvent e;
+        e.kind = InputEvent::Kind::keyDown;
+        e.untypable = true;
+        backend().queueInput(e);
+        e.kind = InputEvent::Kind::keyUp;
+        e.untypable = false;
+        backend().queueInput(e);
+    }
     void Mouse(InputEvent::Kind kind, int x, int y) {
         InputEvent e;
         e.kind = kind;
@@ -368,8 +378,12 @@ TEST_F(Dialogs, EditKeysSelectionAndLimit) {
         Type("XYZ");                                      // bcdXYZ: the limit of 6 stops nothing here
         Type("Q");                                        // refused: the field is full
         Key(VK_BACK, '\b');                               // bcdXY
+        Key(VK_HOME);
+        Untypable();                                      // refused aloud: the code page has no such character
+        Type("\xE9");                                     // é, which it has
         Key(VK_TAB, '\t');
         Type("no");                                       // the read-only field keeps its text
+        Untypable();                                      // and refuses nothing aloud
         Key(VK_RETURN, '\r');
     };
     onEnd = [&](HWND dlg) {
@@ -377,8 +391,9 @@ TEST_F(Dialogs, EditKeysSelectionAndLimit) {
         GetDlgItemText(dlg, 12, readOnly, sizeof readOnly);
     };
     EXPECT_EQ(Run(), IDOK);
-    EXPECT_STREQ(text, "bcdXY");
+    EXPECT_STREQ(text, "\xE9" "bcdXY");
     EXPECT_STREQ(readOnly, "fixed");
+    EXPECT_EQ(platform::trace::Active()->beeps.size(), 2u);  // "Q" at the limit, and the untypable key
 }
 
 std::vector<DialogItemTemplate> ScrollAndCombo() {

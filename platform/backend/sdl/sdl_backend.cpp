@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/code_page.h"
 #include "backend/desktop_host.h"
 #include "backend/scripted_run.h"
 #include "backend/sdl/desktop.h"
@@ -558,10 +559,9 @@ void SdlBackend::drag() {
 }
 
 void SdlBackend::typed(const char* utf8) {
-    const std::string text = sdl::TextInCodePage(utf8);
-    for (char c : text) {
+    for (char32_t c : TypedCharacters(utf8 ? utf8 : "")) {
         if (keyAwaitsText_ && !queue_.empty() && queue_.back().kind == InputEvent::Kind::keyDown) {
-            queue_.back().character = c;
+            SetTyped(queue_.back(), c);
             keyAwaitsText_ = false;
             continue;
         }
@@ -570,11 +570,11 @@ void SdlBackend::typed(const char* utf8) {
         InputEvent e;
         e.kind = InputEvent::Kind::keyDown;
         e.key = 0;
-        e.character = c;
+        SetTyped(e, c);
         push(e);
-        e.kind = InputEvent::Kind::keyUp;
-        e.character = 0;
-        push(e);
+        InputEvent up;
+        up.kind = InputEvent::Kind::keyUp;
+        push(up);
     }
     keyAwaitsText_ = false;
 }
