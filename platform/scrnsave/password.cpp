@@ -11,10 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace platform::scrnsave {
@@ -49,7 +46,6 @@ struct Secret {
     Secret& operator=(const Secret&) = delete;
     ~Secret() { explicit_bzero(text, sizeof text); }
 };
-
 
 void ReadField(HWND dlg, int id, Secret& secret) {
     GetDlgItemText(dlg, id, secret.text, sizeof secret.text);
