@@ -161,8 +161,11 @@ static void SettingsNotSaved(HWND hDlg)
 
 static void Configure_OnOK(HWND hDlg)
 {
+    BOOL written;
+
     SettingsFromControls(hDlg);
-    if (!WriteShownSettings()) {
+    written = WriteShownSettings();
+    if (!FlushSettings() || !written) {
         SettingsNotSaved(hDlg);
         return;
     }

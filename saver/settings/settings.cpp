@@ -162,23 +162,21 @@ static BOOL WritePaletteSets(void)
     return written;
 }
 
-/* The profile service keeps writes back until it is asked to let them out. */
-static BOOL WritesTaken(BOOL written)
-{
-    return WritePrivateProfileString(NULL, NULL, NULL, IniFileName) && written;
-}
-
 BOOL WriteSettings(void)
 {
     BOOL written = WriteNumbers(TRUE);
 
-    written = WritePaletteSets() && written;
-    return WritesTaken(written);
+    return WritePaletteSets() && written;
 }
 
 BOOL WriteShownSettings(void)
 {
-    return WritesTaken(WriteNumbers(FALSE));
+    return WriteNumbers(FALSE);
+}
+
+BOOL FlushSettings(void)
+{
+    return WritePrivateProfileString(NULL, NULL, NULL, IniFileName);
 }
 
 void LoadSettings(void)
@@ -199,5 +197,5 @@ void LoadSettings(void)
     /* Read first, test after: the first-run write stores the defaults of
      * absent keys together with the made-valid values of present ones. */
     if (ReadNumber(TIME_ON_SCREEN_KEY, FIRST_RUN_MARK) == FIRST_RUN_MARK)
-        (void)WriteSettings(); /* a file that cannot be written is read all the same */
+        WriteSettings();
 }

@@ -36,15 +36,18 @@ typedef struct tagSETTINGKEY {
 extern const SETTINGKEY SettingKeys[SETTING_KEY_COUNT];
 
 void ReadSettings(void);
-/* Writes every option and the palette sets 1 to 7, and has the file take
- * them at once: TRUE when they are all in it. */
+/* Writes every option and the palette sets 1 to 7: TRUE when the profile
+ * service took every write. */
 BOOL WriteSettings(void);
 /* Writes the options that the configuration dialog shows and the user can
  * change there, all but the password flag, which is the password dialog's,
  * and the palette sets, which are changed in the file by hand: the file
  * keeps what it holds for those, whatever another program wrote there
- * while the dialog was open. TRUE when all are in the file. */
+ * while the dialog was open. TRUE when every write was taken. */
 BOOL WriteShownSettings(void);
+/* The profile service keeps writes back and makes them later: this has the
+ * file take those made so far now. TRUE when they are in it. */
+BOOL FlushSettings(void);
 
 /* The defaults, as at process start. */
 void ResetSettings(void);
