@@ -161,11 +161,8 @@ static void SettingsNotSaved(HWND hDlg)
 
 static void Configure_OnOK(HWND hDlg)
 {
-    BOOL written;
-
     SettingsFromControls(hDlg);
-    written = WriteShownSettings();
-    if (!FlushSettings() || !written) {
+    if (!SaveShownSettings()) {
         SettingsNotSaved(hDlg);
         return;
     }

@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <windows.h>
 /* after windows.h, which it builds on */
 #include <scrnsave.h>
@@ -102,12 +103,28 @@ static WORD ReadNumber(LPCSTR key, WORD defaultValue)
     return (WORD)GetPrivateProfileInt(SectionName, key, defaultValue, IniFileName);
 }
 
+static void NumberText(char *text, WORD value)
+{
+    snprintf(text, NUMBER_TEXT_SIZE, "%u", (unsigned)value);
+}
+
 static BOOL WriteNumber(LPCSTR key, WORD value)
 {
     char text[NUMBER_TEXT_SIZE];
 
-    snprintf(text, sizeof text, "%u", (unsigned)value);
+    NumberText(text, value);
     return WritePrivateProfileString(SectionName, key, text, IniFileName);
+}
+
+/* Whether the file holds the number as WriteNumber writes it. */
+static BOOL NumberInFile(LPCSTR key, WORD value)
+{
+    char wanted[NUMBER_TEXT_SIZE];
+    char held[NUMBER_TEXT_SIZE];
+
+    NumberText(wanted, value);
+    GetPrivateProfileString(SectionName, key, "", held, sizeof held, IniFileName);
+    return strcmp(wanted, held) == 0;
 }
 
 static void PaletteKey(char *key, int n)
@@ -132,19 +149,11 @@ void ReadSettings(void)
     }
 }
 
-/* The numbers of the section; the password flag only when asked. TRUE when
- * every write was taken. */
-static BOOL WriteNumbers(BOOL withPasswordFlag)
+/* The password flag is the password dialog's ("/a"), not the configuration
+ * dialog's. */
+static BOOL ShownInDialog(const SETTINGKEY *entry)
 {
-    BOOL written = TRUE;
-    int k;
-
-    for (k = 0; k < SETTING_KEY_COUNT; k++) {
-        if (!withPasswordFlag && SettingKeys[k].field == &SaverSettings.PWProtected)
-            continue;
-        written = WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && written;
-    }
-    return written;
+    return entry->field != &SaverSettings.PWProtected;
 }
 
 static BOOL WritePaletteSets(void)
@@ -164,19 +173,32 @@ static BOOL WritePaletteSets(void)
 
 BOOL WriteSettings(void)
 {
-    BOOL written = WriteNumbers(TRUE);
+    BOOL written = TRUE;
+    int k;
 
+    for (k = 0; k < SETTING_KEY_COUNT; k++)
+        written = WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && written;
     return WritePaletteSets() && written;
 }
 
-BOOL WriteShownSettings(void)
+BOOL SaveShownSettings(void)
 {
-    return WriteNumbers(FALSE);
-}
+    BOOL saved = TRUE;
+    int k;
 
-BOOL FlushSettings(void)
-{
-    return WritePrivateProfileString(NULL, NULL, NULL, IniFileName);
+    for (k = 0; k < SETTING_KEY_COUNT; k++) {
+        if (ShownInDialog(&SettingKeys[k]))
+            saved = WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && saved;
+    }
+    /* The profile service may keep writes back and lose them later, when
+     * the file cannot take them: it lets them out now, and the file is read
+     * back, since the flush itself tells nothing on Windows. */
+    WritePrivateProfileString(NULL, NULL, NULL, IniFileName);
+    for (k = 0; k < SETTING_KEY_COUNT; k++) {
+        if (ShownInDialog(&SettingKeys[k]))
+            saved = NumberInFile(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && saved;
+    }
+    return saved;
 }
 
 void LoadSettings(void)

@@ -43,11 +43,8 @@ BOOL WriteSettings(void);
  * change there, all but the password flag, which is the password dialog's,
  * and the palette sets, which are changed in the file by hand: the file
  * keeps what it holds for those, whatever another program wrote there
- * while the dialog was open. TRUE when every write was taken. */
-BOOL WriteShownSettings(void);
-/* The profile service keeps writes back and makes them later: this has the
- * file take those made so far now. TRUE when they are in it. */
-BOOL FlushSettings(void);
+ * while the dialog was open. TRUE once the file holds every one of them. */
+BOOL SaveShownSettings(void);
 
 /* The defaults, as at process start. */
 void ResetSettings(void);
