@@ -1,9 +1,10 @@
 /*
  * configure.cpp -- the configuration dialog (dialog 2003): every option of
  * SaverSettings in a control, read from control.ini when the dialog opens
- * and written back when the user leaves with OK. The password flag is no
- * control's: OK leaves it as the file holds it then, so that a password set
- * with "/a" while the dialog is open stays set.
+ * and written back when the user leaves with OK. The password flag and the
+ * palette sets are no control's: OK leaves them as the file holds them then,
+ * so that a password set with "/a", or a palette edited by hand, while the
+ * dialog is open stays.
  *
  * The band above the controls shows a small picture drawn with the options
  * as they stand in the dialog (preview.cpp).
@@ -29,6 +30,7 @@
 /* The largest number a field holds. */
 #define FIELD_NUMBER_MAX 65535
 
+/* Room for the text of the box that says the settings were not saved. */
 #define NOT_SAVED_TEXT_SIZE 256
 
 /* The texts of the additional psychedelic effects; an item's index in the

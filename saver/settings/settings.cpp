@@ -156,29 +156,21 @@ static BOOL ShownInDialog(const SETTINGKEY *entry)
     return entry->field != &SaverSettings.PWProtected;
 }
 
-static BOOL WritePaletteSets(void)
+void WriteSettings(void)
 {
     char key[PALETTE_KEY_SIZE];
     char text[PALETTE_TEXT_SIZE];
-    BOOL written = TRUE;
+    int k;
     int n;
+
+    for (k = 0; k < SETTING_KEY_COUNT; k++)
+        WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k]));
 
     for (n = 1; n <= PREDEFINED_SET_COUNT; n++) {
         PaletteKey(key, n);
         FormatPaletteText(&PaletteSets[n - 1], text, sizeof text);
-        written = WritePrivateProfileString(SectionName, key, text, IniFileName) && written;
+        WritePrivateProfileString(SectionName, key, text, IniFileName);
     }
-    return written;
-}
-
-BOOL WriteSettings(void)
-{
-    BOOL written = TRUE;
-    int k;
-
-    for (k = 0; k < SETTING_KEY_COUNT; k++)
-        written = WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && written;
-    return WritePaletteSets() && written;
 }
 
 BOOL SaveShownSettings(void)

@@ -36,9 +36,7 @@ typedef struct tagSETTINGKEY {
 extern const SETTINGKEY SettingKeys[SETTING_KEY_COUNT];
 
 void ReadSettings(void);
-/* Writes every option and the palette sets 1 to 7: TRUE when the profile
- * service took every write. */
-BOOL WriteSettings(void);
+void WriteSettings(void);
 /* Writes the options that the configuration dialog shows and the user can
  * change there, all but the password flag, which is the password dialog's,
  * and the palette sets, which are changed in the file by hand: the file
