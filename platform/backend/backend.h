@@ -39,6 +39,9 @@ struct InputEvent {
     int button = 0;
     uint16_t key = 0;
     char character = 0;
+    // keyDown: the key typed a character that the programs' code page cannot
+    // hold (backend/code_page.h); character is then 0.
+    bool untypable = false;
     uintptr_t window = 0;
 };
 

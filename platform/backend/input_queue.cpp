@@ -1,5 +1,7 @@
 #include "backend/input_queue.h"
 
+#include "backend/code_page.h"
+
 namespace platform {
 
 void InputQueue::push(const InputEvent& event) {
@@ -22,22 +24,22 @@ void InputQueue::clear() {
     keyAwaitsText_ = false;
 }
 
-void InputQueue::typed(std::string_view text) {
-    for (char c : text) {
+void InputQueue::typed(std::string_view utf8) {
+    for (char32_t c : TypedCharacters(utf8)) {
         if (keyAwaitsText_) {
-            events_.back().character = c;
+            SetTyped(events_.back(), c);
             keyAwaitsText_ = false;
             continue;
         }
         // Text of no key of its own (composed, or the key already taken).
-        InputEvent e;
-        e.kind = InputEvent::Kind::keyDown;
-        e.key = 0;
-        e.character = c;
-        push(e);
-        e.kind = InputEvent::Kind::keyUp;
-        e.character = 0;
-        push(e);
+        InputEvent down;
+        down.kind = InputEvent::Kind::keyDown;
+        down.key = 0;
+        SetTyped(down, c);
+        push(down);
+        InputEvent up;
+        up.kind = InputEvent::Kind::keyUp;
+        push(up);
     }
     keyAwaitsText_ = false;
 }

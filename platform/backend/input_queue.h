@@ -25,11 +25,12 @@ public:
     // The last event pushed, still waiting, is of this kind.
     bool endsWith(InputEvent::Kind kind) const { return !events_.empty() && events_.back().kind == kind; }
 
-    // Text typed, in the programs' code page: its first character is the
-    // character of the key down that waits for it; the rest, and all of it
-    // when no key waits, comes as a press and a release (key 0) for each
-    // character.
-    void typed(std::string_view text);
+    // Text typed, as UTF-8: its first character is the character of the
+    // key down that waits for it; the rest, and all of it when no key
+    // waits, comes as a press and a release (key 0) for each character. A
+    // character that the programs' code page cannot hold comes as a press
+    // marked untypable (backend/code_page.h).
+    void typed(std::string_view utf8);
 
 private:
     std::deque<InputEvent> events_;

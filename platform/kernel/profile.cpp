@@ -13,7 +13,8 @@
 // or all. The task's own reads see them at once. They are let out before
 // anyone else could want to read them: when the task writes to another
 // file, when its message loop waits or yields, when it asks
-// (WritePrivateProfileString with all three null), and when it ends.
+// (WritePrivateProfileString with all three null, which tells it whether
+// they reached the file), and when it ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -314,8 +315,14 @@ UINT WINAPI GetPrivateProfileInt(LPCSTR lpSection, LPCSTR lpKey, int nDefault, L
 
 BOOL WINAPI WritePrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFileName) {
     using namespace platform::kernel;
-    // All three null lets the kept writes out.
-    if (lpSection == nullptr) return (lpKey == nullptr && lpString == nullptr && FlushProfiles()) ? TRUE : FALSE;
+    // All three null lets out the writes kept for the file named (any file's
+    // when none is named): FALSE when they could not be made, so that a
+    // program learns it in time to say so.
+    if (lpSection == nullptr) {
+        if (lpKey != nullptr || lpString != nullptr) return FALSE;
+        if (lpFileName != nullptr && kept && FileOf(lpFileName) != kept->file) return TRUE;
+        return FlushProfiles() ? TRUE : FALSE;
+    }
     const std::string_view section = Name(lpSection);
     std::optional<std::string_view> key, value;
     if (lpKey != nullptr) key = Name(lpKey);

@@ -7,17 +7,11 @@
 #include "backend/backend.h"
 #include "backend/scripted_run.h"
 
-#ifndef SELVANE_NO_PASSWORD_HASH
-#include <crypt.h>
-#endif
 #include <scrnsave.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace platform::scrnsave {
@@ -53,20 +47,6 @@ struct Secret {
     ~Secret() { explicit_bzero(text, sizeof text); }
 };
 
-#ifndef SELVANE_NO_PASSWORD_HASH
-// libxcrypt's working area, large and wiped after use.
-struct CryptArea {
-    crypt_data* data = static_cast<crypt_data*>(std::calloc(1, sizeof(crypt_data)));
-    CryptArea() = default;
-    CryptArea(const CryptArea&) = delete;
-    CryptArea& operator=(const CryptArea&) = delete;
-    ~CryptArea() {
-        if (data) explicit_bzero(data, sizeof *data);
-        std::free(data);
-    }
-};
-#endif
-
 void ReadField(HWND dlg, int id, Secret& secret) {
     GetDlgItemText(dlg, id, secret.text, sizeof secret.text);
 }
@@ -74,31 +54,36 @@ void ReadField(HWND dlg, int id, Secret& secret) {
 // The field empties; the edit control wipes what it held.
 void ClearField(HWND dlg, int id) { SetDlgItemText(dlg, id, ""); }
 
-bool ConstantTimeEqual(const char* a, const char* b) {
-    const size_t n = std::strlen(a);
-    if (n != std::strlen(b)) return false;
-    unsigned char difference = 0;
-    for (size_t i = 0; i < n; ++i) difference = static_cast<unsigned char>(difference | (a[i] ^ b[i]));
-    return difference == 0;
-}
-
 // The stored hash, or an empty text when none is stored.
 void ReadStoredHash(char* hash, size_t size) {
     GetPrivateProfileString(PasswordSection, PasswordKey, "", hash, static_cast<int>(size), IniFileName);
 }
 
+// Once a process: the saver is not protected, and why.
+void SayUnprotected(const char* why) {
+    if (state.warnedUnusable)
+        return;
+    state.warnedUnusable = true;
+    std::fprintf(stderr, "scrnsave: %s; the saver is not protected until a password is set again with /a\n", why);
+}
+
+void SayValueUnusable(const char* what) {
+    char why[256];
+    std::snprintf(why, sizeof why, "the value of %s in section [%s] of %s %s", PasswordKey, PasswordSection,
+                  IniFileName, what);
+    SayUnprotected(why);
+}
+
+// The stored hash, when it is one that the saver can check. A value that
+// is there but cannot serve says so.
 bool StoredPassword(char* hash, size_t size) {
     ReadStoredHash(hash, size);
     if (hash[0] == '\0')
         return false;
-    if (HashUsable(hash))
-        return true;
-    if (!state.warnedUnusable) {
-        state.warnedUnusable = true;
-        std::fprintf(stderr,
-                     "scrnsave: the value of %s in section [%s] of %s is not a password hash; the saver is not "
-                     "protected until a password is set again with /a\n",
-                     PasswordKey, PasswordSection, IniFileName);
+    switch (JudgeHash(hash)) {
+    case HashVerdict::usable: return true;
+    case HashVerdict::notAHash: SayValueUnusable("is not a password hash"); break;
+    case HashVerdict::tooCostly: SayValueUnusable("is a password hash that costs too much to check"); break;
     }
     return false;
 }
@@ -179,6 +164,47 @@ BOOL CALLBACK EnterPasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     return FALSE;
 }
 
+// What OK finds in the change dialog's three fields. The fields are emptied
+// and every copy of what they held is wiped before this returns, so that no
+// typed text is in memory while a message box is up.
+struct ChangeAsked {
+    bool oldRight = false;  // the old password is right, or none is stored
+    bool same = false;      // the two new ones are the same
+    bool removes = false;   // the new one is empty
+    bool hashed = false;    // `made` holds the new one's hash
+    char made[hashBufferSize] = {};
+};
+
+ChangeAsked ReadChange(HWND dlg) {
+    ChangeAsked asked;
+    Secret old, fresh, again;
+    ReadField(dlg, IDC_OLD_PASSWORD, old);
+    ReadField(dlg, IDC_NEW_PASSWORD, fresh);
+    ReadField(dlg, IDC_RETYPE_PASSWORD, again);
+    for (int id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD})
+        ClearField(dlg, id);
+    char hash[hashBufferSize];
+    asked.oldRight = !StoredPassword(hash, sizeof hash) || PasswordMatches(old.text, hash);
+    asked.same = ConstantTimeEqual(fresh.text, again.text);
+    asked.removes = fresh.text[0] == '\0';
+    if (asked.oldRight && asked.same && !asked.removes)
+        asked.hashed = HashPassword(fresh.text, asked.made, sizeof asked.made);
+    return asked;
+}
+
+// The new password's hash and the flag, which reach the file together; no
+// password removes the key and turns the flag off. The profile service keeps
+// writes back, so the file is asked to take them now: true only once they
+// are in it.
+bool StorePassword(const ChangeAsked& asked) {
+    if (!asked.removes && !asked.hashed)
+        return false;
+    const bool written =
+        WritePrivateProfileString(PasswordSection, PasswordKey, asked.removes ? nullptr : asked.made, IniFileName) &&
+        WritePrivateProfileString(SectionName, PasswordFlagKey, asked.removes ? "0" : "1", IniFileName);
+    return WritePrivateProfileString(nullptr, nullptr, nullptr, IniFileName) && written;
+}
+
 // "/a". A wrong old password or two different new ones leave the dialog
 // open, with the fields to type again, and change nothing.
 BOOL CALLBACK ChangePasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -209,38 +235,22 @@ BOOL CALLBACK ChangePasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
         if (wParam != IDOK)
             break;
         {
-            Secret old, fresh, again;
-            ReadField(dlg, IDC_OLD_PASSWORD, old);
-            ReadField(dlg, IDC_NEW_PASSWORD, fresh);
-            ReadField(dlg, IDC_RETYPE_PASSWORD, again);
-            for (int id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD})
-                ClearField(dlg, id);
-            char hash[hashBufferSize];
-            if (StoredPassword(hash, sizeof hash) && !PasswordMatches(old.text, hash)) {
+            const ChangeAsked asked = ReadChange(dlg);
+            if (!asked.oldRight) {
                 MessageBox(dlg, PasswordWrongText, PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
                 SetFocus(GetDlgItem(dlg, IDC_OLD_PASSWORD));
                 return TRUE;
             }
-            if (!ConstantTimeEqual(fresh.text, again.text)) {
+            if (!asked.same) {
                 MessageBox(dlg, PasswordMismatchText, PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
                 SetFocus(GetDlgItem(dlg, IsWindowEnabled(GetDlgItem(dlg, IDC_OLD_PASSWORD)) ? IDC_OLD_PASSWORD
                                                                                              : IDC_NEW_PASSWORD));
                 return TRUE;
             }
-            const char* flag = "0";
-            if (fresh.text[0] == '\0') {
-                // No password: the key goes, and the saver is not protected.
-                WritePrivateProfileString(PasswordSection, PasswordKey, nullptr, IniFileName);
-            } else {
-                char made[hashBufferSize];
-                if (!HashPassword(fresh.text, made, sizeof made) ||
-                    !WritePrivateProfileString(PasswordSection, PasswordKey, made, IniFileName)) {
-                    MessageBox(dlg, "The password cannot be stored.", PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
-                    return TRUE;
-                }
-                flag = "1";
+            if (!StorePassword(asked)) {
+                MessageBox(dlg, "The password cannot be stored.", PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
+                return TRUE;
             }
-            WritePrivateProfileString(SectionName, PasswordFlagKey, flag, IniFileName);
             EndDialog(dlg, IDOK);
             return TRUE;
         }
@@ -299,50 +309,6 @@ int RunPrompt(HWND saverWindow) {
 
 }  // namespace
 
-#ifdef SELVANE_NO_PASSWORD_HASH
-// A build without libxcrypt (the web page) keeps no password: none is
-// made, and a stored one protects nothing.
-bool HashPassword(const char*, char*, size_t) { return false; }
-bool HashUsable(const char*) { return false; }
-bool PasswordMatches(const char*, const char*) { return false; }
-#else
-bool HashPassword(const char* password, char* hash, size_t size) {
-    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt))
-        return false;
-    CryptArea area;
-    if (!area.data)
-        return false;
-    const char* made = crypt_r(password, salt, area.data);
-    const bool ok = made && made[0] == '$' && std::strlen(made) < size;
-    if (ok)
-        std::memcpy(hash, made, std::strlen(made) + 1);
-    return ok;
-}
-
-bool HashUsable(const char* hash) {
-    // Only the modern methods, each of which begins with '$': a bare text
-    // could pass for an old DES salt. And a whole hash, not a salt alone:
-    // hashing anything with it gives a text as long as itself.
-    if (hash[0] != '$' || crypt_checksalt(hash) != CRYPT_SALT_OK || std::strlen(hash) >= hashBufferSize - 1)
-        return false;
-    CryptArea area;
-    if (!area.data)
-        return false;
-    const char* made = crypt_r("", hash, area.data);
-    return made && made[0] == '$' && std::strlen(made) == std::strlen(hash);
-}
-
-bool PasswordMatches(const char* password, const char* hash) {
-    CryptArea area;
-    if (!area.data)
-        return false;
-    const char* made = crypt_r(password, hash, area.data);
-    // A failed hash begins with '*', and never equals a stored one.
-    return made && made[0] != '*' && ConstantTimeEqual(made, hash);
-}
-#endif
-
 void LoadPasswordTexts(HINSTANCE instance) {
     LoadText(instance, IDS_PASSWORD_FLAG_KEY, PasswordFlagKey, sizeof PasswordFlagKey, "PWProtected");
     LoadText(instance, IDS_INI_FILE_NAME, IniFileName, sizeof IniFileName, "control.ini");
@@ -366,7 +332,16 @@ bool PasswordProtected() {
     return false;
 #endif
     char hash[hashBufferSize];
-    return StoredPassword(hash, sizeof hash);
+    if (StoredPassword(hash, sizeof hash))
+        return true;
+    if (hash[0] == '\0') {
+        char why[256];
+        std::snprintf(why, sizeof why,
+                      "%s is set, but no password is stored (%s in section [%s] of %s is empty or absent)",
+                      PasswordFlagKey, PasswordKey, PasswordSection, IniFileName);
+        SayUnprotected(why);
+    }
+    return false;
 }
 
 bool PromptOpen() { return state.prompting; }

@@ -151,7 +151,7 @@ constexpr Option options[] = {
      "  T key [NAME]     a key is pressed and released: a\n"
      "                   character, or ESCAPE, RETURN, TAB, ...,\n"
      "                   after shift+, ctrl+ or alt+ (alt+s)\n"
-     "  T type TEXT      each character typed in turn\n"
+     "  T type TEXT      each character typed in turn (UTF-8)\n"
      "  T click [X Y]    the left button is clicked (at X, Y)\n"
      "  T right-click [X Y]\n"
      "  T click-id ID    a click on the control with that id\n"

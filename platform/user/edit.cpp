@@ -1,7 +1,8 @@
 // The EDIT class, single-line: the text with a caret and a selection,
 // typed into, moved through with the arrow keys, Home and End (Shift
 // extends the selection), Backspace and Delete, selected with the mouse;
-// a limit to its length; read-only and disabled fields; password fields
+// a limit to its length, and a beep for a character past it or one that the
+// code page cannot hold; read-only and disabled fields; password fields
 // (ES_PASSWORD), which show an asterisk for each character and wipe what
 // they held. Every change the user makes, and every new text, tells the
 // parent EN_CHANGE.
@@ -260,6 +261,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (listKey) return SendMessage(combo, message, wParam, lParam);
         }
         if (message == WM_KEYDOWN) {
+            // A character the field cannot hold is refused aloud, as one past
+            // its limit is.
+            if (static_cast<DWORD>(lParam) & untypableKeyBit) {
+                if (!ReadOnly(hwnd)) MessageBeep(0);
+                return 0;
+            }
             KeyDown(hwnd, *e, wParam);
             return 0;
         }

@@ -164,6 +164,7 @@ void PostKey(const InputEvent& e, bool down) {
     // transition bits set.
     DWORD bits = 1u | (static_cast<DWORD>(static_cast<BYTE>(e.character)) << 16);
     if (!down) bits |= 0xC0000000u;
+    if (down && e.untypable) bits |= untypableKeyBit;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     EnqueueInput(MakeMessage(target, message, e.key, static_cast<LPARAM>(static_cast<LONG>(bits))));
 }

@@ -208,7 +208,9 @@ BOOL WINAPI TranslateMessage(const MSG FAR* lpMsg) {
     if (lpMsg == nullptr) return FALSE;
     if (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN) return FALSE;
     // Keys from the input carry the character they typed in the scan-code
-    // field; keys a program made up type what the key says.
+    // field; keys a program made up type what the key says. A key whose
+    // character the code page cannot hold types nothing, whatever the key.
+    if (static_cast<DWORD>(lpMsg->lParam) & untypableKeyBit) return FALSE;
     char c = static_cast<char>((static_cast<DWORD>(lpMsg->lParam) >> 16) & 0xFF);
     if (c == 0) c = CharacterOfKey(lpMsg->wParam);
     if (c == 0) return FALSE;

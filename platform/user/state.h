@@ -140,6 +140,10 @@ HWND CaptureWindow();
 // The character a key types with the shift and control keys as held now,
 // for a key message that does not carry one; 0 for none.
 char CharacterOfKey(WPARAM key);
+// In a key press's lParam, one of the bits the original leaves reserved: the
+// key typed a character that the programs' code page cannot hold. It makes
+// no character, and a field that takes text refuses it with a beep.
+constexpr DWORD untypableKeyBit = 0x02000000u;
 
 // Timers (timers.cpp).
 void KillTimersOf(HWND hwnd);

@@ -32,6 +32,10 @@
 #define IDS_NOT_ENOUGH_MEMORY 2822
 #define IDS_NO_BITMAP_MEMORY 2823
 
+/* Shown when the configuration dialog's OK finds that control.ini cannot
+ * take the settings. */
+#define IDS_SETTINGS_NOT_SAVED 2824
+
 /* The configuration dialog, which the screen saver library shows by this
  * number. */
 #define DLG_SCRNSAVECONFIGURE 2003

@@ -1,7 +1,10 @@
 /*
  * configure.cpp -- the configuration dialog (dialog 2003): every option of
  * SaverSettings in a control, read from control.ini when the dialog opens
- * and written back, all of it, when the user leaves with OK.
+ * and written back when the user leaves with OK. The password flag and the
+ * palette sets are no control's: OK leaves them as the file holds them then,
+ * so that a password set with "/a", or a palette edited by hand, while the
+ * dialog is open stays.
  *
  * The band above the controls shows a small picture drawn with the options
  * as they stand in the dialog (preview.cpp).
@@ -26,6 +29,9 @@
 
 /* The largest number a field holds. */
 #define FIELD_NUMBER_MAX 65535
+
+/* Room for the text of the box that says the settings were not saved. */
+#define NOT_SAVED_TEXT_SIZE 256
 
 /* The texts of the additional psychedelic effects; an item's index in the
  * combo box is the value of PsycheExtra. */
@@ -90,7 +96,7 @@ void SettingsFromControls(HWND hDlg)
     SaverSettings.ExcludeZero = (int16_t)IsChecked(hDlg, IDC_EXCLUDE_ZERO);
     extra = SendDlgItemMessage(hDlg, IDC_PSYCHE_EXTRA, CB_GETCURSEL, 0, 0);
     SaverSettings.PsycheExtra = (int16_t)(extra == CB_ERR ? PSYCHE_EXTRA_NONE : extra);
-    /* PWProtected stays as read: the password is not set here. */
+    /* PWProtected is not the dialog's: the password is set with "/a". */
 }
 
 /* --------------------------------------------------------- the messages */
@@ -144,10 +150,24 @@ static BOOL Configure_OnInitDialog(HWND hDlg, HWND hwndFocus, LPARAM lParam)
     return TRUE;
 }
 
+/* The file could not take the settings: the dialog stays, so that the user
+ * can try again or leave it with Cancel. */
+static void SettingsNotSaved(HWND hDlg)
+{
+    char text[NOT_SAVED_TEXT_SIZE];
+
+    LoadString(hMainInstance, IDS_SETTINGS_NOT_SAVED, text, sizeof text);
+    MessageBeep(0);
+    MessageBox(hDlg, text, SectionName, MB_OK | MB_ICONEXCLAMATION);
+}
+
 static void Configure_OnOK(HWND hDlg)
 {
     SettingsFromControls(hDlg);
-    WriteSettings();
+    if (!SaveShownSettings()) {
+        SettingsNotSaved(hDlg);
+        return;
+    }
     EndDialog(hDlg, 1);
 }
 

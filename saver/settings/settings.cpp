@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <windows.h>
 /* after windows.h, which it builds on */
 #include <scrnsave.h>
@@ -102,12 +103,28 @@ static WORD ReadNumber(LPCSTR key, WORD defaultValue)
     return (WORD)GetPrivateProfileInt(SectionName, key, defaultValue, IniFileName);
 }
 
-static void WriteNumber(LPCSTR key, WORD value)
+static void NumberText(char *text, WORD value)
+{
+    snprintf(text, NUMBER_TEXT_SIZE, "%u", (unsigned)value);
+}
+
+static BOOL WriteNumber(LPCSTR key, WORD value)
 {
     char text[NUMBER_TEXT_SIZE];
 
-    snprintf(text, sizeof text, "%u", (unsigned)value);
-    WritePrivateProfileString(SectionName, key, text, IniFileName);
+    NumberText(text, value);
+    return WritePrivateProfileString(SectionName, key, text, IniFileName);
+}
+
+/* Whether the file holds the number as WriteNumber writes it. */
+static BOOL NumberInFile(LPCSTR key, WORD value)
+{
+    char wanted[NUMBER_TEXT_SIZE];
+    char held[NUMBER_TEXT_SIZE];
+
+    NumberText(wanted, value);
+    GetPrivateProfileString(SectionName, key, "", held, sizeof held, IniFileName);
+    return strcmp(wanted, held) == 0;
 }
 
 static void PaletteKey(char *key, int n)
@@ -132,6 +149,13 @@ void ReadSettings(void)
     }
 }
 
+/* The password flag is the password dialog's ("/a"), not the configuration
+ * dialog's. */
+static BOOL ShownInDialog(const SETTINGKEY *entry)
+{
+    return entry->field != &SaverSettings.PWProtected;
+}
+
 void WriteSettings(void)
 {
     char key[PALETTE_KEY_SIZE];
@@ -147,6 +171,26 @@ void WriteSettings(void)
         FormatPaletteText(&PaletteSets[n - 1], text, sizeof text);
         WritePrivateProfileString(SectionName, key, text, IniFileName);
     }
+}
+
+BOOL SaveShownSettings(void)
+{
+    BOOL saved = TRUE;
+    int k;
+
+    for (k = 0; k < SETTING_KEY_COUNT; k++) {
+        if (ShownInDialog(&SettingKeys[k]))
+            saved = WriteNumber(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && saved;
+    }
+    /* The profile service may keep writes back and lose them later, when
+     * the file cannot take them: it lets them out now, and the file is read
+     * back, since the flush itself tells nothing on Windows. */
+    WritePrivateProfileString(NULL, NULL, NULL, IniFileName);
+    for (k = 0; k < SETTING_KEY_COUNT; k++) {
+        if (ShownInDialog(&SettingKeys[k]))
+            saved = NumberInFile(SettingKeys[k].key, FieldNumber(&SettingKeys[k])) && saved;
+    }
+    return saved;
 }
 
 void LoadSettings(void)

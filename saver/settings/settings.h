@@ -37,6 +37,12 @@ extern const SETTINGKEY SettingKeys[SETTING_KEY_COUNT];
 
 void ReadSettings(void);
 void WriteSettings(void);
+/* Writes the options that the configuration dialog shows and the user can
+ * change there, all but the password flag, which is the password dialog's,
+ * and the palette sets, which are changed in the file by hand: the file
+ * keeps what it holds for those, whatever another program wrote there
+ * while the dialog was open. TRUE once the file holds every one of them. */
+BOOL SaveShownSettings(void);
 
 /* The defaults, as at process start. */
 void ResetSettings(void);

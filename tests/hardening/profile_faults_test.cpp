@@ -1,14 +1,16 @@
 // The saver when control.ini cannot be written: a read-only file, a
 // read-only Windows directory, a Windows directory that cannot be made, a
-// FIFO in the file's place. The first run's write of the whole section
-// fails; the saver says nothing, runs on with what it read (or with its
-// defaults) and ends with code 0, and the file stays exactly as the user
-// left it. And the saver killed while it writes its first run's section:
-// the file holds the section whole or as it was.
+// FIFO in the file's place, a full disk. The first run's write of the whole
+// section fails; the saver says nothing, runs on with what it read (or with
+// its defaults) and ends with code 0, and the file stays exactly as the user
+// left it. OK in the settings dialog and in "/a" say that nothing was
+// stored. And the saver killed while it writes its first run's section: the
+// file holds the section whole or as it was.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +20,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
+#include "backend/headless/events.h"
 #include "in_process_saver.h"
 #include "kernel/trace.h"
 
@@ -133,25 +138,48 @@ TEST(ProfileFaults, AWindowsDirectoryThatCannotBeMadeGivesTheDefaults) {
     EXPECT_EQ(Slurp(plain), "a file, not a directory\n");
 }
 
-TEST(ProfileFaults, OkInTheSettingsDialogWithAReadOnlyControlIni) {
-    PrivateWindows windows("read-only-dialog");
-    const auto ini = windows.file("control.ini");
-    WriteFile(ini, handEdited);
-    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+constexpr char settingsNotSaved[] = "The settings could not be saved: control.ini cannot be written.";
+constexpr char passwordNotStored[] = "The password cannot be stored.";
 
-    platform::HeadlessBackend& backend = InstallHeadless(Screen{640, 480}, runForMs);
-    for (auto kind : {platform::InputEvent::Kind::keyDown, platform::InputEvent::Kind::keyUp}) {
-        platform::InputEvent enter;
-        enter.kind = kind;
-        enter.key = VK_RETURN;
-        enter.character = '\r';
-        backend.queueInput(enter);
-    }
-    char commandLine[] = "/c";
-    EXPECT_EQ(WinMain(platform::ProgramInstance, 0, commandLine, SW_SHOW), 0);
-    EXPECT_EQ(Slurp(ini), handEdited);
-    EXPECT_EQ(FilesIn(windows.dir()), 1u);
+// The saver's entry with this command line and these events, as a user
+// gives them; the message boxes it showed.
+std::vector<std::string> RunWithEvents(const char* option, const std::string& events) {
+    platform::HeadlessOptions options = Options(Screen{640, 480}, runForMs);
+    std::string error;
+    EXPECT_TRUE(platform::ParseEvents(events, "events", options.script, error)) << error;
+    InstallFresh(std::make_unique<platform::HeadlessBackend>(std::move(options)));
+    std::string commandLine = option;
+    EXPECT_EQ(WinMain(platform::ProgramInstance, 0, commandLine.data(), SW_SHOW), 0);
+    std::vector<std::string> boxes;
+    for (const auto& box : platform::trace::Active()->messageBoxes) boxes.push_back(box.text);
     EXPECT_EQ(HeldNow(), Held{});
+    return boxes;
+}
+
+// OK, the box that it brings answered, then Escape: the dialog stays until
+// the user leaves it.
+const std::string okThenEscape = "1 key RETURN\n2 key ESCAPE\n";
+
+// "/a" sets a new password: both fields typed, then OK; Escape after the box.
+const std::string newPassword = "1 click-id " + std::to_string(IDC_NEW_PASSWORD) + "\n1.1 type fresh-one\n" +
+                                "1.2 click-id " + std::to_string(IDC_RETYPE_PASSWORD) + "\n1.3 type fresh-one\n" +
+                                "1.5 key RETURN\n2 key ESCAPE\n";
+
+// OK in the settings dialog and in "/a" with a read-only control.ini: the
+// box, and the file as it was.
+TEST(ProfileFaults, OkWithAReadOnlyControlIniSaysThatNothingWasStored) {
+    for (const auto& [option, events, box] : {std::tuple{"/c", okThenEscape, settingsNotSaved},
+                                              std::tuple{"/a", newPassword, passwordNotStored}}) {
+        SCOPED_TRACE(option);
+        PrivateWindows windows("read-only-dialog");
+        const auto ini = windows.file("control.ini");
+        WriteFile(ini, handEdited);
+        ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+
+        EXPECT_EQ(RunWithEvents(option, events), std::vector<std::string>{box});
+        EXPECT_EQ(Slurp(ini), handEdited);
+        EXPECT_EQ(FilesIn(windows.dir()), 1u);
+    }
 }
 
 // Runs the saver in a child process, its standard error into `errors`; the
@@ -172,6 +200,40 @@ int InAChild(const std::filesystem::path& errors, int seconds, Body body) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
+}
+
+// A disk that takes nothing more: the limit on a file's size fails every
+// write of the file's replacement as a full disk does, while the file can
+// still be opened for writing. The profile service keeps writes back and
+// makes them later; OK in the settings dialog and in "/a" learn all the same
+// that theirs were lost, in time to say so, and the dialog stays.
+TEST(ProfileFaults, OkOnAFullDiskSaysThatNothingWasStored) {
+    struct Case {
+        const char* what;
+        const char* option;
+        const std::string& events;
+        const char* box;
+    } cases[] = {
+        {"the settings dialog", "/c", okThenEscape, settingsNotSaved},
+        {"the change of password", "/a", newPassword, passwordNotStored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateWindows windows("full-disk");
+        const auto ini = windows.file("control.ini");
+        WriteFile(ini, handEdited);
+        const int code = InAChild("/dev/null", 60, [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+            return RunWithEvents(c.option, c.events) == std::vector<std::string>{c.box} ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(Slurp(ini), handEdited);
+        EXPECT_EQ(FilesIn(windows.dir()), 1u);
+    }
 }
 
 TEST(ProfileFaults, AFifoAsControlIniIsRefusedAndTheSaverRunsOnItsDefaults) {

@@ -189,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"1 move 3 x", 1, "move"}, BadLine{"1 move 3 4 5", 1, "move"},
                     BadLine{"1 move 99999999 0", 1, "move"}, BadLine{"1 key now", 1, "a key is"},
                     BadLine{"1 click 2", 1, "click is"}, BadLine{"1 type", 1, "needs the text"},
+                    BadLine{"1 type a\tb", 1, "printable characters only"},
+                    BadLine{"1 type a\xC3", 1, "printable characters only"},  // cut short
+                    BadLine{"1 type \xC0\xA0", 1, "printable characters only"},  // a space, spelt too long
                     BadLine{"1 click -1 4", 1, "click is"}, BadLine{"1 right-click 1", 1, "right-click is"}, BadLine{"1 snapshot", 1, "snapshot"},
                     BadLine{"1 snapshot a b", 1, "snapshot"}, BadLine{"answer MAYBE", 1, "answer"},
                     BadLine{"answer", 1, "answer"}, BadLine{std::string("1 ke\0y", 6), 1, "unknown event"},
@@ -316,6 +319,36 @@ TEST(EventsFile, TypedTextAndClicksArriveAsInput) {
     int x, y;
     backend.cursorPosition(x, y);
     EXPECT_EQ(x, 150);
+}
+
+// Text is typed as UTF-8, into the programs' code page: é and € are its
+// bytes 0xE9 and 0x80; Cyrillic п and an emoji are keys marked untypable,
+// one for each character, which type nothing.
+TEST(EventsFile, TypedTextIsInTheProgramsCodePage) {
+    platform::HeadlessOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseEvents("0.01 type \xC3\xA9\xE2\x82\xAC\xD0\xBF\xF0\x9F\x98\x80" "a\n", "input.txt",
+                            options.script, error))
+        << error;
+    platform::HeadlessBackend backend(options);
+    backend.advance(30);
+    std::vector<platform::InputEvent> downs;
+    platform::InputEvent e;
+    while (backend.nextInput(e)) {
+        if (e.kind == platform::InputEvent::Kind::keyDown) downs.push_back(e);
+        if (e.kind == platform::InputEvent::Kind::keyUp) {
+            EXPECT_FALSE(e.untypable);
+        }
+    }
+    const struct {
+        char character;
+        bool untypable;
+    } expected[] = {{'\xE9', false}, {'\x80', false}, {0, true}, {0, true}, {'a', false}};
+    ASSERT_EQ(downs.size(), std::size(expected));
+    for (size_t i = 0; i < downs.size(); ++i) {
+        EXPECT_EQ(downs[i].character, expected[i].character) << i;
+        EXPECT_EQ(downs[i].untypable, expected[i].untypable) << i;
+    }
 }
 
 }  // namespace

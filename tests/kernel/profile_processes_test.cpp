@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,33 @@ TEST_F(ProfileProcessesTest, WriterKilledHalfWayLeavesOldOrNewText) {
     }
     // The next writer clears away what a killed one left behind.
     ASSERT_TRUE(WriteNow("S", "value", "done"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+}
+
+// A disk that takes nothing more: the limit on a file's size fails the
+// writes of a replacement as a full disk does. The write itself is kept and
+// succeeds; the flush that the program asks for tells it that the write did
+// not reach the file, and a flush for another file is no flush of this one.
+TEST_F(ProfileProcessesTest, AFlushOnAFullDiskTellsTheProgram) {
+    const std::string before = "; mine\n[S]\nk=1\n";
+    writeFile("control.ini", before);
+    pid_t pid = Spawn([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        int wrong = 0;
+        if (!WritePrivateProfileString("S", "k", "2", "control.ini")) wrong |= 1;
+        if (!WritePrivateProfileString(nullptr, nullptr, nullptr, "other.ini")) wrong |= 2;
+        if (GetPrivateProfileInt("S", "k", 0, "control.ini") != 2) wrong |= 4;  // still kept
+        if (WritePrivateProfileString(nullptr, nullptr, nullptr, "control.ini")) wrong |= 8;
+        if (GetPrivateProfileInt("S", "k", 0, "control.ini") != 1) wrong |= 16;  // the lost write is gone
+        return wrong;
+    });
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitFor(pid), 0);
+    EXPECT_EQ(readFile("control.ini"), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,6 +31,8 @@ struct Seen {
 std::map<int, Seen> seenAtClose;
 int scrollAtClose = -1;
 int selectionAtClose = -1;
+// What another program does to control.ini just before OK reaches the dialog.
+std::function<void()> beforeOk;
 
 const int watchedControls[] = {IDC_SECONDS,       IDC_INFINITE,    IDC_GRANULARITY,    IDC_RANDOM_GRANULARITY,
                                IDC_EXCLUDE_ZERO,  IDC_NO_BLANK,    IDC_RANDOM_PALETTE, IDC_PREDEF_PALETTE,
@@ -47,6 +50,7 @@ BOOL CALLBACK WatchedDialog(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         }
         scrollAtClose = GetScrollPos(GetDlgItem(dlg, IDC_DELAY_SCROLL), SB_CTL);
         selectionAtClose = static_cast<int>(SendDlgItemMessage(dlg, IDC_PSYCHE_EXTRA, CB_GETCURSEL, 0, 0));
+        if (wParam == IDOK && beforeOk) beforeOk();
     }
     return SCREENSAVERCONFIGUREDIALOG(dlg, message, wParam, lParam);
 }
@@ -219,6 +223,38 @@ TEST(ConfigureDialogStore, AFirstRunShowsAndOkWritesTheDefaults) {
     for (const char* e : {"2560 =3", "3586 unchecked", "2561 =1", "2561 disabled", "3585 checked", "3593 enabled",
                           "2562 =1", "3456 checked", "3458 checked", "scroll 10", "2567 =10", "selection 0"})
         ExpectSeen(e);
+    std::filesystem::remove(saver_test::ControlIni());
+}
+
+// While the dialog is open, "/a" sets a password and the user edits a
+// palette set by hand. OK writes what the dialog shows, the seconds the user
+// typed among it, and leaves the password flag and the palette sets as the
+// file holds them then: the password stays set.
+TEST(ConfigureDialogStore, OkLeavesWhatTheDialogDoesNotShowAsTheFileHoldsIt) {
+    std::filesystem::remove(saver_test::ControlIni());
+    {
+        SaverDriver fresh;  // for the Windows directory
+        saver_test::WriteControlIni(std::string(section) + "TimeOnScreen=9\nPWProtected=0\nPalette3=BLUE\n");
+    }
+    beforeOk = [] {
+        std::string ini = saver_test::ReadControlIni();
+        const size_t flag = ini.find("PWProtected=0");
+        ASSERT_NE(flag, std::string::npos) << ini;
+        ini[flag + 12] = '1';
+        const size_t palette = ini.find("Palette3=");
+        ASSERT_NE(palette, std::string::npos) << ini;
+        ini.insert(palette + 9, "RED ");
+        saver_test::WriteControlIni(ini + "[ScreenSaver]\nPassword=$y$j9T$some.hash\n");
+    };
+    EXPECT_EQ(OpenDialog("1 click-id 2560\n1.5 key END\n2 key BACKSPACE\n2.5 type 7\n5 click-id 1\n"), 1);
+    beforeOk = nullptr;
+    EXPECT_EQ(Stored("TimeOnScreen"), 7);
+    EXPECT_EQ(Stored("PWProtected"), 1);
+    char text[64];
+    GetPrivateProfileString(SectionName, "Palette3", "", text, sizeof text, IniFileName);
+    EXPECT_STREQ(text, "RED BLUE");
+    GetPrivateProfileString("ScreenSaver", "Password", "", text, sizeof text, IniFileName);
+    EXPECT_STREQ(text, "$y$j9T$some.hash");
     std::filesystem::remove(saver_test::ControlIni());
 }
 

@@ -175,16 +175,27 @@ TEST(Password, TheRunningSaverEndsOnlyOnTheRightPassword) {
     }
 }
 
+// A saver whose flag is set but whose stored value cannot protect it ends at
+// the first key, and says why on standard error.
 TEST(Password, TheFlagAloneLocksNobodyOut) {
+    const std::string hashEnd(86, 'a');
     struct Case {
         const char* what;
         std::optional<std::string> stored;
-        bool warns;
+        const char* says;
     } cases[] = {
-        {"no stored password", std::nullopt, false},
-        {"a plain text", "hunter22", true},
-        {"a salt without a hash", "$y$j9T$wHyc1sptWAGdToVj0250j.", true},
-        {"an unknown method", "$zz$abcdefgh", true},
+        {"no stored password", std::nullopt, "PWProtected is set, but no password is stored"},
+        {"an empty value", "", "PWProtected is set, but no password is stored"},
+        {"blanks alone", "   ", "PWProtected is set, but no password is stored"},
+        {"a plain text", "hunter22", "is not a password hash"},
+        {"a salt without a hash", "$y$j9T$wHyc1sptWAGdToVj0250j.", "is not a password hash"},
+        {"an unknown method", "$zz$abcdefgh", "is not a password hash"},
+        // About 170 s, and about a day, for every check: the saver checks
+        // at its start and at every key.
+        {"SHA-512 of 999,999,999 rounds", "$6$rounds=999999999$saltsaltsaltsalt$" + hashEnd,
+         "is a password hash that costs too much to check"},
+        {"bcrypt of cost 31", "$2b$31$abcdefghijklmnopqrstuu" + std::string(31, 'a'),
+         "is a password hash that costs too much to check"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,8 +206,69 @@ TEST(Password, TheFlagAloneLocksNobodyOut) {
         SaverRun run = RunWithEvents(windows, {"/s", "--headless=320x240"}, "2 key\n");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err.find(kStillRunning), std::string::npos) << "it ends at the key: " << run.err;
-        EXPECT_EQ(run.err.find("is not a password hash") != std::string::npos, c.warns) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the saver is not protected until a password is set again with /a"),
+                  std::string::npos)
+            << run.err;
     }
+}
+
+// Hashes of "x" at the bound of their method, and just past it: those within
+// are checked, those past it are refused unchecked, right password or not.
+TEST(Password, AStoredHashIsCheckedOnlyWithinTheBoundOfItsCost) {
+    using platform::scrnsave::HashVerdict;
+    struct Case {
+        const char* what;
+        const char* hash;
+        HashVerdict verdict;
+    } cases[] = {
+        {"yescrypt at the cost /a makes", "$y$j9T$nHsPv7fWyojQDlBLC.Sm2/$ONd/JFHrbczjbSfxw/uYXbWzYMHBiH1x11Ym.CTLmO2",
+         HashVerdict::usable},
+        {"yescrypt below it", "$y$j8T$nHsPv7fWyojQDlBLC.Sm2/$Xse92atSOwsVrhMmcA/9dgU.vFIzQ2iR/hB2Qz8oYX0",
+         HashVerdict::usable},
+        {"yescrypt one step above", "$y$jAT$nHsPv7fWyojQDlBLC.Sm2/$z3oVz3e/02v4pil9fhJjtp9hUIQLkSll8ZpOU7fnzd1",
+         HashVerdict::tooCostly},
+        {"yescrypt with more time", "$y$j9T/.$nHsPv7fWyojQDlBLC.Sm2/$zzO4ewzHowrnnBP5UzL//T0xghZIyeKf7nkJfja5bJ6",
+         HashVerdict::tooCostly},
+        {"GOST yescrypt at the cost /a makes",
+         "$gy$j9T$nHsPv7fWyojQDlBLC.Sm2/$MIkmo3fSSbaseZUoqLOqy6x8FMUnObu.mJKQraae.I.", HashVerdict::usable},
+        {"SHA-512 at 1,000,000 rounds",
+         "$6$rounds=1000000$abc$NdjMNxcf6PSjh08KMhmh1AATOOjAXTnQv3CHEfpV3KoZzNf0zJlr1Kld.RgZi9j7/kBMNG82Qi55xi6dQPMN81",
+         HashVerdict::usable},
+        {"SHA-512 at 1,000,001 rounds",
+         "$6$rounds=1000001$abc$NdjMNxcf6PSjh08KMhmh1AATOOjAXTnQv3CHEfpV3KoZzNf0zJlr1Kld.RgZi9j7/kBMNG82Qi55xi6dQPMN81",
+         HashVerdict::tooCostly},
+        {"bcrypt of cost 12", "$2b$12$abcdefghijklmnopqrstuuOeZ2hQ32AyBh8ZYFFLfYoUxWKOV2GcS", HashVerdict::usable},
+        {"bcrypt of cost 13", "$2b$13$abcdefghijklmnopqrstuurFHhu1Lp4WCNrSzmYTCGZuoaDJbHilO", HashVerdict::tooCostly},
+        {"scrypt at libxcrypt's default", "$7$CU..../....abc$mIe3RcV2CdT2H1wrpei6LQaDNz7bvlNUEObYNXyWiz7",
+         HashVerdict::usable},
+        {"scrypt with twice the memory", "$7$DU..../....abc$0co./Wmf8ihc.LmAlK60RmTpQoYcM6v03lI/pPs.J91",
+         HashVerdict::tooCostly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::scrnsave::JudgeHash(c.hash), c.verdict);
+        EXPECT_EQ(platform::scrnsave::PasswordMatches("x", c.hash), c.verdict == HashVerdict::usable);
+        EXPECT_FALSE(platform::scrnsave::PasswordMatches("y", c.hash));
+    }
+}
+
+// "/a" replaces a value that costs too much to check as it replaces any
+// other that is no password: the old password is not asked.
+TEST(Password, TheChangeDialogReplacesAHashThatCostsTooMuch) {
+    PrivateWindows windows("password-costly");
+    windows.write("control.ini", "[ScreenSaver.Selvane]\nPWProtected=1\n[ScreenSaver]\nPassword=$2b$31$"
+                                 "abcdefghijklmnopqrstuuOeZ2hQ32AyBh8ZYFFLfYoUxWKOV2GcS\n");
+    const std::string events = "2.3 click-id " + std::to_string(IDC_NEW_PASSWORD) + "\n2.4 type fresh-one\n" +
+                               "2.6 click-id " + std::to_string(IDC_RETYPE_PASSWORD) + "\n2.7 type fresh-one\n" +
+                               "3 key RETURN\n";
+    SaverRun run = RunWithEvents(windows, {"/a", "--headless=640x480"}, events);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("message box"), std::string::npos) << run.err;
+    const std::optional<std::string> hash = StoredHash(windows);
+    ASSERT_TRUE(hash);
+    EXPECT_TRUE(platform::scrnsave::PasswordMatches("fresh-one", hash->c_str()));
+    EXPECT_EQ(Flag(windows), "1");
 }
 
 }  // namespace

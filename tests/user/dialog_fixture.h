@@ -102,6 +102,16 @@ protected:
     void Type(const std::string& text) {
         for (char c : text) Key(platform::KeyForCharacter(c), c);
     }
+    // A key that typed a character the code page cannot hold.
+    void Untypable() {
+        InputEvent e;
+        e.kind = InputEvent::Kind::keyDown;
+        e.untypable = true;
+        backend().queueInput(e);
+        e.kind = InputEvent::Kind::keyUp;
+        e.untypable = false;
+        backend().queueInput(e);
+    }
     void Mouse(InputEvent::Kind kind, int x, int y) {
         InputEvent e;
         e.kind = kind;

@@ -66,8 +66,12 @@ TEST_F(Dialogs, EditKeysSelectionAndLimit) {
         Type("XYZ");                                      // bcdXYZ: the limit of 6 stops nothing here
         Type("Q");                                        // refused: the field is full
         Key(VK_BACK, '\b');                               // bcdXY
+        Key(VK_HOME);
+        Untypable();                                      // refused aloud: the code page has no such character
+        Type("\xE9");                                     // \u00e9, which it has
         Key(VK_TAB, '\t');
         Type("no");                                       // the read-only field keeps its text
+        Untypable();                                      // and refuses nothing aloud
         Key(VK_RETURN, '\r');
     };
     onEnd = [&](HWND dlg) {
@@ -75,8 +79,9 @@ TEST_F(Dialogs, EditKeysSelectionAndLimit) {
         GetDlgItemText(dlg, 12, readOnly, sizeof readOnly);
     };
     EXPECT_EQ(Run(), IDOK);
-    EXPECT_STREQ(text, "bcdXY");
+    EXPECT_STREQ(text, "\xE9" "bcdXY");
     EXPECT_STREQ(readOnly, "fixed");
+    EXPECT_EQ(platform::trace::Active()->beeps.size(), 2u);  // "Q" at the limit, and the untypable key
 }
 
 // A password field shows an asterisk for each character and reads back what

@@ -110,6 +110,23 @@ TEST_F(Input, AKeyThatTypesACharacterGivesItsCharacterBetweenDownAndUp) {
     EXPECT_EQ(msg.wParam, ' ');
 }
 
+// A key whose character the code page cannot hold is a key like any other,
+// but it types nothing, not even what its key would type alone.
+TEST_F(Input, AnUntypableKeyIsAKeyThatTypesNothing) {
+    Popup(0, 0, 8, 8);
+    using K = InputEvent::Kind;
+    InputEvent down = Key(K::keyDown, 'G', 0);
+    down.untypable = true;
+    backend().queueInput(down);
+    backend().queueInput(Key(K::keyUp, 'G', 0));
+    DispatchAll();
+    std::vector<Seen> keys = Only(WM_KEYFIRST, WM_KEYLAST);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(keys[0].wParam, 'G');
+    EXPECT_EQ(keys[1].message, static_cast<UINT>(WM_KEYUP));
+}
+
 TEST_F(Input, LosingAndRegainingTheFocusIsAnActivationChange) {
     HWND hwnd = Popup(0, 0, 8, 8);
     backend().queueInput(Event(InputEvent::Kind::focusLost));

@@ -423,7 +423,8 @@ TEST_F(WindowsBuild, SettingsDialogAndPasswordNoteBelongToTheWindowGiven) {
 
 TEST_F(WindowsBuild, SettingsDialogShowsAndOkWritesWhatItHolds) {
     // A section that is there already: no first-run write, so what OK
-    // stores is all the dialog's.
+    // stores is all the dialog's: the options it shows, not the password
+    // flag nor the palette sets.
     WriteControlIni("[ScreenSaver.Selvane]\r\nTimeOnScreen=7\r\n");
     auto dialog = Start({Program("selvane.scr").string(), "/c"});
     ASSERT_TRUE(WaitUntil([&] { return !Windows("Selvane").empty(); }, 60s)) << "dialog 2003 did not show";
@@ -444,8 +445,9 @@ TEST_F(WindowsBuild, SettingsDialogShowsAndOkWritesWhatItHolds) {
     EXPECT_EQ(*code, 0);
     const auto keys = SectionKeys(ControlIniText(), section);
     EXPECT_EQ(Value(keys, "TimeOnScreen"), "42");
-    EXPECT_EQ(keys.size(), defaultNumbers.size() + 7) << ControlIniText();
+    EXPECT_EQ(keys.size(), defaultNumbers.size() - 1) << ControlIniText();
     EXPECT_EQ(Value(keys, "Granularity"), "1");
+    EXPECT_EQ(Value(keys, "PWProtected"), "(absent)") << ControlIniText();
 }
 
 // Numbers in the file read as 16-bit ones, and OK writes them back as read,

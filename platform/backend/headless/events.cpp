@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include "backend/code_page.h"
 #include "backend/headless/file_kind.h"
 
 namespace platform {
@@ -187,11 +188,11 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
             message = "'T type TEXT' needs the text to type";
             return false;
         }
-        for (char c : rest) {
-            if (!KeyForCharacter(c)) {
-                message = "'T type' takes printable characters only";
-                return false;
-            }
+        bool whole = false;
+        TypedCharacters(rest, &whole);
+        if (!whole) {
+            message = "'T type' takes printable characters only, in UTF-8";
+            return false;
         }
         e.kind = ScriptedEvent::Kind::type;
         e.text = std::string(rest);

@@ -8,6 +8,8 @@
 //                         LEFT, RIGHT, UP, DOWN, HOME, END, DELETE, F1..F12)
 //                         or one that types a character: key a, key 7
 //   2.1 type 12 Seconds   each character of the rest of the line typed in turn
+//                         (UTF-8; one that the programs' code page cannot
+//                         hold types as a key marked untypable)
 //   2.25 click            the left button is pressed and released where the cursor is
 //   2.5 click 100 40      the cursor moves to (100, 40) first; `right-click` likewise
 //   2.6 click-id 3586     a click in the middle of the control with that
@@ -42,7 +44,7 @@ struct ScriptedEvent {
     uint16_t key = 0;         // key: the virtual key (0: the default, a space)
     char character = 0;       // key: the character it types, 0 for none
     unsigned modifiers = 0;   // key: modifierShift | modifierControl | modifierAlt
-    std::string text;         // type
+    std::string text;         // type: UTF-8
     bool at = false;          // click: at (x, y) rather than where the cursor is
     int x = 0, y = 0;
     int button = 0;           // click, press, release: 0 left, 1 right

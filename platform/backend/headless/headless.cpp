@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <windows.h>
 
+#include "backend/code_page.h"
 #include "backend/headless/png_capture.h"
 
 namespace platform {
@@ -198,7 +199,11 @@ void HeadlessBackend::carryOut(const ScriptedEvent& e) {
         pressKey(e.key ? e.key : scriptedKey, e.key ? e.character : scriptedCharacter, e.modifiers);
         break;
     case ScriptedEvent::Kind::type:
-        for (char c : e.text) pressKey(KeyForCharacter(c), c, 0);
+        for (char32_t c : TypedCharacters(e.text)) {
+            InputEvent typed;
+            SetTyped(typed, c);
+            pressKey(KeyForCharacter(typed.character), typed.character, 0, typed.untypable);
+        }
         break;
     case ScriptedEvent::Kind::click:
         if (e.at) {
@@ -262,7 +267,7 @@ void HeadlessBackend::clickAt(int x, int y, int button) {
     pending_.push_back(input);
 }
 
-void HeadlessBackend::pressKey(uint16_t key, char character, unsigned modifiers) {
+void HeadlessBackend::pressKey(uint16_t key, char character, unsigned modifiers, bool untypable) {
     static constexpr struct {
         unsigned flag;
         uint16_t key;
@@ -279,8 +284,10 @@ void HeadlessBackend::pressKey(uint16_t key, char character, unsigned modifiers)
     input.kind = InputEvent::Kind::keyDown;
     input.key = key;
     input.character = character;
+    input.untypable = untypable;
     pending_.push_back(input);
     input.kind = InputEvent::Kind::keyUp;
+    input.untypable = false;
     pending_.push_back(input);
     input.character = 0;
     for (const auto& m : modifierKeys) {

@@ -94,7 +94,7 @@ private:
     // event whose time it reaches, and the run's end.
     void advanceTo(int64_t target);
     void carryOut(const ScriptedEvent& event);
-    void pressKey(uint16_t key, char character, unsigned modifiers);
+    void pressKey(uint16_t key, char character, unsigned modifiers, bool untypable = false);
     void moveCursorTo(int x, int y);
     void clickAt(int x, int y, int button);
     void endRun();

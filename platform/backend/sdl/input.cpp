@@ -1,5 +1,6 @@
 // Keys: SDL's key symbols turned into the virtual-key codes that the
-// programs compare with, and typed text into their 8-bit characters.
+// programs compare with, and characters into their 8-bit ones (typed text
+// goes through backend/code_page.h).
 #include "backend/sdl/input.h"
 
 #include <windows.h>
@@ -113,46 +114,6 @@ char KeyCharacter(const SDL_Keysym& key) {
     if (key.mod & (KMOD_CTRL | KMOD_ALT)) return 0;
     if (key.sym >= ' ' && key.sym <= '~') return static_cast<char>(key.sym);
     return 0;
-}
-
-namespace {
-
-// Code page 1252 from 0x80 to 0x9F; 0 where it has no character.
-constexpr char32_t upperControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char CodePageCharacter(char32_t c) {
-    if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
-    if (c >= 0xA0 && c <= 0xFF) return static_cast<char>(c);
-    for (int i = 0; i < 32; ++i)
-        if (upperControls[i] == c) return static_cast<char>(0x80 + i);
-    return 0;
-}
-
-}  // namespace
-
-std::string TextInCodePage(const char* utf8) {
-    std::string out;
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
-    while (*s) {
-        // One code point; a malformed sequence is skipped a byte at a time.
-        int length = *s < 0x80 ? 1 : (*s & 0xE0) == 0xC0 ? 2 : (*s & 0xF0) == 0xE0 ? 3 : (*s & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t c = length == 1 ? *s : length == 2 ? (*s & 0x1F) : length == 3 ? (*s & 0x0F) : (*s & 0x07);
-        bool whole = length > 0;
-        for (int i = 1; whole && i < length; ++i) {
-            if ((s[i] & 0xC0) != 0x80) whole = false;
-            else c = (c << 6) | (s[i] & 0x3F);
-        }
-        if (!whole) {
-            ++s;
-            continue;
-        }
-        s += length;
-        if (char ch = CodePageCharacter(c)) out += ch;
-    }
-    return out;
 }
 
 char CharacterFromUtf8(const char* text) {

@@ -25,11 +25,6 @@ char KeyCharacter(const SDL_Keysym& key);
 // whose text comes from SDL's text input.
 char ControlCharacter(const SDL_Keysym& key);
 
-// UTF-8 text, as the layout and its dead keys composed it, in the
-// programs' code page (1252, the ANSI one); characters it cannot hold and
-// control characters are left out.
-std::string TextInCodePage(const char* utf8);
-
 // The first character of UTF-8 text in the programs' character set, whose
 // upper half is Latin-1; 0 for text outside it.
 char CharacterFromUtf8(const char* text);

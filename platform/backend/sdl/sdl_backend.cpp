@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/code_page.h"
 #include "backend/desktop_host.h"
 #include "backend/sdl/beep.h"
 #include "backend/sdl/input.h"
@@ -394,11 +395,11 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         core_.input.push(e);
         if (next && next->type == SDL_TEXTINPUT) {
             tookNext = true;
-            if (e.character == 0) core_.input.typed(sdl::TextInCodePage(next->text.text));
+            if (e.character == 0) core_.input.typed(next->text.text);
         }
         break;
     }
-    case SDL_TEXTINPUT: core_.input.typed(sdl::TextInCodePage(event.text.text)); break;
+    case SDL_TEXTINPUT: core_.input.typed(event.text.text); break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         // The focus passing between the program's own windows is no change.

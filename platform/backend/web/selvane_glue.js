@@ -105,20 +105,21 @@ mergeInto(LibraryManager.library, {
       if (others[k]) return others[k];
       return k > 0 && k < 0xFF ? k : 0xFF;
     },
-    // The character a key types, in the programs' character set (whose
-    // upper half is Latin-1): the control characters of Return, Tab,
-    // Backspace, Escape and Ctrl with a letter; Alt with a letter types the
-    // letter (a mnemonic).
+    // The character a key types, as a Unicode code point, which the
+    // platform puts in the programs' character set (or, for one the set
+    // cannot hold, marks the key as untypable): the control characters of
+    // Return, Tab, Backspace, Escape and Ctrl with a letter; Alt with a
+    // letter types the letter (a mnemonic).
     character: function(e) {
       var controls = {Enter: 13, Tab: 9, Backspace: 8, Escape: 27};
       if (controls[e.key]) return controls[e.key];
-      if (e.key.length !== 1) return 0;
-      var c = e.key.charCodeAt(0);
+      if (Array.from(e.key).length !== 1) return 0;
+      var c = e.key.codePointAt(0);
       var letter = (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
       if (e.ctrlKey && letter) return (c | 0x20) - 0x60;
       if (e.ctrlKey || e.metaKey) return 0;
       if (e.altKey) return letter ? (c | 0x20) : 0;
-      return c >= 0x20 && c <= 0xFF && c !== 0x7F ? c : 0;
+      return c >= 0x20 && c !== 0x7F && !(c >= 0x80 && c < 0xA0) ? c : 0;
     },
     // Once for the page: its events, for every run of the program in it.
     listen: function() {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <vector>
 
+#include "backend/code_page.h"
 #include "backend/input_queue.h"
 #include "backend/scripted_run.h"
 #include "backend/wall_clock.h"
@@ -207,7 +208,12 @@ void WebBackend::takeInput() {
         }
         event.button = std::clamp(e[3], 0, 2);
         event.key = static_cast<uint16_t>(e[4]);
-        event.character = static_cast<char>(e[5]);
+        // A key's character comes as a code point; the control characters
+        // are the code page's own.
+        if (e[0] == glueKeyDown && e[5] >= 0x20)
+            SetTyped(event, static_cast<char32_t>(e[5]));
+        else
+            event.character = static_cast<char>(e[5]);
         input_.push(event);
     }
 }
