@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev xfonts-75dpi xfonts-100dpi fonts-liberation fonts-urw-base35
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libcrypt-dev
   xvfb xdotool x11-apps xprintidle imagemagick xscreensaver dpkg-dev
-  sway grim xwayland
+  sway grim xwayland swayidle wtype
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 zip faketime
   emscripten node-acorn chromium
