@@ -11,7 +11,6 @@
 // it (and removes it at the end); as any other user it runs sway as itself.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
