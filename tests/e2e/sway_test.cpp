@@ -1,15 +1,19 @@
-// The saver on a Wayland desktop of two monitors: a headless sway with two
-// outputs side by side, refreshing at 120 and 240 Hz. Natively (Wayland) and
-// through sway's Xwayland it shows one picture over both, the picture of a
-// headless run of the bounding box's size, and its refreshes keep to 60 Hz.
+// The saver on Wayland desktops as people have them: a headless sway,
+// restarted for each layout of outputs (two without a stated rate, two at
+// one rate, two at 120 and 240 Hz, outputs of different sizes, one at
+// scale 2, three outputs). Natively (Wayland) and through sway's Xwayland,
+// every output shows its part of one picture, the picture of a headless run
+// of the outputs' bounding box, and its refreshes keep to 60 Hz. And the
+// line the README gives for swayidle: the saver starts, and a later timeout
+// (a lock, the screen off) still comes on time while it runs.
 //
 // sway refuses to run as root: as root the test makes an ordinary user for
 // it (and removes it at the end); as any other user it runs sway as itself.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,18 +35,92 @@ using test_support::HaveProgram;
 using test_support::RunResult;
 
 constexpr const char* userName = "selvane-e2e";
-constexpr int outputWidth = 640, outputHeight = 480;
 constexpr auto startLimit = 20s;
 
 bool Ran(const std::vector<std::string>& argv) {
     return test_support::RunProgram(argv, {.timeout = toolLimit}).succeeded();
 }
 
-// One sway for the whole suite, and whoever runs it.
+// One output of sway's headless backend, HEADLESS-1, -2, ... in order.
+struct Output {
+    int width, height;  // its mode, in its own pixels
+    int x, y;           // where it lies in the layout, in logical pixels
+    int scale = 1;
+    int rate = 0;  // Hz; 0: none stated, as most configurations have it
+
+    // Where it lies in the layout and how large it is there.
+    int logicalWidth() const { return width / scale; }
+    int logicalHeight() const { return height / scale; }
+};
+
+struct Layout {
+    const char* name;
+    std::vector<Output> outputs;
+};
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Box BoundingBox(const std::vector<Output>& outputs) {
+    int left = outputs.front().x, top = outputs.front().y, right = left, bottom = top;
+    for (const Output& o : outputs) {
+        left = std::min(left, o.x);
+        top = std::min(top, o.y);
+        right = std::max(right, o.x + o.logicalWidth());
+        bottom = std::max(bottom, o.y + o.logicalHeight());
+    }
+    return Box{left, top, right - left, bottom - top};
+}
+
+std::string OutputName(size_t index) { return "HEADLESS-" + std::to_string(index + 1); }
+
+// The part of `picture` at (x, y) of width x height, each pixel shown as
+// scale x scale pixels, as an output of that scale shows it.
+Picture Part(const Picture& picture, int x, int y, int width, int height, int scale) {
+    Picture part;
+    part.width = width * scale;
+    part.height = height * scale;
+    part.pixels.resize(static_cast<size_t>(part.width) * part.height);
+    for (int row = 0; row < part.height; ++row)
+        for (int column = 0; column < part.width; ++column)
+            part.pixels[static_cast<size_t>(row) * part.width + column] =
+                picture.at(x + column / scale, y + row / scale);
+    return part;
+}
+
+// Pictures side by side, top-aligned, black below the shorter ones.
+Picture SideBySide(const std::vector<Picture>& pictures) {
+    Picture all;
+    for (const Picture& p : pictures) {
+        all.width += p.width;
+        all.height = std::max(all.height, p.height);
+    }
+    all.pixels.assign(static_cast<size_t>(all.width) * all.height, 0);
+    int left = 0;
+    for (const Picture& p : pictures) {
+        for (int y = 0; y < p.height; ++y)
+            std::copy_n(p.pixels.begin() + static_cast<ptrdiff_t>(y) * p.width, p.width,
+                        all.pixels.begin() + static_cast<ptrdiff_t>(y) * all.width + left);
+        left += p.width;
+    }
+    return all;
+}
+
+// The ordinary user that sway runs as, for the whole suite, and one sway
+// at a time with a layout of its own.
 class Sway {
 public:
-    // Why the suite cannot run, or empty once sway is up.
-    std::string start() {
+    ~Sway() {
+        stop();
+        std::error_code ec;
+        fs::remove_all(work_, ec);
+        if (madeUser_) Ran({"userdel", userName});
+    }
+
+    // Why no sway can run, or empty once the user and the work directory
+    // are there.
+    std::string prepare() {
         for (const char* tool : {"sway", "grim", "Xwayland"})
             if (!HaveProgram(tool)) return std::string(tool) + " is not installed (Debian packages sway, grim, xwayland)";
         if (geteuid() == 0) {
@@ -56,31 +134,55 @@ public:
         }
         work_ = fs::temp_directory_path() / ("selvane-sway-" + std::to_string(getpid()));
         fs::remove_all(work_);
-        fs::create_directories(work_ / "run");
+        fs::create_directories(work_);
         fs::permissions(work_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
-        // The user's run-time directory, private as sway wants it.
-        fs::permissions(work_ / "run", fs::perms::owner_all);
         giveToUser(work_);
-        giveToUser(work_ / "run");
-        std::ofstream(work_ / "sway.conf")
-            << "output HEADLESS-1 mode " << outputWidth << "x" << outputHeight << "@120Hz position 0 0\n"
-            << "output HEADLESS-2 mode " << outputWidth << "x" << outputHeight << "@240Hz position " << outputWidth
-            << " 0\n"
-            << "exec sh -c 'echo \"$DISPLAY\" > " << (work_ / "display.tmp").string() << " && mv "
-            << (work_ / "display.tmp").string() << " " << (work_ / "display").string() << "'\n";
+        return "";
+    }
+
+    // sway with `layout` and nothing else running in it, started anew
+    // unless it runs that layout already; why not, or empty once it is up.
+    std::string start(const Layout& layout) {
+        if (sway_ && layout_ == layout.name && sway_->running()) return "";
+        stop();
+        const fs::path run = work_ / "run", conf = work_ / "sway.conf", display = work_ / "display";
+        std::error_code ec;
+        fs::remove_all(run, ec);
+        fs::remove(display, ec);
+        fs::create_directories(run);
+        // The user's run-time directory, private as sway wants it.
+        fs::permissions(run, fs::perms::owner_all);
+        giveToUser(run);
+        std::ofstream config(conf);
+        for (size_t i = 0; i < layout.outputs.size(); ++i) {
+            const Output& o = layout.outputs[i];
+            config << "output " << OutputName(i);
+            if (o.rate)
+                config << " mode " << o.width << "x" << o.height << "@" << o.rate << "Hz";
+            else
+                config << " resolution " << o.width << "x" << o.height;
+            config << " position " << o.x << " " << o.y;
+            if (o.scale != 1) config << " scale " << o.scale;
+            config << "\n";
+        }
+        config << "exec sh -c 'echo \"$DISPLAY\" > " << (work_ / "display.tmp").string() << " && mv "
+               << (work_ / "display.tmp").string() << " " << display.string() << "'\n";
+        config.close();
         sway_ = std::make_unique<ChildProcess>(
-            asUser({"env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + (work_ / "run").string(),
-                    "WLR_BACKENDS=headless", "WLR_HEADLESS_OUTPUTS=2", "WLR_LIBINPUT_NO_DEVICES=1",
-                    "WLR_RENDERER=pixman", "sway", "-c", (work_ / "sway.conf").string()}),
+            asUser({"env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + run.string(), "WLR_BACKENDS=headless",
+                    "WLR_HEADLESS_OUTPUTS=" + std::to_string(layout.outputs.size()), "WLR_LIBINPUT_NO_DEVICES=1",
+                    "WLR_RENDERER=pixman", "sway", "-c", conf.string()}),
             test_support::EnvironmentChanges{}, (work_ / "sway.log").string());
+        layout_ = layout.name;
         const auto deadline = std::chrono::steady_clock::now() + startLimit;
         while (std::chrono::steady_clock::now() < deadline) {
             if (!sway_->running()) return "sway ended at its start:\n" + ReadFileBytes(work_ / "sway.log");
-            if (fs::exists(work_ / "display")) {
-                x11Display_ = ReadFileBytes(work_ / "display");
+            if (fs::exists(display)) {
+                x11Display_ = ReadFileBytes(display);
                 while (!x11Display_.empty() && x11Display_.back() == '\n') x11Display_.pop_back();
-                for (const auto& entry : fs::directory_iterator(work_ / "run")) {
+                waylandDisplay_.clear();
+                for (const auto& entry : fs::directory_iterator(run)) {
                     const std::string name = entry.path().filename().string();
                     if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) waylandDisplay_ = name;
                 }
@@ -92,11 +194,10 @@ public:
                ReadFileBytes(work_ / "sway.log");
     }
 
-    ~Sway() {
+    // Ends sway, and with it every program of its session.
+    void stop() {
         sway_.reset();
-        std::error_code ec;
-        fs::remove_all(work_, ec);
-        if (madeUser_) Ran({"userdel", userName});
+        layout_.clear();
     }
 
     // argv run as sway's user.
@@ -126,35 +227,72 @@ private:
     bool madeUser_ = false;
     fs::path work_;
     std::unique_ptr<ChildProcess> sway_;
+    std::string layout_;
     std::string waylandDisplay_, x11Display_;
 };
 
 Sway* sway = nullptr;
 std::string whySwayIsMissing;
 
-class TwoOutputs : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-#ifdef SELVANE_HAVE_SDL
-        sway = new Sway();
-        whySwayIsMissing = sway->start();
-#else
-        whySwayIsMissing = "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found";
-#endif
-    }
-    static void TearDownTestSuite() {
+// sway and its user for every test here, ended after the last.
+class SwayForTheTests : public testing::Environment {
+public:
+    void TearDown() override {
         delete sway;
         sway = nullptr;
     }
+};
+[[maybe_unused]] testing::Environment* const swayForTheTests = testing::AddGlobalTestEnvironment(new SwayForTheTests);
 
-    void SetUp() override {
-        if (!whySwayIsMissing.empty()) GTEST_SKIP() << whySwayIsMissing;
-        ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
+// A saver's process in a sway session, by the Windows directory in its
+// environment; 0 when none runs.
+pid_t SaverWithWindowsDirectory(const std::string& windir) {
+    const std::string wanted = "WINDIR=" + windir;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code ec;
+        if (fs::read_symlink(entry.path() / "exe", ec) != fs::weakly_canonical(saverPath) || ec) continue;
+        const std::string environment = ReadFileBytes(entry.path() / "environ");
+        std::istringstream variables(environment);
+        for (std::string variable; std::getline(variables, variable, '\0');)
+            if (variable == wanted) return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
+// Whether the process still runs (has not ended, nor is it an ended one
+// that nobody has waited for yet).
+bool StillRuns(pid_t pid) {
+    const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+class OnSway : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (sway) return;
+#ifdef SELVANE_HAVE_SDL
+        sway = new Sway();
+        whySwayIsMissing = sway->prepare();
+#else
+        whySwayIsMissing = "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found";
+#endif
     }
 
     void TearDown() override {
         saver_.reset();
         if (sway) ShowLogOnFailure("the saver", sway->work() / log_);
+    }
+
+    // sway with this layout; skips the test where sway cannot run.
+    void StartSway(const Layout& layout) {
+        if (!whySwayIsMissing.empty()) GTEST_SKIP() << whySwayIsMissing;
+        ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
+        layout_ = layout;
+        const std::string why = sway->start(layout);
+        ASSERT_TRUE(why.empty()) << why;
     }
 
     // A Windows directory of sway's user holding the settings that keep
@@ -168,114 +306,197 @@ protected:
         return dir.string();
     }
 
+    // What the saver started in the session is run with beside its
+    // arguments: its Windows directory, its report.
+    std::vector<std::string> SaverEnvironment(const std::string& name, std::vector<std::string> environment) const {
+        environment.push_back("WINDIR=" + WindowsDirectory(name));
+        environment.push_back("SELVANE_SDL_REPORT=1");
+        return environment;
+    }
+
     void StartSaver(const std::string& name, const std::vector<std::string>& environment,
                     const std::vector<std::string>& options = {}) {
-        std::vector<std::string> env = environment;
-        env.push_back("WINDIR=" + WindowsDirectory(name));
-        env.push_back("SELVANE_SDL_REPORT=1");
         std::vector<std::string> argv{saverPath, "/s", std::string("--start-time=") + startTime};
         argv.insert(argv.end(), options.begin(), options.end());
         log_ = name + ".log";
-        saver_ = std::make_unique<ChildProcess>(sway->inSession(argv, env), test_support::EnvironmentChanges{},
+        saver_ = std::make_unique<ChildProcess>(sway->inSession(argv, SaverEnvironment(name, environment)),
+                                                test_support::EnvironmentChanges{},
                                                 (sway->work() / log_).string());
         ASSERT_TRUE(saver_->started());
     }
 
-    // Both outputs side by side, each taken by itself.
+    // Every output as it shows now, each taken by itself, side by side.
     ::testing::AssertionResult Screenshot(Picture& picture) const {
-        Picture halves[2];
-        for (int i = 0; i < 2; ++i) {
-            const std::string output = "HEADLESS-" + std::to_string(i + 1);
+        std::vector<Picture> shown(layout_.outputs.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const std::string output = OutputName(i);
             const fs::path png = sway->work() / (output + ".png");
             const RunResult r =
                 test_support::RunProgram(sway->inSession({"grim", "-o", output, png.string()}), {.timeout = toolLimit});
             std::string error = r.describe() + ": " + r.err;
-            if (!r.succeeded() || !ReadPng(png.string(), halves[i], error))
+            if (!r.succeeded() || !ReadPng(png.string(), shown[i], error))
                 return ::testing::AssertionFailure() << "no screenshot of " << output << ": " << error;
-            if (halves[i].width != outputWidth || halves[i].height != outputHeight)
-                return ::testing::AssertionFailure() << output << " is " << halves[i].width << "x" << halves[i].height;
+            const Output& o = layout_.outputs[i];
+            if (shown[i].width != o.width || shown[i].height != o.height)
+                return ::testing::AssertionFailure()
+                       << output << " is " << shown[i].width << "x" << shown[i].height << ", not " << o.width << "x"
+                       << o.height;
         }
-        picture.width = 2 * outputWidth;
-        picture.height = outputHeight;
-        picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-        for (int y = 0; y < outputHeight; ++y)
-            for (int i = 0; i < 2; ++i)
-                std::copy_n(halves[i].pixels.begin() + static_cast<ptrdiff_t>(y) * outputWidth, outputWidth,
-                            picture.pixels.begin() + static_cast<ptrdiff_t>(y) * picture.width + i * outputWidth);
+        picture = SideBySide(shown);
         return ::testing::AssertionSuccess();
     }
 
     // The picture of a headless run of that size with the same start time.
     ::testing::AssertionResult HeadlessPicture(int width, int height, Picture& picture) const {
-        const fs::path dir = sway->work() / ("headless-" + std::to_string(width));
+        const fs::path dir = sway->work() / ("headless-" + std::to_string(width) + "x" + std::to_string(height));
         fs::create_directories(dir);
         std::ofstream(dir / "control.ini") << holdingSettings;
         return e2e::HeadlessPicture(dir, width, height, picture);
     }
 
-    // Waits until both outputs together show `expected`.
-    void ExpectShown(const Picture& expected) {
-        Picture shown;
-        ASSERT_TRUE(ComesToShow(expected, [&](Picture& p) { return Screenshot(p); }, *saver_, &shown));
-        // Not one picture shown twice: the halves differ.
-        size_t same = 0;
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < outputWidth; ++x) same += shown.at(x, y) == shown.at(x + outputWidth, y);
-        EXPECT_LT(same, shown.pixels.size() / 4) << "the two outputs show much the same";
+    // Each output's part of one picture over the bounding box of them all
+    // (what lies in its gaps is on no output); with `primaryOnly` the first
+    // output's own picture, the others black.
+    ::testing::AssertionResult WhatOutputsShow(bool primaryOnly, Picture& expected) const {
+        const Output& primary = layout_.outputs.front();
+        const Box box = primaryOnly ? Box{primary.x, primary.y, primary.logicalWidth(), primary.logicalHeight()}
+                                    : BoundingBox(layout_.outputs);
+        Picture whole;
+        if (auto made = HeadlessPicture(box.width, box.height, whole); !made) return made;
+        std::vector<Picture> parts;
+        for (const Output& o : layout_.outputs) {
+            if (primaryOnly && &o != &primary) {
+                Picture black;
+                black.width = o.width;
+                black.height = o.height;
+                black.pixels.assign(static_cast<size_t>(o.width) * o.height, 0);
+                parts.push_back(black);
+            } else {
+                parts.push_back(Part(whole, o.x - box.x, o.y - box.y, o.logicalWidth(), o.logicalHeight(), o.scale));
+            }
+        }
+        expected = SideBySide(parts);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until every output shows `expected` (as WhatOutputsShow makes
+    // it), while `program` runs.
+    void ExpectShown(const Picture& expected, ChildProcess& program) {
+        std::ostringstream where;
+        int left = 0;
+        for (size_t i = 0; i < layout_.outputs.size(); ++i) {
+            where << " " << OutputName(i) << " from x " << left;
+            left += layout_.outputs[i].width;
+        }
+        SCOPED_TRACE("the outputs side by side:" + where.str());
+        EXPECT_TRUE(ComesToShow(expected, [&](Picture& p) { return Screenshot(p); }, program));
     }
 
     std::string Report() const { return ReadFileBytes(sway->work() / log_); }
 
+    Layout layout_;
     std::unique_ptr<ChildProcess> saver_;
     std::string log_ = "none";
 };
 
+// The layouts, each natively and through Xwayland.
+const Layout noRate{"no_rate", {{640, 480, 0, 0}, {640, 480, 640, 0}}};
+const Layout sameRate{"same_rate", {{640, 480, 0, 0, 1, 60}, {640, 480, 640, 0, 1, 60}}};
+const Layout twoRates{"rates_120_240", {{640, 480, 0, 0, 1, 120}, {640, 480, 640, 0, 1, 240}}};
+// A gap of 60 rows above and below the smaller output.
+const Layout twoSizes{"sizes", {{800, 600, 0, 0}, {640, 480, 800, 60}}};
+// The second output's 1280 x 960 pixels are 640 x 480 in the layout.
+const Layout scaleTwo{"scale_2", {{640, 480, 0, 0}, {1280, 960, 640, 0, 2}}};
+// Two side by side and one below the first: a gap at the lower right.
+const Layout threeOutputs{"three", {{640, 480, 0, 0}, {640, 480, 640, 0}, {640, 480, 0, 480}}};
+
 struct Session {
     const char* name;
     const char* videoDriver;  // SDL_VIDEODRIVER, or empty for the saver's own choice
-    const char* driverShown;  // as the saver's report names it
-    const char* windows;
-    bool primaryOnly;  // --monitors=primary
+    bool primaryOnly;         // --monitors=primary
+};
+const Session native{"wayland", "", false};
+const Session xwayland{"xwayland", "x11", false};
+
+struct Case {
+    const Layout* layout;
+    Session session;
+    const char* pacing;  // the pacing that the report must name, or empty
 };
 
-class OnTwoOutputs : public TwoOutputs, public testing::WithParamInterface<Session> {};
+class OnLayouts : public OnSway, public testing::WithParamInterface<Case> {};
 
-// One picture over both outputs, continuing across the seam, paced at
-// 60 Hz on outputs of 120 and 240 Hz; or with --monitors=primary, the
-// primary output's own picture and the other output black.
-TEST_P(OnTwoOutputs, TheSaverShowsOnePicture) {
-    const Session session = GetParam();
+// Every output shows its part of one picture over them all, continuing
+// across the seams; or with --monitors=primary, the primary output its own
+// picture and the others black. Natively the saver has a window on each
+// output; through Xwayland one over them all.
+TEST_P(OnLayouts, EveryOutputShowsItsPart) {
+    const Case c = GetParam();
+    StartSway(*c.layout);
+    if (IsSkipped() || HasFatalFailure()) return;
     Picture expected;
-    if (session.primaryOnly) {
-        Picture primary;
-        ASSERT_TRUE(HeadlessPicture(outputWidth, outputHeight, primary));
-        expected.width = 2 * outputWidth;
-        expected.height = outputHeight;
-        expected.pixels.assign(static_cast<size_t>(expected.width) * expected.height, 0);
-        for (int y = 0; y < outputHeight; ++y)
-            std::copy_n(primary.pixels.begin() + static_cast<ptrdiff_t>(y) * outputWidth, outputWidth,
-                        expected.pixels.begin() + static_cast<ptrdiff_t>(y) * expected.width);
-    } else {
-        ASSERT_TRUE(HeadlessPicture(2 * outputWidth, outputHeight, expected));
-    }
+    ASSERT_TRUE(WhatOutputsShow(c.session.primaryOnly, expected));
     std::vector<std::string> env;
-    if (*session.videoDriver) env.push_back(std::string("SDL_VIDEODRIVER=") + session.videoDriver);
+    if (*c.session.videoDriver) env.push_back(std::string("SDL_VIDEODRIVER=") + c.session.videoDriver);
     std::vector<std::string> options;
-    if (session.primaryOnly) options.push_back("--monitors=primary");
-    StartSaver(session.name, env, options);
-    ExpectShown(expected);
+    if (c.session.primaryOnly) options.push_back("--monitors=primary");
+    StartSaver(std::string(c.layout->name) + "_" + c.session.name, env, options);
+    ExpectShown(expected, *saver_);
     const std::string report = Report();
-    EXPECT_NE(report.find(std::string("on ") + session.driverShown + " in " + session.windows), std::string::npos)
-        << report;
-    EXPECT_NE(report.find("pacing 60 Hz"), std::string::npos) << report;
+    const size_t outputs = c.layout->outputs.size();
+    const std::string windows = *c.session.videoDriver ? "on x11 in 1 window"
+                                                       : "on wayland in " + std::to_string(outputs) + " windows";
+    EXPECT_NE(report.find(windows), std::string::npos) << report;
+    if (*c.pacing) {
+        EXPECT_NE(report.find(std::string("pacing ") + c.pacing + " Hz"), std::string::npos) << report;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, OnTwoOutputs,
-                         testing::Values(Session{"wayland", "", "wayland", "2 windows", false},
-                                         Session{"xwayland", "x11", "x11", "1 window", false},
-                                         Session{"wayland_primary", "", "wayland", "2 windows", true},
-                                         Session{"xwayland_primary", "x11", "x11", "1 window", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// One layout's cases side by side, so that sway starts once for them.
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, OnLayouts,
+    testing::Values(Case{&noRate, native, "60"}, Case{&noRate, xwayland, ""}, Case{&sameRate, native, "60"},
+                    Case{&sameRate, xwayland, ""}, Case{&twoRates, native, "60"}, Case{&twoRates, xwayland, "60"},
+                    Case{&twoRates, {"wayland_primary", "", true}, "60"},
+                    Case{&twoRates, {"xwayland_primary", "x11", true}, "60"}, Case{&twoSizes, native, ""},
+                    Case{&twoSizes, xwayland, ""}, Case{&scaleTwo, native, ""}, Case{&scaleTwo, xwayland, ""},
+                    Case{&threeOutputs, native, ""}, Case{&threeOutputs, xwayland, ""}),
+    [](const auto& info) { return std::string(info.param.layout->name) + "_" + info.param.session.name; });
+
+// The README's line for swayidle, as swayidle runs it: the saver starts at
+// the first timeout and shows on every output, and a later one (in the
+// README a lock and the screen off) still comes on time while it runs.
+// swayidle -w waits for each command to end, and without the "&" would hold
+// every later timeout back until the saver ended, to fire them all at once
+// as the user comes back. Then a key still ends the saver, which swayidle
+// no longer waits for.
+TEST_F(OnSway, SwayidleKeepsItsTimeoutsWhileTheSaverRuns) {
+    if (!HaveProgram("swayidle")) GTEST_SKIP() << "swayidle is not installed (Debian package swayidle)";
+    StartSway(noRate);
+    if (IsSkipped() || HasFatalFailure()) return;
+    Picture expected;
+    ASSERT_TRUE(WhatOutputsShow(false, expected));
+    const fs::path later = sway->work() / "later";
+    std::error_code ec;
+    fs::remove(later, ec);
+    const std::vector<std::string> environment = SaverEnvironment("swayidle", {});
+    log_ = "swayidle.log";
+    ChildProcess swayidle(sway->inSession({"swayidle", "-w", "timeout", "1",
+                                           saverPath + " /s --start-time=" + startTime + " &", "timeout", "3",
+                                           "touch " + later.string()},
+                                          environment),
+                          test_support::EnvironmentChanges{}, (sway->work() / log_).string());
+    ASSERT_TRUE(swayidle.started());
+    ExpectShown(expected, swayidle);
+    const pid_t saver = SaverWithWindowsDirectory(environment.front().substr(std::string("WINDIR=").size()));
+    ASSERT_NE(saver, 0) << "no saver runs";
+    EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return fs::exists(later); }))
+        << "the later timeout did not come while the saver ran";
+    EXPECT_TRUE(StillRuns(saver)) << "the saver ended before the later timeout";
+    if (!HaveProgram("wtype")) GTEST_SKIP() << "wtype is not installed (Debian package wtype): no key ends the saver";
+    ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
+    EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return !StillRuns(saver); })) << "a key did not end the saver";
+}
 
 }  // namespace
 }  // namespace e2e
