@@ -10,6 +10,8 @@ step() {
   echo "test.sh: $name took $((SECONDS - started)) s (at $SECONDS s)"
 }
 step "the packages" scripts/deps.sh
+# The formatting first, so that a misformatted file fails the run at once.
+step "the formatting" scripts/format_check.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DSELVANE_WERROR=ON >/dev/null
 step "the build" cmake --build build -j "$jobs"

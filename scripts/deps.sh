@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libcrypt-dev
   xvfb xdotool x11-apps xprintidle imagemagick xscreensaver dpkg-dev
   sway grim xwayland
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 zip faketime
   emscripten node-acorn chromium
 )
