@@ -55,6 +55,10 @@ if ! command -v "$clang_format" >/dev/null; then
   exit 1
 fi
 
+# Another version lays some lines out otherwise.
+version=$("$clang_format" --version | sed -n 's/.*version \([0-9]*\).*/\1/p')
+[ "$version" = 14 ] || echo "format_check: $clang_format is version ${version:-unknown}, not 14: it may disagree" >&2
+
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ "$mode" = fix ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -n 16 -P "$jobs" "$clang_format" -i --style=file
