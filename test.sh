@@ -10,6 +10,8 @@ step() {
   echo "test.sh: $name took $((SECONDS - started)) s (at $SECONDS s)"
 }
 step "the packages" scripts/deps.sh --tests
+# The formatting first, so that a misformatted file fails the run at once.
+step "the formatting" scripts/format_check.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 # The tests and benchmarks are asked for: a build directory that run.sh
 # made before GoogleTest was installed has them off.

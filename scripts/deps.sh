@@ -18,7 +18,7 @@ build_and_run=(
 # servers and the tools that drive and read them (swayidle and wtype: the
 # idle schedule and a key on sway); xscreensaver as the
 # daemon; the package's checkers; clang for the sanitized and
-# fuzzing builds; mingw-w64 and Wine for the Windows build; emscripten and
+# fuzzing builds, and clang-format for the formatting; mingw-w64 and Wine for the Windows build; emscripten and
 # Chromium for the web page.
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -26,7 +26,7 @@ tests=(
   xvfb xdotool x11-apps xprintidle imagemagick xscreensaver
   lintian desktop-file-utils
   sway grim xwayland swayidle wtype
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 zip faketime
   emscripten node-acorn chromium
 )

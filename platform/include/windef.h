@@ -76,9 +76,13 @@ typedef HANDLE HRSRC;
 #define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
 #define MAKELRESULT(lo, hi) ((LRESULT)MAKELONG(lo, hi))
 #define MAKEWORD(lo, hi) ((WORD)(((BYTE)(lo)) | (((WORD)(BYTE)(hi)) << 8)))
+/* clang-format takes (l) and (w) here for casts, and the & after them for
+ * an address. */
+/* clang-format off */
 #define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 #define LOBYTE(w) ((BYTE)((w) & 0xFF))
+/* clang-format on */
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
 
 typedef struct tagRECT {

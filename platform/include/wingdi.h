@@ -13,7 +13,10 @@ extern "C" {
 #endif
 
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | (((WORD)(BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+/* clang-format takes (c) for a cast, and the & after it for an address. */
+/* clang-format off */
 #define GetRValue(c) ((BYTE)((c) & 0xFF))
+/* clang-format on */
 #define GetGValue(c) ((BYTE)(((c) >> 8) & 0xFF))
 #define GetBValue(c) ((BYTE)(((c) >> 16) & 0xFF))
 #define PALETTEINDEX(i) ((COLORREF)(0x01000000UL | (WORD)(i)))

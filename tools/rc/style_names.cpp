@@ -15,6 +15,9 @@ struct NamedValue {
     uint32_t value;
 };
 
+// Laid out by hand: clang-format reads the braces of NAMED as a block and
+// would put the table one name a line.
+// clang-format off
 #define NAMED(n) {#n, static_cast<uint32_t>(n)}
 
 const NamedValue kNames[] = {
@@ -47,6 +50,7 @@ const NamedValue kNames[] = {
     // the standard command ids of dialogs
     NAMED(IDOK), NAMED(IDCANCEL), NAMED(IDABORT), NAMED(IDRETRY), NAMED(IDIGNORE), NAMED(IDYES), NAMED(IDNO),
 };
+// clang-format on
 
 #undef NAMED
 
