@@ -31,15 +31,15 @@
  * block (display/display.cpp). */
 typedef struct tagDISPLAYSTATE {
     HINSTANCE instance;
-    int16_t ScreenWidth;   /* W */
-    int16_t ScreenHeight;  /* H */
+    int16_t ScreenWidth;  /* W */
+    int16_t ScreenHeight; /* H */
     RECT ClearRect;
 
-    int16_t PaletteSize;   /* N */
-    int16_t FirstUsable;   /* F */
+    int16_t PaletteSize; /* N */
+    int16_t FirstUsable; /* F */
     int16_t LastUsable;
-    uint16_t UsableCount;  /* U */
-    BYTE Intensities[3];   /* red, green, blue */
+    uint16_t UsableCount; /* U */
+    BYTE Intensities[3];  /* red, green, blue */
     BYTE HardwarePalette;
 
     HLOCAL PaletteBlockHandle;
@@ -51,7 +51,7 @@ typedef struct tagDISPLAYSTATE {
     /* A frame row in memory: W bytes padded to a multiple of 4, the row length
      * of a device-independent bitmap, so that no transfer reads past a frame. */
     DWORD RowBytes;
-    DWORD FrameStart[4];   /* FrameStart[k] = k * (H - 1) * RowBytes */
+    DWORD FrameStart[4]; /* FrameStart[k] = k * (H - 1) * RowBytes */
     int16_t FrameIndex;
     DWORD CurrentFrame;
 
@@ -76,17 +76,17 @@ extern DISPLAYSTATE DisplayState;
 
 /* Every option of the saver, one copy per process (settings/settings.cpp). */
 typedef struct tagSAVERSETTINGS {
-    WORD TimeOnScreen;      /* seconds a picture stays; 0 for ever */
-    WORD Granularity;       /* of the picture being drawn */
-    WORD PaletteIndex;      /* element of PaletteSets in use, 0 to 7 */
+    WORD TimeOnScreen; /* seconds a picture stays; 0 for ever */
+    WORD Granularity;  /* of the picture being drawn */
+    WORD PaletteIndex; /* element of PaletteSets in use, 0 to 7 */
     BYTE RandomPalette;
     BYTE PredefPalette;
     BYTE FixedPalette;
     BYTE RandomGranularity;
     BYTE MovingClouds;
     BYTE Psychedelic;
-    WORD PsycheDelay;       /* least milliseconds between two cycling steps */
-    int16_t PsycheExtra;    /* 0 none, 1 Pepper, 2 Confetti, 3 Terrible */
+    WORD PsycheDelay;    /* least milliseconds between two cycling steps */
+    int16_t PsycheExtra; /* 0 none, 1 Pepper, 2 Confetti, 3 Terrible */
     int16_t NoBlank;
     int16_t ExcludeZero;
     BYTE PWProtected;
@@ -108,10 +108,10 @@ typedef DWORD COLOURSTOP;
 
 #define MAX_STOPS 8
 #define PALETTE_SET_COUNT 8
-#define PREDEFINED_SET_COUNT 7  /* sets 1 to 7, which control.ini stores */
+#define PREDEFINED_SET_COUNT 7 /* sets 1 to 7, which control.ini stores */
 
 typedef struct tagPALETTESET {
-    int16_t count;               /* stops in use, 1 to 8 (0: set 8 before its first use) */
+    int16_t count; /* stops in use, 1 to 8 (0: set 8 before its first use) */
     COLOURSTOP stops[MAX_STOPS];
 } PALETTESET;
 

@@ -16,10 +16,10 @@ build_and_run=(
 )
 # GoogleTest and Google Benchmark; the other scalable family; X and Wayland
 # servers and the tools that drive and read them (swayidle and wtype: the
-# idle schedule and a key on sway); xscreensaver as the
-# daemon; the package's checkers; clang for the sanitized and
-# fuzzing builds, and clang-format for the formatting; mingw-w64 and Wine for the Windows build; emscripten and
-# Chromium for the web page.
+# idle schedule and a key on sway); xscreensaver as the daemon; the
+# package's checkers; clang for the sanitized and fuzzing builds, and
+# clang-format for the formatting; mingw-w64 and Wine for the Windows build;
+# emscripten and Chromium for the web page.
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-urw-base35

@@ -47,9 +47,9 @@ int crt_get_rand_state(unsigned int *state) SELVANE_CRT_NOEXCEPT;
 void crt_set_rand_state(unsigned int state) SELVANE_CRT_NOEXCEPT;
 
 struct crt_timeb {
-    int64_t time;            /* seconds since 1970 */
-    unsigned short millitm;  /* milliseconds, 0 to 999 */
-    short timezone;          /* minutes west of Greenwich */
+    int64_t time;           /* seconds since 1970 */
+    unsigned short millitm; /* milliseconds, 0 to 999 */
+    short timezone;         /* minutes west of Greenwich */
     short dstflag;
 };
 void crt_ftime(struct crt_timeb *tp) SELVANE_CRT_NOEXCEPT;

@@ -22,16 +22,16 @@ extern "C" {
 #endif
 
 /* String and dialog identifiers of a saver's resources. */
-#define IDS_PASSWORD_FLAG_KEY 1000  /* "PWProtected" */
-#define IDS_INI_FILE_NAME 1001      /* "control.ini" */
-#define IDS_PASSWORD_SECTION 1002   /* "ScreenSaver" */
-#define IDS_PASSWORD_KEY 1003       /* "Password" */
+#define IDS_PASSWORD_FLAG_KEY 1000 /* "PWProtected" */
+#define IDS_INI_FILE_NAME 1001     /* "control.ini" */
+#define IDS_PASSWORD_SECTION 1002  /* "ScreenSaver" */
+#define IDS_PASSWORD_KEY 1003      /* "Password" */
 #define IDS_PASSWORD_MISMATCH 1004
-#define IDS_PASSWORD_CAPTION 1005   /* "Change Password" */
+#define IDS_PASSWORD_CAPTION 1005 /* "Change Password" */
 #define IDS_PASSWORD_WRONG 1006
-#define IDS_SECTION_NAME 1007       /* the saver's section in control.ini */
+#define IDS_SECTION_NAME 1007 /* the saver's section in control.ini */
 #define IDS_HELP_NO_MEMORY 1008
-#define IDS_HELP_FILE 1009          /* "control.hlp" */
+#define IDS_HELP_FILE 1009 /* "control.hlp" */
 #define DLG_SCRNSAVECONFIGURE 2003
 
 /* The library's own dialogs, which the saver's resources carry: the

@@ -52,8 +52,8 @@ UINT WINAPI LocalSize(HLOCAL hMem);
 
 /* Private-profile (INI) files. A bare file name is that file in the Windows
  * directory. Sections and keys match ignoring case; values are trimmed. */
-int WINAPI GetPrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefault, LPSTR lpReturned,
-                                   int nSize, LPCSTR lpFileName);
+int WINAPI GetPrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpDefault, LPSTR lpReturned, int nSize,
+                                   LPCSTR lpFileName);
 UINT WINAPI GetPrivateProfileInt(LPCSTR lpSection, LPCSTR lpKey, int nDefault, LPCSTR lpFileName);
 BOOL WINAPI WritePrivateProfileString(LPCSTR lpSection, LPCSTR lpKey, LPCSTR lpString, LPCSTR lpFileName);
 /* The same on win.ini. */

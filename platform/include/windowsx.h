@@ -77,8 +77,7 @@
 
 /* BOOL Cls_OnCreate(HWND hwnd, LPCREATESTRUCT lpCreateStruct): FALSE fails
  * the creation (the procedure answers -1). */
-#define HANDLE_WM_CREATE(hwnd, wParam, lParam, fn) \
-    ((fn)((hwnd), (LPCREATESTRUCT)(lParam)) ? (LRESULT)0 : (LRESULT)-1)
+#define HANDLE_WM_CREATE(hwnd, wParam, lParam, fn) ((fn)((hwnd), (LPCREATESTRUCT)(lParam)) ? (LRESULT)0 : (LRESULT)-1)
 #define FORWARD_WM_CREATE(hwnd, lpCreateStruct, fn) \
     ((BOOL)(DWORD)(fn)((hwnd), WM_CREATE, 0, (LPARAM)(LPCREATESTRUCT)(lpCreateStruct)))
 
@@ -136,8 +135,7 @@
 #define FORWARD_WM_GETDLGCODE(hwnd, lpmsg, fn) ((UINT)(DWORD)(fn)((hwnd), WM_GETDLGCODE, 0, (LPARAM)(LPMSG)(lpmsg)))
 
 /* void Cls_OnSetFont(HWND hwndCtl, HFONT hfont, BOOL fRedraw) */
-#define HANDLE_WM_SETFONT(hwnd, wParam, lParam, fn) \
-    ((fn)((hwnd), (HFONT)(wParam), (BOOL)LOWORD(lParam)), (LRESULT)0)
+#define HANDLE_WM_SETFONT(hwnd, wParam, lParam, fn) ((fn)((hwnd), (HFONT)(wParam), (BOOL)LOWORD(lParam)), (LRESULT)0)
 #define FORWARD_WM_SETFONT(hwnd, hfont, fRedraw, fn) \
     (void)(fn)((hwnd), WM_SETFONT, (WPARAM)(HFONT)(hfont), MAKELPARAM((BOOL)(fRedraw), 0))
 
@@ -173,8 +171,7 @@
 #define FORWARD_WM_MOVE(hwnd, x, y, fn) (void)(fn)((hwnd), WM_MOVE, 0, MAKELPARAM((x), (y)))
 
 /* void Cls_OnShowWindow(HWND hwnd, BOOL fShow, UINT status) */
-#define HANDLE_WM_SHOWWINDOW(hwnd, wParam, lParam, fn) \
-    ((fn)((hwnd), (BOOL)(wParam), (UINT)LOWORD(lParam)), (LRESULT)0)
+#define HANDLE_WM_SHOWWINDOW(hwnd, wParam, lParam, fn) ((fn)((hwnd), (BOOL)(wParam), (UINT)LOWORD(lParam)), (LRESULT)0)
 #define FORWARD_WM_SHOWWINDOW(hwnd, fShow, status, fn) \
     (void)(fn)((hwnd), WM_SHOWWINDOW, (WPARAM)(BOOL)(fShow), MAKELPARAM((status), 0))
 
@@ -187,8 +184,7 @@
 #define FORWARD_WM_SETTEXT(hwnd, lpszText, fn) (void)(fn)((hwnd), WM_SETTEXT, 0, (LPARAM)(LPCSTR)(lpszText))
 
 /* int Cls_OnGetText(HWND hwnd, int cchTextMax, LPSTR lpszText) */
-#define HANDLE_WM_GETTEXT(hwnd, wParam, lParam, fn) \
-    ((LRESULT)(int)(fn)((hwnd), (int)(WORD)(wParam), (LPSTR)(lParam)))
+#define HANDLE_WM_GETTEXT(hwnd, wParam, lParam, fn) ((LRESULT)(int)(fn)((hwnd), (int)(WORD)(wParam), (LPSTR)(lParam)))
 #define FORWARD_WM_GETTEXT(hwnd, cchTextMax, lpszText, fn) \
     ((int)(DWORD)(fn)((hwnd), WM_GETTEXT, (WPARAM)(cchTextMax), (LPARAM)(LPSTR)(lpszText)))
 
@@ -222,8 +218,7 @@
 
 /* void Cls_OnKillFocus(HWND hwnd, HWND hwndNewFocus) */
 #define HANDLE_WM_KILLFOCUS(hwnd, wParam, lParam, fn) ((fn)((hwnd), (HWND)(wParam)), (LRESULT)0)
-#define FORWARD_WM_KILLFOCUS(hwnd, hwndNewFocus, fn) \
-    (void)(fn)((hwnd), WM_KILLFOCUS, (WPARAM)(HWND)(hwndNewFocus), 0)
+#define FORWARD_WM_KILLFOCUS(hwnd, hwndNewFocus, fn) (void)(fn)((hwnd), WM_KILLFOCUS, (WPARAM)(HWND)(hwndNewFocus), 0)
 
 /* int Cls_OnMouseActivate(HWND hwnd, HWND hwndTopLevel, UINT codeHitTest, UINT msg) */
 #define HANDLE_WM_MOUSEACTIVATE(hwnd, wParam, lParam, fn) \
@@ -262,8 +257,7 @@
 /* void Cls_OnChar(HWND hwnd, UINT ch, int cRepeat) */
 #define HANDLE_WM_CHAR(hwnd, wParam, lParam, fn) \
     ((fn)((hwnd), (UINT)(wParam), WINDOWSX_INT(LOWORD(lParam))), (LRESULT)0)
-#define FORWARD_WM_CHAR(hwnd, ch, cRepeat, fn) \
-    (void)(fn)((hwnd), WM_CHAR, (WPARAM)(UINT)(ch), MAKELPARAM((cRepeat), 0))
+#define FORWARD_WM_CHAR(hwnd, ch, cRepeat, fn) (void)(fn)((hwnd), WM_CHAR, (WPARAM)(UINT)(ch), MAKELPARAM((cRepeat), 0))
 
 /* void Cls_OnSysChar(HWND hwnd, UINT ch, int cRepeat) */
 #define HANDLE_WM_SYSCHAR(hwnd, wParam, lParam, fn) \
@@ -284,20 +278,23 @@
     ((fn)((hwnd), FALSE, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (UINT)(wParam)), (LRESULT)0)
 #define HANDLE_WM_LBUTTONDBLCLK(hwnd, wParam, lParam, fn) \
     ((fn)((hwnd), TRUE, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (UINT)(wParam)), (LRESULT)0)
-#define FORWARD_WM_LBUTTONDOWN(hwnd, fDoubleClick, x, y, keyFlags, fn) \
-    (void)(fn)((hwnd), (fDoubleClick) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, (WPARAM)(UINT)(keyFlags), MAKELPARAM((x), (y)))
+#define FORWARD_WM_LBUTTONDOWN(hwnd, fDoubleClick, x, y, keyFlags, fn)                               \
+    (void)(fn)((hwnd), (fDoubleClick) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, (WPARAM)(UINT)(keyFlags), \
+               MAKELPARAM((x), (y)))
 #define HANDLE_WM_RBUTTONDOWN(hwnd, wParam, lParam, fn) \
     ((fn)((hwnd), FALSE, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (UINT)(wParam)), (LRESULT)0)
 #define HANDLE_WM_RBUTTONDBLCLK(hwnd, wParam, lParam, fn) \
     ((fn)((hwnd), TRUE, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (UINT)(wParam)), (LRESULT)0)
-#define FORWARD_WM_RBUTTONDOWN(hwnd, fDoubleClick, x, y, keyFlags, fn) \
-    (void)(fn)((hwnd), (fDoubleClick) ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN, (WPARAM)(UINT)(keyFlags), MAKELPARAM((x), (y)))
+#define FORWARD_WM_RBUTTONDOWN(hwnd, fDoubleClick, x, y, keyFlags, fn)                               \
+    (void)(fn)((hwnd), (fDoubleClick) ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN, (WPARAM)(UINT)(keyFlags), \
+               MAKELPARAM((x), (y)))
 #define HANDLE_WM_MBUTTONDOWN(hwnd, wParam, lParam, fn) \
     ((fn)((hwnd), FALSE, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (UINT)(wParam)), (LRESULT)0)
 #define HANDLE_WM_MBUTTONDBLCLK(hwnd, wParam, lParam, fn) \
     ((fn)((hwnd), TRUE, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (UINT)(wParam)), (LRESULT)0)
-#define FORWARD_WM_MBUTTONDOWN(hwnd, fDoubleClick, x, y, keyFlags, fn) \
-    (void)(fn)((hwnd), (fDoubleClick) ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN, (WPARAM)(UINT)(keyFlags), MAKELPARAM((x), (y)))
+#define FORWARD_WM_MBUTTONDOWN(hwnd, fDoubleClick, x, y, keyFlags, fn)                               \
+    (void)(fn)((hwnd), (fDoubleClick) ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN, (WPARAM)(UINT)(keyFlags), \
+               MAKELPARAM((x), (y)))
 
 /* void Cls_OnLButtonUp(HWND hwnd, int x, int y, UINT keyFlags); the same
  * for the right and middle buttons. */

@@ -286,8 +286,8 @@ int WINAPI SetMapMode(HDC hDC, int nMapMode);
  * them. Inside BeginPaint the transfer is clipped to the region being
  * painted. Returns the number of scan lines given. */
 int WINAPI SetDIBitsToDevice(HDC hDC, int xDest, int yDest, int nWidth, int nHeight, int xSrc, int ySrc,
-                             UINT uStartScan, UINT cScanLines, const void FAR *lpvBits,
-                             const BITMAPINFO FAR *lpbmi, UINT fuColorUse);
+                             UINT uStartScan, UINT cScanLines, const void FAR *lpvBits, const BITMAPINFO FAR *lpbmi,
+                             UINT fuColorUse);
 
 /* Pens, lines and rectangles. A line is drawn from the current position up
  * to, but not including, its end point, which becomes the current position.
@@ -317,8 +317,8 @@ int WINAPI GetTextFace(HDC hDC, int cbBuffer, LPSTR lpszFace);
 DWORD WINAPI GetTextExtent(HDC hDC, LPCSTR lpszString, int cbString);
 BOOL WINAPI GetTextExtentPoint(HDC hDC, LPCSTR lpszString, int cbString, SIZE FAR *lpSize);
 BOOL WINAPI TextOut(HDC hDC, int nXStart, int nYStart, LPCSTR lpszString, int cbString);
-BOOL WINAPI ExtTextOut(HDC hDC, int x, int y, UINT fuOptions, const RECT FAR *lprc, LPCSTR lpszString,
-                       UINT cbString, int FAR *lpDx);
+BOOL WINAPI ExtTextOut(HDC hDC, int x, int y, UINT fuOptions, const RECT FAR *lprc, LPCSTR lpszString, UINT cbString,
+                       int FAR *lpDx);
 COLORREF WINAPI SetTextColor(HDC hDC, COLORREF crColor);
 COLORREF WINAPI GetTextColor(HDC hDC);
 COLORREF WINAPI SetBkColor(HDC hDC, COLORREF crColor);

@@ -158,8 +158,6 @@ void FailAllocation(uint32_t n) { State().failAllocationIn = n; }
 void FailLock(uint32_t n) { State().failLockIn = n; }
 uint32_t Allocations() { return State().allocations; }
 
-void Reset() {
-    State() = MemoryState();
-}
+void Reset() { State() = MemoryState(); }
 
 }  // namespace platform::kernel

@@ -66,7 +66,7 @@ bool Update(const std::string& file, const ProfileEdit& edit) {
 struct Seen {
     std::string file;
     std::optional<ProfileFileStamp> stamp;  // on the disk: the stamp it was read at, if any
-    ProfileText profile {std::string()};
+    ProfileText profile{std::string()};
     uint64_t version = 0;  // another for every text parsed
 };
 
@@ -77,7 +77,7 @@ uint64_t versions = 0;
 // The file's text as just found: parsed again unless it is the text seen.
 const Seen& Saw(const std::string& file, std::string_view text, const std::optional<ProfileFileStamp>& stamp) {
     if (!seen || seen->file != file || seen->profile.text() != text) {
-        seen.emplace(Seen {file, stamp, ProfileText(std::string(text)), ++versions});
+        seen.emplace(Seen{file, stamp, ProfileText(std::string(text)), ++versions});
     } else if (stamp) {
         seen->stamp = stamp;
     }
@@ -180,7 +180,7 @@ void Keep(const std::string& file, Edit edit) {
 // The file as this task sees it: its text with the task's kept writes.
 // Valid until the next call of the service.
 const ProfileText& LoadProfile(const char* fileName) {
-    static const ProfileText none {std::string()};
+    static const ProfileText none{std::string()};
     std::optional<std::string> file = FileOf(fileName);
     if (!file) return none;
     const Seen& base = Current(*file);

@@ -102,7 +102,7 @@ bool Writable(const std::string& path, const struct stat& st) {
 int CreateTemporary(const std::string& dir, const std::string& base, std::string& name) {
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     static uint32_t counter = 0;
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     uint64_t seed = static_cast<uint64_t>(::getpid()) * 2654435761u ^ static_cast<uint64_t>(now.tv_nsec);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -295,7 +295,7 @@ ProfileFileRead ReadProfileFile(const std::string& path, const std::optional<Pro
     stamp.size = st.st_size;
     stamp.modified = st.st_mtim;
     stamp.changed = st.st_ctim;
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     stamp.settled = Before(stamp.modified, now) && Before(stamp.changed, now);
     if (known && known->settled && SameStamp(*known, stamp)) {

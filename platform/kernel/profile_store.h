@@ -21,8 +21,8 @@ struct ProfileFileStamp {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
-    timespec modified {};
-    timespec changed {};
+    timespec modified{};
+    timespec changed{};
     bool settled = false;
 };
 

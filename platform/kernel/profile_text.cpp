@@ -22,7 +22,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' ||
 // Names are compared and hashed byte by byte, many times over: a table
 // lowers each without a comparison.
 constexpr std::array<char, 256> kLower = [] {
-    std::array<char, 256> lower {};
+    std::array<char, 256> lower{};
     for (int c = 0; c < 256; ++c) lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return lower;
 }();
@@ -260,7 +260,7 @@ void ProfileText::indexKeys() const {
     // At most half full, with room for keys added later.
     size_t size = 16;
     while (size < 2 * count + 16) size *= 2;
-    found.keys.assign(size, Slot {});
+    found.keys.assign(size, Slot{});
     found.keyCount = 0;
     found.keysKnown = true;
     for (size_t i = range.header + 1; i < range.end; ++i) {
@@ -276,7 +276,7 @@ void ProfileText::indexKey(size_t line) const {
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         Slot& slot = found.keys[at];
         if (slot.line == 0) {
-            slot = Slot {line + 1, hash};
+            slot = Slot{line + 1, hash};
             ++found.keyCount;
             return;
         }

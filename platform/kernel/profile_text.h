@@ -47,11 +47,11 @@ private:
     struct Line {
         size_t begin = 0;  // the line's text: [begin, end)
         size_t end = 0;
-        size_t eol = 0;    // bytes of line ending after it: 0, 1 ("\n" or "\r") or 2 ("\r\n")
+        size_t eol = 0;  // bytes of line ending after it: 0, 1 ("\n" or "\r") or 2 ("\r\n")
         Kind kind = Kind::other;
-        size_t nameBegin = 0;    // section or key name, trimmed: [nameBegin, nameEnd)
+        size_t nameBegin = 0;  // section or key name, trimmed: [nameBegin, nameEnd)
         size_t nameEnd = 0;
-        size_t valueStart = 0;   // key lines: offset of the value (after '=' and blanks)
+        size_t valueStart = 0;  // key lines: offset of the value (after '=' and blanks)
     };
     struct Range {
         size_t header;  // index of the section's header line

@@ -24,21 +24,21 @@ struct DialogItemTemplate {
 };
 
 struct DialogTemplate {
-    uint16_t id;            // 0 when the dialog is known by name
-    const char* name;       // null when known by number
+    uint16_t id;       // 0 when the dialog is known by name
+    const char* name;  // null when known by number
     uint32_t style;
     int16_t x, y, cx, cy;
-    const char* caption;    // never null
-    const char* fontName;   // null without a FONT statement
+    const char* caption;   // never null
+    const char* fontName;  // null without a FONT statement
     uint16_t fontSize;
     const DialogItemTemplate* items;
     size_t itemCount;
 };
 
 struct IconResource {
-    uint16_t id;            // 0 when known by name
-    const char* name;       // null when known by number
-    const uint8_t* data;    // the bytes of the icon file
+    uint16_t id;          // 0 when known by name
+    const char* name;     // null when known by number
+    const uint8_t* data;  // the bytes of the icon file
     size_t size;
 };
 

@@ -19,7 +19,7 @@ struct TransferRecord {
 };
 struct InvalidationRecord {
     uint16_t window;
-    ScreenRect rect;        // window coordinates, right and bottom exclusive
+    ScreenRect rect;  // window coordinates, right and bottom exclusive
 };
 struct AnimationRecord {
     uint16_t palette;

@@ -47,9 +47,7 @@ struct Secret {
     ~Secret() { explicit_bzero(text, sizeof text); }
 };
 
-void ReadField(HWND dlg, int id, Secret& secret) {
-    GetDlgItemText(dlg, id, secret.text, sizeof secret.text);
-}
+void ReadField(HWND dlg, int id, Secret& secret) { GetDlgItemText(dlg, id, secret.text, sizeof secret.text); }
 
 // The field empties; the edit control wipes what it held.
 void ClearField(HWND dlg, int id) { SetDlgItemText(dlg, id, ""); }
@@ -61,8 +59,7 @@ void ReadStoredHash(char* hash, size_t size) {
 
 // Once a process: the saver is not protected, and why.
 void SayUnprotected(const char* why) {
-    if (state.warnedUnusable)
-        return;
+    if (state.warnedUnusable) return;
     state.warnedUnusable = true;
     std::fprintf(stderr, "scrnsave: %s; the saver is not protected until a password is set again with /a\n", why);
 }
@@ -78,8 +75,7 @@ void SayValueUnusable(const char* what) {
 // is there but cannot serve says so.
 bool StoredPassword(char* hash, size_t size) {
     ReadStoredHash(hash, size);
-    if (hash[0] == '\0')
-        return false;
+    if (hash[0] == '\0') return false;
     switch (JudgeHash(hash)) {
     case HashVerdict::usable: return true;
     case HashVerdict::notAHash: SayValueUnusable("is not a password hash"); break;
@@ -89,10 +85,8 @@ bool StoredPassword(char* hash, size_t size) {
 }
 
 void LoadText(HINSTANCE instance, UINT id, char* buffer, int size, const char* usual) {
-    if (buffer[0] != '\0')
-        return;
-    if (LoadString(instance, id, buffer, size) <= 0)
-        std::snprintf(buffer, static_cast<size_t>(size), "%s", usual);
+    if (buffer[0] != '\0') return;
+    if (LoadString(instance, id, buffer, size) <= 0) std::snprintf(buffer, static_cast<size_t>(size), "%s", usual);
 }
 
 // A dialog stands in the middle of the screen, where the saver is.
@@ -112,8 +106,7 @@ bool ScriptOver() {
 }
 
 bool EndOfScript() {
-    if (!ScriptOver())
-        return false;
+    if (!ScriptOver()) return false;
     std::fprintf(stderr, "scrnsave: the scripted input is over: the protected saver ends without its password\n");
     return true;
 }
@@ -134,20 +127,17 @@ BOOL CALLBACK EnterPasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
         SetTimer(dlg, idleTimer, idleTickMs, nullptr);
         return TRUE;
     case WM_TIMER:
-        if (wParam != idleTimer)
-            return TRUE;
+        if (wParam != idleTimer) return TRUE;
         state.idleMs += idleTickMs;
         // Nobody answers: the saver goes on. At the end of a scripted run
         // nobody can: the run ends.
-        if (state.idleMs >= promptIdleMs || ScriptOver())
-            Answer(dlg, ScriptOver() ? IDIGNORE : IDABORT);
+        if (state.idleMs >= promptIdleMs || ScriptOver()) Answer(dlg, ScriptOver() ? IDIGNORE : IDABORT);
         return TRUE;
     case WM_COMMAND:
         switch (wParam) {
         case IDC_PASSWORD:
             // A key typed: the prompt waits its full time again.
-            if (HIWORD(lParam) == EN_CHANGE)
-                state.idleMs = 0;
+            if (HIWORD(lParam) == EN_CHANGE) state.idleMs = 0;
             return TRUE;
         case IDOK: {
             Secret typed;
@@ -181,8 +171,7 @@ ChangeAsked ReadChange(HWND dlg) {
     ReadField(dlg, IDC_OLD_PASSWORD, old);
     ReadField(dlg, IDC_NEW_PASSWORD, fresh);
     ReadField(dlg, IDC_RETYPE_PASSWORD, again);
-    for (int id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD})
-        ClearField(dlg, id);
+    for (int id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD}) ClearField(dlg, id);
     char hash[hashBufferSize];
     asked.oldRight = !StoredPassword(hash, sizeof hash) || PasswordMatches(old.text, hash);
     asked.same = ConstantTimeEqual(fresh.text, again.text);
@@ -197,11 +186,11 @@ ChangeAsked ReadChange(HWND dlg) {
 // writes back, so the file is asked to take them now: true only once they
 // are in it.
 bool StorePassword(const ChangeAsked& asked) {
-    if (!asked.removes && !asked.hashed)
-        return false;
-    const bool written =
-        WritePrivateProfileString(PasswordSection, PasswordKey, asked.removes ? nullptr : asked.made, IniFileName) &&
-        WritePrivateProfileString(SectionName, PasswordFlagKey, asked.removes ? "0" : "1", IniFileName);
+    if (!asked.removes && !asked.hashed) return false;
+    const bool written = WritePrivateProfileString(PasswordSection, PasswordKey, asked.removes ? nullptr : asked.made,
+                                                   IniFileName) &&
+                         WritePrivateProfileString(SectionName, PasswordFlagKey, asked.removes ? "0" : "1",
+                                                   IniFileName);
     return WritePrivateProfileString(nullptr, nullptr, nullptr, IniFileName) && written;
 }
 
@@ -227,13 +216,11 @@ BOOL CALLBACK ChangePasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case WM_COMMAND:
         if (wParam == IDCANCEL) {
-            for (int id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD})
-                ClearField(dlg, id);
+            for (int id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD}) ClearField(dlg, id);
             EndDialog(dlg, IDCANCEL);
             return TRUE;
         }
-        if (wParam != IDOK)
-            break;
+        if (wParam != IDOK) break;
         {
             const ChangeAsked asked = ReadChange(dlg);
             if (!asked.oldRight) {
@@ -244,7 +231,7 @@ BOOL CALLBACK ChangePasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
             if (!asked.same) {
                 MessageBox(dlg, PasswordMismatchText, PasswordCaption, MB_OK | MB_ICONEXCLAMATION);
                 SetFocus(GetDlgItem(dlg, IsWindowEnabled(GetDlgItem(dlg, IDC_OLD_PASSWORD)) ? IDC_OLD_PASSWORD
-                                                                                             : IDC_NEW_PASSWORD));
+                                                                                            : IDC_NEW_PASSWORD));
                 return TRUE;
             }
             if (!StorePassword(asked)) {
@@ -265,11 +252,9 @@ BOOL CALLBACK ChangePasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPara
 int RunPrompt(HWND saverWindow) {
     state.answer = 0;
     HWND dlg = CreateDialog(hMainInstance, MAKEINTRESOURCE(DLG_ENTERPASSWORD), saverWindow, EnterPasswordProc);
-    if (!dlg)
-        return IDCANCEL;
+    if (!dlg) return IDCANCEL;
     const bool disabled = IsWindowEnabled(saverWindow);
-    if (disabled)
-        EnableWindow(saverWindow, FALSE);
+    if (disabled) EnableWindow(saverWindow, FALSE);
     std::vector<MSG> held;
     bool quit = false;
     MSG msg;
@@ -282,8 +267,7 @@ int RunPrompt(HWND saverWindow) {
             bool known = false;
             for (const MSG& m : held)
                 known = known || (m.message == msg.message && m.wParam == msg.wParam && m.lParam == msg.lParam);
-            if (!known)
-                held.push_back(msg);
+            if (!known) held.push_back(msg);
             continue;
         }
         if (!IsDialogMessage(dlg, &msg)) {
@@ -291,14 +275,10 @@ int RunPrompt(HWND saverWindow) {
             DispatchMessage(&msg);
         }
     }
-    if (disabled)
-        EnableWindow(saverWindow, TRUE);
-    if (IsWindow(dlg))
-        DestroyWindow(dlg);
-    if (IsWindow(saverWindow))
-        SetActiveWindow(saverWindow);
-    for (const MSG& m : held)
-        PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    if (disabled) EnableWindow(saverWindow, TRUE);
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+    if (IsWindow(saverWindow)) SetActiveWindow(saverWindow);
+    for (const MSG& m : held) PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
     if (quit) {
         // Told to quit (or nothing can ever come): the saver's loop hears it too.
         PostQuitMessage(static_cast<int16_t>(msg.wParam));
@@ -322,8 +302,7 @@ void LoadPasswordTexts(HINSTANCE instance) {
 }
 
 bool PasswordProtected() {
-    if (GetPrivateProfileInt(SectionName, PasswordFlagKey, 0, IniFileName) == 0)
-        return false;
+    if (GetPrivateProfileInt(SectionName, PasswordFlagKey, 0, IniFileName) == 0) return false;
 #ifdef SELVANE_NO_PASSWORD_HASH
     if (!state.warnedUnusable) {
         state.warnedUnusable = true;
@@ -332,8 +311,7 @@ bool PasswordProtected() {
     return false;
 #endif
     char hash[hashBufferSize];
-    if (StoredPassword(hash, sizeof hash))
-        return true;
+    if (StoredPassword(hash, sizeof hash)) return true;
     if (hash[0] == '\0') {
         char why[256];
         std::snprintf(why, sizeof why,
@@ -347,23 +325,18 @@ bool PasswordProtected() {
 bool PromptOpen() { return state.prompting; }
 
 BOOL CheckPassword(HWND saverWindow) {
-    if (state.prompting)
-        return FALSE;
-    if (!PasswordProtected())
-        return TRUE;
+    if (state.prompting) return FALSE;
+    if (!PasswordProtected()) return TRUE;
     // A run on a screen in memory ends at the end of its script: nobody is
     // there to answer.
-    if (EndOfScript())
-        return TRUE;
-    if (state.pauseMs != 0 && GetTickCount() - state.pauseFrom < state.pauseMs)
-        return FALSE;
+    if (EndOfScript()) return TRUE;
+    if (state.pauseMs != 0 && GetTickCount() - state.pauseFrom < state.pauseMs) return FALSE;
     state.prompting = true;
     ShowCursor(TRUE);
     const int answer = RunPrompt(saverWindow);
     ShowCursor(FALSE);
     state.prompting = false;
-    if (answer != IDOK && EndOfScript())
-        return TRUE;
+    if (answer != IDOK && EndOfScript()) return TRUE;
     if (answer == IDOK) {
         state.wrongAnswers = 0;
         state.pauseMs = 0;

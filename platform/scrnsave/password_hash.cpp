@@ -45,8 +45,8 @@ namespace {
 constexpr const char* ownMethod = "$y$";
 
 // The most a check may cost, by method.
-constexpr uint64_t mostShaRounds = 1000000;     // "$6$": 5000 unless the value says otherwise
-constexpr unsigned mostBcryptCost = 12;         // "$2b$", "$2a$", "$2y$": 2^cost rounds
+constexpr uint64_t mostShaRounds = 1000000;      // "$6$": 5000 unless the value says otherwise
+constexpr unsigned mostBcryptCost = 12;          // "$2b$", "$2a$", "$2y$": 2^cost rounds
 constexpr uint64_t mostScryptWork = 1ull << 19;  // "$7$": N * r * p, libxcrypt's default
 
 // libxcrypt's working area, large and wiped after use.
@@ -189,15 +189,12 @@ bool HashAffordable(const char* hash) {
 
 bool HashPassword(const char* password, char* hash, size_t size) {
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (!crypt_gensalt_rn(ownMethod, 0, nullptr, 0, salt, sizeof salt))
-        return false;
+    if (!crypt_gensalt_rn(ownMethod, 0, nullptr, 0, salt, sizeof salt)) return false;
     CryptArea area;
-    if (!area.data)
-        return false;
+    if (!area.data) return false;
     const char* made = crypt_r(password, salt, area.data);
     const bool ok = made && made[0] == '$' && std::strlen(made) < size;
-    if (ok)
-        std::memcpy(hash, made, std::strlen(made) + 1);
+    if (ok) std::memcpy(hash, made, std::strlen(made) + 1);
     return ok;
 }
 
@@ -207,11 +204,9 @@ HashVerdict JudgeHash(const char* hash) {
     if (hash[0] != '$' || crypt_checksalt(hash) != CRYPT_SALT_OK || std::strlen(hash) >= hashBufferSize - 1)
         return HashVerdict::notAHash;
     // Asked before libxcrypt hashes anything with it.
-    if (!HashAffordable(hash))
-        return HashVerdict::tooCostly;
+    if (!HashAffordable(hash)) return HashVerdict::tooCostly;
     CryptArea area;
-    if (!area.data)
-        return HashVerdict::notAHash;
+    if (!area.data) return HashVerdict::notAHash;
     // A whole hash, not a salt alone: hashing anything with it gives a text
     // as long as itself.
     const char* made = crypt_r("", hash, area.data);
@@ -220,11 +215,9 @@ HashVerdict JudgeHash(const char* hash) {
 }
 
 bool PasswordMatches(const char* password, const char* hash) {
-    if (!HashAffordable(hash))
-        return false;
+    if (!HashAffordable(hash)) return false;
     CryptArea area;
-    if (!area.data)
-        return false;
+    if (!area.data) return false;
     const char* made = crypt_r(password, hash, area.data);
     // A failed hash begins with '*', and never equals a stored one.
     return made && made[0] != '*' && ConstantTimeEqual(made, hash);

@@ -10,10 +10,8 @@ namespace platform::scrnsave {
 
 SaverOption ReadSaverOption(const char* commandLine) {
     const char* p = commandLine ? commandLine : "";
-    while (*p == ' ' || *p == '\t')
-        p++;
-    if (*p == '/' || *p == '-')
-        p++;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p == '/' || *p == '-') p++;
     SaverOption option;
     const bool alone = p[0] != '\0' && (p[1] == '\0' || p[1] == ' ' || p[1] == '\t' || p[1] == ':');
     if (alone) {

@@ -57,8 +57,7 @@ struct LibraryState {
 } library;
 
 const char* ProgramName() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
-                                                                           : "scrnsave";
+    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "scrnsave";
 }
 
 using platform::RunKind;
@@ -106,18 +105,15 @@ bool TakeSingleCopyLock() {
     const std::string windows = WindowsDirectoryPath();
     std::string why;
     std::optional<std::string> directory = LockDirectory(std::getenv("XDG_RUNTIME_DIR"), LockFallbackRoot, why);
-    if (!directory)
-        return RunWithoutLock("no safe place for the lock (" + why + ")");
+    if (!directory) return RunWithoutLock("no safe place for the lock (" + why + ")");
     const std::string path = *directory + "/" + LockFileName(windows, kind);
     for (int attempt = 0; attempt < maxLockAttempts; attempt++) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            return RunWithoutLock(path + " cannot be opened (" + std::strerror(errno) + ")");
+        if (fd < 0) return RunWithoutLock(path + " cannot be opened (" + std::strerror(errno) + ")");
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             close(fd);
-            if (error != EWOULDBLOCK)
-                return RunWithoutLock(path + " cannot be locked (" + std::strerror(error) + ")");
+            if (error != EWOULDBLOCK) return RunWithoutLock(path + " cannot be locked (" + std::strerror(error) + ")");
             std::fprintf(stderr,
                          "%s: another copy of this screen saver is running %s for the Windows directory %s; "
                          "this copy ends\n",
@@ -157,19 +153,16 @@ void ReleaseSingleCopyLock() {
 // as a screen locker does, until it ends.
 void HoldInput(bool hold) {
     platform::DesktopHost* host = Host();
-    if (hold == library.holdingInput || !host)
-        return;
+    if (hold == library.holdingInput || !host) return;
     library.holdingInput = hold;
     host->holdInput(hold);
 }
 
 int RunSaver(HINSTANCE hInstance) {
-    if (!ShowsOnly() && !TakeSingleCopyLock())
-        return 0;
+    if (!ShowsOnly() && !TakeSingleCopyLock()) return 0;
     // The saver at work takes the whole screen; every other mode shows
     // its windows on the desktop.
-    if (platform::DesktopHost* host = Host())
-        host->takeWholeScreen();
+    if (platform::DesktopHost* host = Host()) host->takeWholeScreen();
 
     WNDCLASS wc{};
     wc.lpfnWndProc = SCREENSAVERPROC;
@@ -186,8 +179,7 @@ int RunSaver(HINSTANCE hInstance) {
                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0, hInstance,
                                  nullptr);
     int exitCode = 0;
-    if (hMainWindow && platform::scrnsave::PasswordProtected())
-        HoldInput(true);
+    if (hMainWindow && platform::scrnsave::PasswordProtected()) HoldInput(true);
     if (hMainWindow) {
         MSG msg;
         while (GetMessage(&msg, 0, 0, 0)) {
@@ -206,24 +198,19 @@ int RunSaver(HINSTANCE hInstance) {
 // shows it to nobody: refused as an option that cannot be is, with the
 // size it takes.
 bool SettingsDialogFits() {
-    if (Host() || platform::TheRunKind() != RunKind::realScreen)
-        return true;
+    if (Host() || platform::TheRunKind() != RunKind::realScreen) return true;
     platform::ScreenRect dialog;
-    if (!platform::user::DialogTemplateRect(MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), dialog))
-        return true;
+    if (!platform::user::DialogTemplateRect(MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), dialog)) return true;
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    if (dialog.right <= width && dialog.bottom <= height)
-        return true;
+    if (dialog.right <= width && dialog.bottom <= height) return true;
     std::fprintf(stderr, "%s: the settings dialog needs a screen of at least %dx%d pixels; this one is %dx%d\n",
                  ProgramName(), dialog.right, dialog.bottom, width, height);
     return false;
 }
 
 int ConfigureSaver(HINSTANCE hInstance, HWND owner) {
-    if (!SettingsDialogFits())
-        return BadScreenForDialog;
-    if (!RegisterSaverDialogClasses(hInstance))
-        return 0;
+    if (!SettingsDialogFits()) return BadScreenForDialog;
+    if (!RegisterSaverDialogClasses(hInstance)) return 0;
     DialogBox(hInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), owner, SCREENSAVERCONFIGUREDIALOG);
     return 0;
 }
@@ -231,8 +218,7 @@ int ConfigureSaver(HINSTANCE hInstance, HWND owner) {
 // The saver ends: after the password, when one is asked for. While the
 // prompt is open nothing but the prompt ends it.
 void EndSaver(HWND hWnd) {
-    if (library.closing || ShowsOnly())
-        return;
+    if (library.closing || ShowsOnly()) return;
     if (!platform::scrnsave::CheckPassword(hWnd)) {
         // The saver goes on; the mouse must move again from where it is now.
         library.mouse.forget();
@@ -262,35 +248,27 @@ void Reset() {
 
 LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE:
-        ShowCursor(FALSE);
-        break;
+    case WM_CREATE: ShowCursor(FALSE); break;
     case WM_DESTROY:
         ShowCursor(TRUE);
         PostQuitMessage(0);
         return 0;
-    case WM_SETCURSOR:
-        SetCursor(0);
-        return TRUE;
+    case WM_SETCURSOR: SetCursor(0); return TRUE;
     }
     using platform::scrnsave::SaverInput;
     switch (platform::scrnsave::ReadSaverInput(msg, wParam, lParam)) {
-    case SaverInput::ends:
-        EndSaver(hWnd);
-        return 0;
+    case SaverInput::ends: EndSaver(hWnd); return 0;
     case SaverInput::mouseMoved: {
         // The saver's window covers the screen from its corner: a place in
         // it is a place on the screen.
         POINT now{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
-        if (MovedFarEnough(now))
-            EndSaver(hWnd);
+        if (MovedFarEnough(now)) EndSaver(hWnd);
         return 0;
     }
     case SaverInput::activationLost: {
         POINT now;
         GetCursorPos(&now);
-        if (MovedFarEnough(now))
-            EndSaver(hWnd);
+        if (MovedFarEnough(now)) EndSaver(hWnd);
         break;
     }
     case SaverInput::closeAsked:
@@ -299,8 +277,7 @@ LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         // close of the window, which comes as the system command, or a
         // WM_CLOSE from elsewhere) would end a protected saver without its
         // password: it goes the way of a key.
-        if (library.closing || ShowsOnly())
-            break;
+        if (library.closing || ShowsOnly()) break;
         EndSaver(hWnd);
         return 0;
     case SaverInput::refused: return 0;
@@ -320,19 +297,15 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     platform::scrnsave::LoadPasswordTexts(hInstance);
     // The settings given for this run are the saver's own.
     platform::kernel::SetProfileOverrideSection(SectionName);
-    if (ShowsOnly())
-        return RunSaver(hInstance);
+    if (ShowsOnly()) return RunSaver(hInstance);
 
     // "/s", "-s" or "s" runs the saver; "/c", "-c" or "c" configures it
     // owned by the active window; anything else configures it without an
     // owner.
     switch (platform::scrnsave::ReadSaverOption(lpCmdLine).letter) {
-    case 's':
-        return RunSaver(hInstance);
-    case 'a':
-        return platform::scrnsave::ChangePassword(hInstance, GetActiveWindow());
-    case 'c':
-        return ConfigureSaver(hInstance, GetActiveWindow());
+    case 's': return RunSaver(hInstance);
+    case 'a': return platform::scrnsave::ChangePassword(hInstance, GetActiveWindow());
+    case 'c': return ConfigureSaver(hInstance, GetActiveWindow());
     }
     return ConfigureSaver(hInstance, 0);
 }

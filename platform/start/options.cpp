@@ -114,8 +114,7 @@ constexpr Option options[] = {
      "it, are drawn N times as large",
      [](StartOptions& o, std::string_view v, bool) -> const char* {
          uint64_t n = 0;
-         if (!ParseWhole(v, Screen::maxScale, n) || n < 1)
-             return "the scale is a whole number from 1 to 4";
+         if (!ParseWhole(v, Screen::maxScale, n) || n < 1) return "the scale is a whole number from 1 to 4";
          o.scale = static_cast<int>(n);
          return nullptr;
      }},
@@ -198,11 +197,10 @@ constexpr Option options[] = {
      "reach it. May be given again for other keys",
      [](StartOptions& o, std::string_view v, bool) -> const char* {
          const size_t eq = v.find('=');
-         if (eq == std::string_view::npos || eq == 0)
-             return "a setting is KEY=VALUE (such as --set=TimeOnScreen=10)";
+         if (eq == std::string_view::npos || eq == 0) return "a setting is KEY=VALUE (such as --set=TimeOnScreen=10)";
          const std::string_view key = v.substr(0, eq), value = v.substr(eq + 1);
-         if (key.front() == ' ' || key.back() == ' ' || key.front() == '[' || key.front() == ';' || !IsSettingText(key) ||
-             !IsSettingText(value))
+         if (key.front() == ' ' || key.back() == ' ' || key.front() == '[' || key.front() == ';' ||
+             !IsSettingText(key) || !IsSettingText(value))
              return "a setting's key and value are text of one line, the key without blanks around it";
          o.settings.emplace_back(std::string(key), std::string(value));
          return nullptr;
@@ -278,7 +276,8 @@ constexpr Option options[] = {
      }},
 };
 
-constexpr const char* helpIntro = "Options of the platform (anywhere on the command line; the rest is the program's):\n";
+constexpr const char* helpIntro =
+    "Options of the platform (anywhere on the command line; the rest is the program's):\n";
 constexpr const char* helpEndOfOptions = "everything after it is the program's";
 constexpr const char* helpOutro =
     "\n"
@@ -366,7 +365,8 @@ bool ParseStartOptions(int argc, char** argv, StartOptions& result, std::string&
                               : !result.events.empty()   ? "--events"
                                                          : nullptr;
         if (notHere) {
-            error = std::string(notHere) + " has no place in a picture export, which ends once its pictures are written";
+            error = std::string(notHere) +
+                    " has no place in a picture export, which ends once its pictures are written";
             return false;
         }
         result.headless = true;
@@ -375,7 +375,7 @@ bool ParseStartOptions(int argc, char** argv, StartOptions& result, std::string&
         return false;
     }
     if (!result.headless) {
-        const char* needsHeadless = result.runForMs          ? "--run-for"
+        const char* needsHeadless = result.runForMs            ? "--run-for"
                                     : !result.snapshot.empty() ? "--snapshot"
                                     : !result.events.empty()   ? "--events"
                                     : result.scale != 1        ? "--scale"

@@ -75,8 +75,7 @@ void ResetPlatform() {
     crt::Reset();
 }
 
-int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources,
-               const char* programHelp) {
+int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources, const char* programHelp) {
     const std::string program = ProgramName(argc, argv);
     StartOptions options;
     std::string error;

@@ -24,27 +24,27 @@ namespace platform {
 // The options that the platform itself takes from a program's command line.
 // Everything else is handed to the program as its command line.
 struct StartOptions {
-    bool headless = false;             // --headless=WxH
-    int width = 0, height = 0;         // the headless screen, or the window of --window
-    bool window = false;               // --window[=WxH]: an ordinary window on the real screen
-    bool primaryMonitorOnly = false;   // --monitors=primary: full screen on the primary monitor alone
+    bool headless = false;                          // --headless=WxH
+    int width = 0, height = 0;                      // the headless screen, or the window of --window
+    bool window = false;                            // --window[=WxH]: an ordinary window on the real screen
+    bool primaryMonitorOnly = false;                // --monitors=primary: full screen on the primary monitor alone
     DisplayKind display = DisplayKind::palette256;  // --display=
-    int scale = 1;                     // --scale=N: headless, the screen's scale
-    std::optional<int64_t> startTimeMs;  // --start-time=SECONDS.MMM
-    std::optional<int64_t> runForMs;     // --run-for=SECONDS
-    std::string snapshot;              // --snapshot=FILE.png
-    std::string events;                // --events=FILE
-    std::optional<uint64_t> memoryLimit;  // --memory-limit=BYTES
+    int scale = 1;                                  // --scale=N: headless, the screen's scale
+    std::optional<int64_t> startTimeMs;             // --start-time=SECONDS.MMM
+    std::optional<int64_t> runForMs;                // --run-for=SECONDS
+    std::string snapshot;                           // --snapshot=FILE.png
+    std::string events;                             // --events=FILE
+    std::optional<uint64_t> memoryLimit;            // --memory-limit=BYTES
     // The host window, which a screen saver daemon gives: --root (the one
     // that $XSCREENSAVER_WINDOW names, else the root window) or --window-id ID.
     bool hostWindow = false;
-    std::string hostWindowId;          // the id as given; empty: the root window
-    std::string exportFile;            // --export=WxH FILE.png: a headless run that writes pictures
-    int exportFrames = 1;              // --frames=N
+    std::string hostWindowId;  // the id as given; empty: the root window
+    std::string exportFile;    // --export=WxH FILE.png: a headless run that writes pictures
+    int exportFrames = 1;      // --frames=N
     std::vector<std::pair<std::string, std::string>> settings;  // --set=KEY=VALUE, in order
-    bool help = false;                 // --help
-    bool version = false;              // --version
-    std::string commandLine;           // the rest, joined by single spaces
+    bool help = false;                                          // --help
+    bool version = false;                                       // --version
+    std::string commandLine;                                    // the rest, joined by single spaces
 };
 
 // Takes the platform's options out of argv. On a malformed option returns
@@ -59,8 +59,7 @@ using WinMainProc = int(PASCAL*)(HINSTANCE, HINSTANCE, LPSTR, int);
 // The whole life of a program: parse the options, install the backend, reset
 // every subsystem, call the program's entry with its command line, and return
 // its exit code. main() of every program is one call of this.
-int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources,
-               const char* programHelp);
+int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources, const char* programHelp);
 
 // Every subsystem back to its state at process start: no windows, classes,
 // timers, queued messages, memory blocks or GDI objects; limits and faults

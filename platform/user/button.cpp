@@ -54,7 +54,10 @@ void UncheckGroup(HWND hwnd) {
     if (at == order.end()) return;
     size_t i = static_cast<size_t>(at - order.begin());
     size_t first = i;
-    auto styleOf = [](HWND h) { Window* c = WindowOf(h); return c ? c->style : 0; };
+    auto styleOf = [](HWND h) {
+        Window* c = WindowOf(h);
+        return c ? c->style : 0;
+    };
     while (first > 0 && !(styleOf(order[first]) & WS_GROUP)) --first;
     for (size_t j = first; j < order.size(); ++j) {
         if (j > first && (styleOf(order[j]) & WS_GROUP)) break;

@@ -218,11 +218,8 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         EnableWindow(c->edit, wParam);
         Redraw(hwnd);
         return 0;
-    case WM_SETFOCUS:
-        SetFocus(c->edit);
-        return 0;
-    case WM_KILLFOCUS:
-        return 0;
+    case WM_SETFOCUS: SetFocus(c->edit); return 0;
+    case WM_KILLFOCUS: return 0;
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: return SendMessage(c->edit, message, wParam, lParam);

@@ -54,7 +54,7 @@ ScreenRect SystemBoxOnScreen(const Window& w);
 void MoveByKeys(HWND hwnd);
 
 // The scroll bar control's own messages, behind SetScrollPos and its kin.
-constexpr UINT sbmSetPos = 0x7F00;    // wParam: the position; lParam: redraw
+constexpr UINT sbmSetPos = 0x7F00;  // wParam: the position; lParam: redraw
 constexpr UINT sbmGetPos = 0x7F01;
 constexpr UINT sbmSetRange = 0x7F02;  // lParam: MAKELONG(min, max); wParam: redraw
 constexpr UINT sbmGetRange = 0x7F03;  // returns MAKELONG(min, max)

@@ -17,9 +17,9 @@ constexpr HICON firstProgramIcon = 0x7C00;
 constexpr WORD firstStockIconId = 32512, lastStockIconId = 32516;  // application, hand, question, exclamation, asterisk
 
 struct CursorState {
-    int count = 0;            // ShowCursor's counter: the cursor shows while it is >= 0
-    HCURSOR shape = 0;        // set at reset to the arrow
-    int lastReported = -1;    // the visibility last told to the backend, -1 for none
+    int count = 0;                   // ShowCursor's counter: the cursor shows while it is >= 0
+    HCURSOR shape = 0;               // set at reset to the arrow
+    int lastReported = -1;           // the visibility last told to the backend, -1 for none
     std::vector<const void*> icons;  // the program's icons that LoadIcon gave handles to
 };
 

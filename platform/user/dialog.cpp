@@ -300,8 +300,8 @@ HWND CreateDialogFrom(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner
         y += oy;
     }
     DialogInit init{proc};
-    HWND dlg = CreateWindowEx(exStyle, dialogClassName, tmpl.caption, style, x, y, width, height, owner, 0,
-                              instance, &init);
+    HWND dlg = CreateWindowEx(exStyle, dialogClassName, tmpl.caption, style, x, y, width, height, owner, 0, instance,
+                              &init);
     DialogData* d = DialogOf(dlg);
     if (!d) {
         if (font) DeleteObject(font);
@@ -314,8 +314,8 @@ HWND CreateDialogFrom(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner
     WindowOf(dlg)->font = font;
     for (size_t i = 0; i < tmpl.itemCount; ++i) {
         const DialogItemTemplate& item = tmpl.items[i];
-        HWND ctl = CreateWindowEx(0, item.className, item.text, item.style | WS_CHILD, item.x * bx / 4,
-                                  item.y * by / 8, item.cx * bx / 4, item.cy * by / 8, dlg,
+        HWND ctl = CreateWindowEx(0, item.className, item.text, item.style | WS_CHILD, item.x * bx / 4, item.y * by / 8,
+                                  item.cx * bx / 4, item.cy * by / 8, dlg,
                                   static_cast<HMENU>(static_cast<uint16_t>(item.id)), instance, nullptr);
         if (!WindowOf(dlg)) return 0;
         if (ctl) SendMessage(ctl, WM_SETFONT, font, FALSE);
@@ -497,7 +497,8 @@ BOOL WINAPI IsDialogMessage(HWND hDlg, MSG FAR* lpMsg) {
     return TRUE;
 }
 
-int WINAPI DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+int WINAPI DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
+                          LPARAM dwInitParam) {
     const DialogTemplate* tmpl = FindDialog(lpTemplate);
     if (!tmpl) return -1;
     HWND dlg = CreateDialogFrom(*tmpl, hInstance, hWndParent, lpDialogFunc, dwInitParam);

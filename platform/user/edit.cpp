@@ -22,7 +22,7 @@ constexpr int margin = 2;  // between the border and the text, at scale 1
 struct EditData : WindowData {
     size_t caret = 0, anchor = 0;  // the selection runs between them
     size_t limit = defaultLimit;
-    size_t firstShown = 0;         // the first character in view
+    size_t firstShown = 0;  // the first character in view
     bool focus = false;
     bool selecting = false;
 };

@@ -21,7 +21,7 @@ constexpr WORD hitClient = 1;  // the cursor is over the client area
 struct InputState {
     unsigned buttons = 0;  // MK_ flags of the buttons held now
     bool shiftDown = false, controlDown = false, altDown = false;
-    HWND capture = 0;      // the window that takes every mouse message
+    HWND capture = 0;  // the window that takes every mouse message
 };
 
 InputState& Held() {
@@ -246,9 +246,8 @@ void TakingInput(MSG& msg, bool removed) {
         int x = msg.pt.x, y = msg.pt.y;
         if (HWND target = MouseTarget(x, y)) {
             Window* w = WindowOf(target);
-            int hit = (!(w->style & WS_CHILD) && target != Held().capture && client != WM_MOUSEMOVE)
-                          ? HitTest(*w, x, y)
-                          : HTCLIENT;
+            int hit = (!(w->style & WS_CHILD) && target != Held().capture && client != WM_MOUSEMOVE) ? HitTest(*w, x, y)
+                                                                                                     : HTCLIENT;
             msg.hwnd = target;
             if (hit != HTCLIENT && hit != HTNOWHERE) {
                 msg.message = client - WM_MOUSEFIRST + WM_NCMOUSEMOVE;

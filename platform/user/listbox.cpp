@@ -70,7 +70,8 @@ void Paint(HWND hwnd) {
             SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
             RECT text = item;
             text.left = static_cast<int16_t>(text.left + 2);
-            DrawText(dc, l->items[static_cast<size_t>(i)].c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            DrawText(dc, l->items[static_cast<size_t>(i)].c_str(), -1, &text,
+                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             if (selected && l->focus) DrawFocusRect(dc, &item);
         }
         if (old) SelectObject(dc, old);
@@ -81,9 +82,10 @@ void Paint(HWND hwnd) {
 LRESULT Insert(HWND hwnd, ListData& l, int at, LPCSTR text, bool sorted) {
     std::string item = text ? text : "";
     if (sorted) {
-        auto pos = std::upper_bound(l.items.begin(), l.items.end(), item, [](const std::string& a, const std::string& b) {
-            return strcasecmp(a.c_str(), b.c_str()) < 0;
-        });
+        auto pos = std::upper_bound(l.items.begin(), l.items.end(), item,
+                                    [](const std::string& a, const std::string& b) {
+                                        return strcasecmp(a.c_str(), b.c_str()) < 0;
+                                    });
         at = static_cast<int>(pos - l.items.begin());
     }
     if (at < 0 || at > static_cast<int>(l.items.size())) at = static_cast<int>(l.items.size());
@@ -132,8 +134,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_DELETESTRING:
         if (index < 0 || index >= count) return LB_ERR;
         l->items.erase(l->items.begin() + index);
-        if (l->selected == index) l->selected = -1;
-        else if (l->selected > index) --l->selected;
+        if (l->selected == index)
+            l->selected = -1;
+        else if (l->selected > index)
+            --l->selected;
         Redraw(hwnd);
         return count - 1;
     case LB_RESETCONTENT:
@@ -155,7 +159,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return index;
     case LB_GETCURSEL: return l->selected;
     case LB_GETCOUNT: return count;
-    case LB_GETTEXTLEN: return index >= 0 && index < count ? static_cast<LRESULT>(l->items[static_cast<size_t>(index)].size()) : LB_ERR;
+    case LB_GETTEXTLEN:
+        return index >= 0 && index < count ? static_cast<LRESULT>(l->items[static_cast<size_t>(index)].size()) : LB_ERR;
     case LB_GETTEXT: {
         if (index < 0 || index >= count || !lParam) return LB_ERR;
         const std::string& item = l->items[static_cast<size_t>(index)];

@@ -80,7 +80,8 @@ SIZE MenuSize(HWND measure, const Menu& menu) {
         labels = std::max<int>(labels, TextSize(measure, item.label()).cx);
         keys = std::max<int>(keys, TextSize(measure, item.key()).cx);
     }
-    const int width = std::max(Scaled(leastWidth), labels + (keys ? Scaled(keyGap) + keys : 0) + 2 * Scaled(sidePadding));
+    const int width = std::max(Scaled(leastWidth),
+                               labels + (keys ? Scaled(keyGap) + keys : 0) + 2 * Scaled(sidePadding));
     const int height = menu.items.empty() ? Scaled(itemHeight) : ItemTop(menu, static_cast<int>(menu.items.size()));
     // The frame, one line each side.
     return SIZE{static_cast<int16_t>(width + 2), static_cast<int16_t>(height + 2)};
@@ -133,7 +134,8 @@ int ItemOfMnemonic(const Menu& menu, char letter) {
         const std::string label = menu.items[i].label();
         size_t amp = label.find('&');
         if (amp != std::string::npos && amp + 1 < label.size() &&
-            std::toupper(static_cast<unsigned char>(label[amp + 1])) == std::toupper(static_cast<unsigned char>(letter)))
+            std::toupper(static_cast<unsigned char>(label[amp + 1])) ==
+                std::toupper(static_cast<unsigned char>(letter)))
             return i;
     }
     return -1;
@@ -168,8 +170,8 @@ bool IsPress(UINT message) {
 }
 
 bool IsRelease(UINT message) {
-    return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP ||
-           message == WM_NCLBUTTONUP || message == WM_NCRBUTTONUP;
+    return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP || message == WM_NCLBUTTONUP ||
+           message == WM_NCRBUTTONUP;
 }
 
 bool Inside(const ScreenRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
@@ -200,8 +202,8 @@ UINT TrackMenu(HMENU handle, int x, int y, HWND owner, const MenuTracking& how) 
     const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     x = std::max(0, std::min(x, screenW - size.cx));
     y = std::max(0, std::min(y, screenH - size.cy));
-    HWND shown = CreateWindowEx(WS_EX_TOPMOST, menuClassName, "", WS_POPUP | WS_BORDER, x, y, size.cx, size.cy, owner, 0,
-                                0, nullptr);
+    HWND shown = CreateWindowEx(WS_EX_TOPMOST, menuClassName, "", WS_POPUP | WS_BORDER, x, y, size.cx, size.cy, owner,
+                                0, 0, nullptr);
     if (!shown) return 0;
     MenuWindow& data = MakeData<MenuWindow>(shown);
     data.menu = &menu;

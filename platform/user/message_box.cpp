@@ -170,7 +170,8 @@ void LayOut(HWND dlg, Box& box) {
     const int buttonH = std::max(Scaled(24), lineH + Scaled(8));
     int buttonW = Scaled(minButtonWidth);
     for (const ButtonKind& b : box.buttons) buttonW = std::max<int>(buttonW, TextSize(dlg, b.text).cx + Scaled(16));
-    const int row = static_cast<int>(box.buttons.size()) * buttonW + (static_cast<int>(box.buttons.size()) - 1) * buttonGap;
+    const int row = static_cast<int>(box.buttons.size()) * buttonW +
+                    (static_cast<int>(box.buttons.size()) - 1) * buttonGap;
     const int bodyH = std::max<int>(text.cy, icon ? iconSize : 0);
     const int clientW = std::max(textLeft + text.cx + margin, row + 2 * margin);
     const int buttonsY = margin + bodyH + margin;

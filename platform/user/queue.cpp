@@ -192,8 +192,8 @@ BOOL WINAPI GetMessage(MSG FAR* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgF
     for (;;) {
         if (FindMessage(out, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return out.message != WM_QUIT;
         Backend* backend = TheBackend();
-        uint32_t timeout =
-            InRange(WM_TIMER, wMsgFilterMin, wMsgFilterMax) ? TimeToNextTimer(hWnd) : Backend::waitForever;
+        uint32_t timeout = InRange(WM_TIMER, wMsgFilterMin, wMsgFilterMax) ? TimeToNextTimer(hWnd)
+                                                                           : Backend::waitForever;
         if (backend && timeout == 0) continue;
         kernel::FlushProfiles();  // before another task could read them
         if (!backend || (!backend->waitForInput(timeout) && timeout == Backend::waitForever)) {

@@ -82,8 +82,7 @@ ScreenRect UpdateRegion::bounds() const {
 
 long long UpdateRegion::area() const {
     long long total = 0;
-    for (const ScreenRect& r : rects_)
-        total += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+    for (const ScreenRect& r : rects_) total += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
     return total;
 }
 

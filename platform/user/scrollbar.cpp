@@ -22,9 +22,9 @@ enum class Part { none, lineBack, pageBack, thumb, pageForward, lineForward };
 struct ScrollData : WindowData {
     int min = 0, max = 100, pos = 0;
     Part pressed = Part::none;
-    int lastX = 0, lastY = 0;    // the cursor while a part is held
-    int dragOffset = 0;          // from the thumb's start to the cursor
-    int trackPos = 0;            // the thumb's position while dragged
+    int lastX = 0, lastY = 0;  // the cursor while a part is held
+    int dragOffset = 0;        // from the thumb's start to the cursor
+    int trackPos = 0;          // the thumb's position while dragged
     bool focus = false;
 };
 
@@ -133,7 +133,8 @@ void Paint(HWND hwnd) {
         RECT all = Span(vertical, 0, g.length, g.breadth);
         Fill(dc, all, GetSysColor(COLOR_SCROLLBAR));
         Outline(dc, all, GetSysColor(COLOR_WINDOWFRAME));
-        RECT back = Span(vertical, 0, g.arrow, g.breadth), forward = Span(vertical, g.length - g.arrow, g.length, g.breadth);
+        RECT back = Span(vertical, 0, g.arrow, g.breadth),
+             forward = Span(vertical, g.length - g.arrow, g.length, g.breadth);
         PaintBevel(dc, back, s->pressed == Part::lineBack);
         PaintBevel(dc, forward, s->pressed == Part::lineForward);
         PaintArrow(dc, back, vertical, false, grey);

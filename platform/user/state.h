@@ -21,11 +21,11 @@
 namespace platform::user {
 
 struct WindowClass {
-    WNDCLASS wc{};            // lpszClassName and lpszMenuName point into the strings below
+    WNDCLASS wc{};  // lpszClassName and lpszMenuName point into the strings below
     std::string name;
     std::string menuName;
     ATOM atom = 0;
-    int windows = 0;          // windows of this class alive now
+    int windows = 0;  // windows of this class alive now
 };
 
 // What a control or a dialog keeps beside the window record; freed with
@@ -40,19 +40,19 @@ struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = 0;          // for a child: the parent; for a popup: its owner
-    HMENU menu = 0;           // for a child: its identifier
+    HWND parent = 0;  // for a child: the parent; for a popup: its owner
+    HMENU menu = 0;   // for a child: its identifier
     HINSTANCE instance = 0;
     std::vector<HWND> children;  // top of the z-order first
     std::string text;
-    ScreenRect rect;          // the window's rectangle, in its parent's client coordinates (screen for top level)
-    UpdateRegion update;      // client coordinates
+    ScreenRect rect;      // the window's rectangle, in its parent's client coordinates (screen for top level)
+    UpdateRegion update;  // client coordinates
     bool eraseNeeded = false;
     bool destroying = false;
-    bool creating = true;     // until WM_CREATE has returned
-    std::vector<BYTE> extra;  // the class's cbWndExtra bytes
-    bool frameDirty = false;  // the frame and caption need drawing again
-    HFONT font = 0;           // WM_SETFONT's font, for the controls and dialogs
+    bool creating = true;              // until WM_CREATE has returned
+    std::vector<BYTE> extra;           // the class's cbWndExtra bytes
+    bool frameDirty = false;           // the frame and caption need drawing again
+    HFONT font = 0;                    // WM_SETFONT's font, for the controls and dialogs
     std::unique_ptr<WindowData> data;  // a control's or a dialog's own state
 };
 
@@ -64,8 +64,8 @@ struct UserState {
     std::unordered_map<HWND, std::unique_ptr<Window>> windows;
     std::vector<HWND> topLevel;  // top of the z-order first: topmost windows before the others
 
-    HWND active = 0;             // the active top-level window, 0 while the program is inactive
-    HWND lastActive = 0;         // the window to activate again when the program regains the focus
+    HWND active = 0;      // the active top-level window, 0 while the program is inactive
+    HWND lastActive = 0;  // the window to activate again when the program regains the focus
     HWND focus = 0;
     bool appActive = false;
 };
@@ -83,14 +83,16 @@ int ScreenScale();
 inline int Scaled(int pixels) { return pixels * ScreenScale(); }
 
 // Geometry. The frame that styles imply around the client area.
-struct Frame { int left = 0, top = 0, right = 0, bottom = 0; };
+struct Frame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
 Frame FrameOf(DWORD style, DWORD exStyle = 0);
 Frame FrameOf(const Window& w);
 ScreenRect ClientRectOf(const Window& w);            // client coordinates: (0, 0, width, height)
 void ClientOrigin(const Window& w, int& x, int& y);  // the client's top-left on the screen
 ScreenRect ClientOnScreen(const Window& w);          // the client area on the screen, clipped by the ancestors
 ScreenRect WindowOnScreen(const Window& w);
-bool IsShown(const Window& w);                       // visible, and all its ancestors too
+bool IsShown(const Window& w);  // visible, and all its ancestors too
 // The top-level window for activation and input.
 HWND TopLevelOf(HWND hwnd);
 

@@ -27,8 +27,8 @@ struct Timer {
     UINT id = 0;
     UINT interval = 1;
     TIMERPROC proc = nullptr;
-    uint32_t start = 0;       // the tick count from which the interval runs
-    bool pending = false;     // a WM_TIMER waits to be taken
+    uint32_t start = 0;    // the tick count from which the interval runs
+    bool pending = false;  // a WM_TIMER waits to be taken
 };
 
 struct TimerTable {

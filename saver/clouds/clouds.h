@@ -25,15 +25,15 @@
 #define MAX_CLOUD_SIDE 16384
 
 typedef struct tagCLOUDGENERATOR {
-    HWND window;            /* the saver window, for invalidation */
-    BOOL progressive;       /* nonzero: a new picture that grows on the screen */
-    int16_t regionWidth;    /* right - left + 1 of the region being drawn */
-    int16_t regionHeight;   /* bottom - top + 1 */
-    int16_t pumpStep;       /* regionWidth / 8: where the message pump runs */
-    int16_t scale;          /* low 16 bits of Granularity * 8 */
-    WORD shift;             /* the displacement shift: 18, 22, 24 or 25 */
-    LONG displacement;      /* work value of DisplaceMidpoint */
-    BOOL needsSeed;         /* the random source is seeded at the first picture */
+    HWND window;          /* the saver window, for invalidation */
+    BOOL progressive;     /* nonzero: a new picture that grows on the screen */
+    int16_t regionWidth;  /* right - left + 1 of the region being drawn */
+    int16_t regionHeight; /* bottom - top + 1 */
+    int16_t pumpStep;     /* regionWidth / 8: where the message pump runs */
+    int16_t scale;        /* low 16 bits of Granularity * 8 */
+    WORD shift;           /* the displacement shift: 18, 22, 24 or 25 */
+    LONG displacement;    /* work value of DisplaceMidpoint */
+    BOOL needsSeed;       /* the random source is seeded at the first picture */
 } CLOUDGENERATOR;
 
 extern CLOUDGENERATOR CloudGenerator;
@@ -56,8 +56,7 @@ extern REGIONSTACK RegionStack;
  * continue mode keeps every value already set (the top row carried over from
  * the frame before) and invalidates nothing. Both pump the message queue at
  * the pump points and end early when StopFlag is raised. */
-void DrawCloudPicture(HWND hWnd, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                      BOOL progressive);
+void DrawCloudPicture(HWND hWnd, int16_t left, int16_t top, int16_t right, int16_t bottom, BOOL progressive);
 
 /* A continue-mode picture of the whole frame made in slices, for the moving
  * clouds to make the next picture during the scroll before it. It is the
@@ -76,8 +75,8 @@ BOOL SlicedPictureUnderWay(void);
 void ForgetSlicedPicture(void);
 
 /* The generator's own steps, open to the saver's tests. */
-int16_t GetCloudValue(int16_t x, int16_t y);          /* 0 outside the frame */
-void PutCloudValue(int16_t x, int16_t y, int16_t v);  /* nothing outside the frame */
+int16_t GetCloudValue(int16_t x, int16_t y);         /* 0 outside the frame */
+void PutCloudValue(int16_t x, int16_t y, int16_t v); /* nothing outside the frame */
 int16_t RandomCornerValue(void);
 void DisplaceMidpoint(int16_t xa, int16_t ya, int16_t xm, int16_t ym, int16_t xb, int16_t yb);
 void FillFrame(int16_t left, int16_t top, int16_t right, int16_t bottom);

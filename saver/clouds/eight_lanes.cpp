@@ -67,9 +67,9 @@
 typedef struct tagSIDEWORK {
     LONG down;
     int shift;
-    LANE_INTS lowest;                    /* the bytes of values 1 and count - 1 */
+    LANE_INTS lowest; /* the bytes of values 1 and count - 1 */
     LANE_INTS highest;
-    LANE_INTS scaled[MEDIUM_SIDE + 1];   /* scale * dist, by dist */
+    LANE_INTS scaled[MEDIUM_SIDE + 1]; /* scale * dist, by dist */
 } SIDEWORK;
 
 /* The draws a rectangle of known layout takes (see KnownPoints in fast.cpp). */
@@ -77,8 +77,7 @@ constexpr int KnownDraws(int dx, int dy, bool top, bool left)
 {
     int hx = dx >> 1;
     int hy = dy >> 1;
-    int n = (hx != 0 && !top) + (hy != 0 && !(dx == 0 && left)) + (hx != 0 && dy != 0) +
-            (hy != 0 && dx != 0 && !left);
+    int n = (hx != 0 && !top) + (hy != 0 && !(dx == 0 && left)) + (hx != 0 && dy != 0) + (hy != 0 && dx != 0 && !left);
 
     if (SPLITS(hx, hy))
         n += KnownDraws(hx, hy, top, left);
@@ -157,8 +156,8 @@ LANE_STEP LANE_INTS ColumnOf(const __m128i *columns, int x)
 /* The lanes' bytes of v, in the low eight bytes. */
 LANE_STEP __m128i BytesOf(LANE_INTS v)
 {
-    const __m256i lowByte = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                             0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i lowByte = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     __m256i bytes = _mm256_shuffle_epi8((__m256i)v, lowByte);
 
     return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1)));
@@ -376,7 +375,7 @@ typedef void (*SIDE_BY_SIDE)(const SIDEWORK *w, BYTE _huge *const *lanes, const 
 /* Each pass of each shape, made for AVX2. */
 template <int DX, int DY, int PASS>
 static __attribute__((target("avx2"))) void SideBySideAvx2(const SIDEWORK *w, BYTE _huge *const *lanes,
-                                                            const DWORD *states)
+                                                           const DWORD *states)
 {
     SideBySideIn<DX, DY, PASS>(w, lanes, states);
 }
@@ -405,7 +404,7 @@ typedef SIDE_BY_SIDE SIDE_BY_SHAPE[SHAPES];
 
 template <int... K>
 struct SideTable {
-    static constexpr SIDE_BY_SHAPE passes[2] = { { SideCode<K, 0>()... }, { SideCode<K, 1>()... } };
+    static constexpr SIDE_BY_SHAPE passes[2] = {{SideCode<K, 0>()...}, {SideCode<K, 1>()...}};
 };
 
 template <int... K>
@@ -419,9 +418,9 @@ static const SIDE_BY_SHAPE *const SideCodes = SideTableOf(std::make_integer_sequ
 /* The draws of a medium rectangle of known layout, by shape. */
 template <int... K>
 struct DrawTable {
-    static constexpr int draws[] = { (SPLITS(K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1))
-                                          ? KnownDraws(K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1), true, true)
-                                          : 0)... };
+    static constexpr int draws[] = {(SPLITS(K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1))
+                                         ? KnownDraws(K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1), true, true)
+                                         : 0)...};
 };
 
 template <int... K>

@@ -325,11 +325,16 @@ FAST_STEP BYTE FastMidpoint(FASTCLOUD *fc, BYTE a, BYTE b, int dist)
 FAST_STEP LONG MediumDisplacement(int32_t factor, int dist)
 {
     switch (dist) {
-    case 1: return factor >> WIDEST_SHIFT;
-    case 2: return factor >> (WIDEST_SHIFT - 1);
-    case 4: return factor >> (WIDEST_SHIFT - 2);
-    case 8: return factor >> (WIDEST_SHIFT - 3);
-    default: return (LONG)(((int64_t)factor * dist) >> WIDEST_SHIFT);
+    case 1:
+        return factor >> WIDEST_SHIFT;
+    case 2:
+        return factor >> (WIDEST_SHIFT - 1);
+    case 4:
+        return factor >> (WIDEST_SHIFT - 2);
+    case 8:
+        return factor >> (WIDEST_SHIFT - 3);
+    default:
+        return (LONG)(((int64_t)factor * dist) >> WIDEST_SHIFT);
     }
 }
 
@@ -369,16 +374,16 @@ FAST_STEP void FastPoints(FASTCLOUD *fc, BYTE _huge *p, int hx, int dx, int hy, 
 
     /* top: a corner when hx is 0 */
     if ((!cornersSet || hx != 0) && p[hx] == fc->unset)
-        p[hx] = EDGE_POINT( p[0], p[dx], dx);
+        p[hx] = EDGE_POINT(p[0], p[dx], dx);
     /* right: a corner when hy is 0 */
     if ((!cornersSet || hy != 0) && middle[dx] == fc->unset)
-        middle[dx] = EDGE_POINT( p[dx], bottom[dx], dy);
+        middle[dx] = EDGE_POINT(p[dx], bottom[dx], dy);
     /* bottom: a corner when hx is 0, the top one when dy is 0 */
     if ((!cornersSet || (hx != 0 && dy != 0)) && bottom[hx] == fc->unset)
-        bottom[hx] = EDGE_POINT( bottom[0], bottom[dx], dx);
+        bottom[hx] = EDGE_POINT(bottom[0], bottom[dx], dx);
     /* left: a corner when hy is 0, the right one when dx is 0 */
     if ((!cornersSet || (hy != 0 && dx != 0)) && middle[0] == fc->unset)
-        middle[0] = EDGE_POINT( p[0], bottom[0], dy);
+        middle[0] = EDGE_POINT(p[0], bottom[0], dy);
     /* centre: the left one when hx is 0, the top one when hy is 0 */
     if ((!cornersSet || (hx != 0 && hy != 0)) && middle[hx] == fc->unset)
         middle[hx] = FastCentre(p[0], p[dx], bottom[dx], bottom[0]);
@@ -549,7 +554,7 @@ typedef void (*KNOWN_MEDIUM)(GRIDWORK *w, BYTE _huge *p);
 
 template <int... K>
 struct KnownMediumTable {
-    static constexpr KNOWN_MEDIUM entries[] = { &KnownMedium<K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1)>... };
+    static constexpr KNOWN_MEDIUM entries[] = {&KnownMedium<K / (MEDIUM_SIDE + 1), K % (MEDIUM_SIDE + 1)>...};
 };
 
 template <int... K>
@@ -568,13 +573,13 @@ static const KNOWN_MEDIUM *const KnownMediums =
  * of splitting folds away, and only a few shapes occur on any one frame, so
  * only their code is ever hot. */
 #define SMALL_SHAPE(dx, dy) ((dx) * (SMALL_SIDE + 1) + (dy))
-#define SMALL_CASE(dx, dy)                                 \
-    case SMALL_SHAPE(dx, dy):                              \
+#define SMALL_CASE(dx, dy)                                        \
+    case SMALL_SHAPE(dx, dy):                                     \
         SmallRectangle(fc, quarter[k], dx, dy, WORK_CORNERS_SET); \
         break;
-#define MEDIUM_CASE(dx, dy)                                \
-    case MEDIUM_SHAPE(dx, dy):                             \
-        KnownMedium(fc, p, dx, dy);                        \
+#define MEDIUM_CASE(dx, dy)         \
+    case MEDIUM_SHAPE(dx, dy):      \
+        KnownMedium(fc, p, dx, dy); \
         break;
 
 /* A medium rectangle of a shape known here, with set corners: its points,
@@ -625,11 +630,27 @@ FAST_STEP void AnyMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
             continue;
         }
         switch (SMALL_SHAPE(across[k], down[k])) {
-        SMALL_CASE(0, 2) SMALL_CASE(0, 3) SMALL_CASE(0, 4)
-        SMALL_CASE(1, 2) SMALL_CASE(1, 3) SMALL_CASE(1, 4)
-        SMALL_CASE(2, 0) SMALL_CASE(2, 1) SMALL_CASE(2, 2) SMALL_CASE(2, 3) SMALL_CASE(2, 4)
-        SMALL_CASE(3, 0) SMALL_CASE(3, 1) SMALL_CASE(3, 2) SMALL_CASE(3, 3) SMALL_CASE(3, 4)
-        SMALL_CASE(4, 0) SMALL_CASE(4, 1) SMALL_CASE(4, 2) SMALL_CASE(4, 3) SMALL_CASE(4, 4)
+            SMALL_CASE(0, 2)
+            SMALL_CASE(0, 3)
+            SMALL_CASE(0, 4)
+            SMALL_CASE(1, 2)
+            SMALL_CASE(1, 3)
+            SMALL_CASE(1, 4)
+            SMALL_CASE(2, 0)
+            SMALL_CASE(2, 1)
+            SMALL_CASE(2, 2)
+            SMALL_CASE(2, 3)
+            SMALL_CASE(2, 4)
+            SMALL_CASE(3, 0)
+            SMALL_CASE(3, 1)
+            SMALL_CASE(3, 2)
+            SMALL_CASE(3, 3)
+            SMALL_CASE(3, 4)
+            SMALL_CASE(4, 0)
+            SMALL_CASE(4, 1)
+            SMALL_CASE(4, 2)
+            SMALL_CASE(4, 3)
+            SMALL_CASE(4, 4)
         default: /* too small to split: its points are all there */
             break;
         }
@@ -646,11 +667,31 @@ FAST_STEP void WorkMedium(FASTCLOUD *fc, BYTE _huge *p, int dx, int dy)
         return;
     }
     switch (MEDIUM_SHAPE(dx, dy)) {
-    MEDIUM_CASE(4, 2) MEDIUM_CASE(4, 3) MEDIUM_CASE(4, 4) MEDIUM_CASE(4, 5) MEDIUM_CASE(4, 6)
-    MEDIUM_CASE(5, 2) MEDIUM_CASE(5, 3) MEDIUM_CASE(5, 4) MEDIUM_CASE(5, 5) MEDIUM_CASE(5, 6)
-    MEDIUM_CASE(6, 2) MEDIUM_CASE(6, 3) MEDIUM_CASE(6, 4) MEDIUM_CASE(6, 5) MEDIUM_CASE(6, 6)
-    MEDIUM_CASE(7, 2) MEDIUM_CASE(7, 3) MEDIUM_CASE(7, 4) MEDIUM_CASE(7, 5) MEDIUM_CASE(7, 6)
-    MEDIUM_CASE(8, 2) MEDIUM_CASE(8, 3) MEDIUM_CASE(8, 4) MEDIUM_CASE(8, 5) MEDIUM_CASE(8, 6)
+        MEDIUM_CASE(4, 2)
+        MEDIUM_CASE(4, 3)
+        MEDIUM_CASE(4, 4)
+        MEDIUM_CASE(4, 5)
+        MEDIUM_CASE(4, 6)
+        MEDIUM_CASE(5, 2)
+        MEDIUM_CASE(5, 3)
+        MEDIUM_CASE(5, 4)
+        MEDIUM_CASE(5, 5)
+        MEDIUM_CASE(5, 6)
+        MEDIUM_CASE(6, 2)
+        MEDIUM_CASE(6, 3)
+        MEDIUM_CASE(6, 4)
+        MEDIUM_CASE(6, 5)
+        MEDIUM_CASE(6, 6)
+        MEDIUM_CASE(7, 2)
+        MEDIUM_CASE(7, 3)
+        MEDIUM_CASE(7, 4)
+        MEDIUM_CASE(7, 5)
+        MEDIUM_CASE(7, 6)
+        MEDIUM_CASE(8, 2)
+        MEDIUM_CASE(8, 3)
+        MEDIUM_CASE(8, 4)
+        MEDIUM_CASE(8, 5)
+        MEDIUM_CASE(8, 6)
     default:
         AnyMedium(fc, p, dx, dy);
         break;
@@ -692,7 +733,7 @@ static __attribute__((noinline)) void MediumRectangles(FASTCLOUD *shared, BYTE _
         /* Only the draws, the clamp and the rows: built here rather than
          * copied out of the caller's record, whose pointer to the draws was
          * just written (a wide load of it would wait for that write). */
-        GRIDWORK w = { shared->next, shared->clamp, shared->down };
+        GRIDWORK w = {shared->next, shared->clamp, shared->down};
 
         for (k = 0; k < count; k++)
             if (SPLITS(across[k], down[k]))
@@ -836,8 +877,7 @@ FAST_STEP void MediumStep(FASTCLOUD *fc, int x0, int y0, int x1, int y1, WORKFLA
 
 /* The points of a rectangle of the stack larger than a medium one (or of
  * any size, in a walk that does not take medium ones). */
-FAST_STEP void StackPoints(FASTCLOUD *fc, int x0, int y0, int mx, int my, int x1, int y1, WORKFLAGS walk,
-                           DWORD *state)
+FAST_STEP void StackPoints(FASTCLOUD *fc, int x0, int y0, int mx, int my, int x1, int y1, WORKFLAGS walk, DWORD *state)
 {
     BYTE _huge *p = FastPixel(fc, x0, y0);
 
@@ -936,8 +976,7 @@ BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG budget
         family = (walk & WORK_TAKE_MEDIUM) != 0 && x1 - x0 <= 2 * MEDIUM_SIDE + 1 && y1 - y0 <= 2 * MEDIUM_SIDE + 1;
         if (!family)
             PushQuartersInFrame(&top, x0, y0, mx, my, x1, y1);
-        if ((walk & WORK_SLICED) == 0 && mx - x0 == pumpStep &&
-            !WalkPumpPoint(&fc, top, x0, y0, mx, my, walk, &state))
+        if ((walk & WORK_SLICED) == 0 && mx - x0 == pumpStep && !WalkPumpPoint(&fc, top, x0, y0, mx, my, walk, &state))
             return TRUE;
         if (family) {
             worked += RectanglePixels(x0, y0, x1, y1);
@@ -1074,8 +1113,7 @@ void PrepareFastForm(int16_t left, int16_t top, int16_t right, int16_t bottom)
     }
 
     ZeroStaysBehind = GeneratorLeftToUs() && FrameFits() && DisplayState.UsableCount >= 2 &&
-                      DisplayState.FirstUsable >= 0 &&
-                      DisplayState.FirstUsable + DisplayState.UsableCount - 1 <= 255;
+                      DisplayState.FirstUsable >= 0 && DisplayState.FirstUsable + DisplayState.UsableCount - 1 <= 255;
     /* A frame of known layout holds no byte below FirstUsable. */
     Layout = ZeroStaysBehind ? FrameLayout(left, top, right, bottom) : LAYOUT_UNKNOWN;
     if (ZeroStaysBehind && Layout == LAYOUT_UNKNOWN)

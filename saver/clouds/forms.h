@@ -131,21 +131,21 @@ BOOL WorkRegions(int16_t qx0, int16_t qy0, int16_t qx1, int16_t qy1, LONG budget
 /* What the fast form works one quadrant with, held in a local record so
  * that the compiler keeps it in registers across the frame writes. */
 typedef struct tagFASTCLOUD {
-    BYTE _huge *origin;   /* pixel (0, 0): the last row in memory */
-    LONG down;            /* from a pixel to the one below it on the screen: a row back in memory */
-    BYTE unset;           /* the byte of value 0, FirstUsable */
-    LONG lowest;          /* the bytes of values 1 and count - 1, the range of an edge point */
+    BYTE _huge *origin; /* pixel (0, 0): the last row in memory */
+    LONG down;          /* from a pixel to the one below it on the screen: a row back in memory */
+    BYTE unset;         /* the byte of value 0, FirstUsable */
+    LONG lowest;        /* the bytes of values 1 and count - 1, the range of an edge point */
     LONG highest;
     int shift;
     LONG scale;
-    int64_t scaleAtTop;   /* scale, shifted up so that every picture shifts down by DISPLACEMENT_SHIFT */
-    int exactLength;      /* the longest edge whose displacement product fits 32 bits */
-    BOOL cornersSet;      /* no corner of a rectangle in the quadrant holds value 0 */
-    BOOL knownLayout;     /* cornersSet, and the frame's layout known (see FrameLayout) */
-    BOOL topRowSet;       /* the frame's top row held values before the picture */
-    const int32_t *next;  /* the next draw made ahead (see DrawsAhead) */
-    const int32_t *end;   /* past the last one */
-    const BYTE *clamp;    /* ClampTable at sum 0: an edge point's byte by its sum */
+    int64_t scaleAtTop;  /* scale, shifted up so that every picture shifts down by DISPLACEMENT_SHIFT */
+    int exactLength;     /* the longest edge whose displacement product fits 32 bits */
+    BOOL cornersSet;     /* no corner of a rectangle in the quadrant holds value 0 */
+    BOOL knownLayout;    /* cornersSet, and the frame's layout known (see FrameLayout) */
+    BOOL topRowSet;      /* the frame's top row held values before the picture */
+    const int32_t *next; /* the next draw made ahead (see DrawsAhead) */
+    const int32_t *end;  /* past the last one */
+    const BYTE *clamp;   /* ClampTable at sum 0: an edge point's byte by its sum */
 } FASTCLOUD;
 
 /* The run time's generator: state * 214013 + 2531011, and rand() is bits
@@ -178,8 +178,8 @@ typedef struct tagNOTED {
     int leastDown;
     int total;
     int count[NOTED_SHAPES];
-    int bordered[NOTED_SHAPES]; /* how many of them had the first pass */
-    int shape[NOTED_SHAPES];    /* MEDIUM_SHAPE(dx, dy) */
+    int bordered[NOTED_SHAPES];     /* how many of them had the first pass */
+    int shape[NOTED_SHAPES];        /* MEDIUM_SHAPE(dx, dy) */
     DWORD multiplier[NOTED_SHAPES]; /* the steps of the generator over the draws of one */
     DWORD increment[NOTED_SHAPES];
     /* room for a last group of fewer than eight to be filled up */

@@ -20,24 +20,24 @@
 #include "selvane.h"
 
 CLOUDGENERATOR CloudGenerator = {
-    0,     /* window */
-    FALSE, /* progressive */
-    0, 0,  /* regionWidth, regionHeight */
-    0,     /* pumpStep */
-    0,     /* scale */
-    0,     /* shift */
-    0,     /* displacement */
-    TRUE   /* needsSeed: the first picture of the process seeds the random source */
+    0,        /* window */
+    FALSE,    /* progressive */
+    0,     0, /* regionWidth, regionHeight */
+    0,        /* pumpStep */
+    0,        /* scale */
+    0,        /* shift */
+    0,        /* displacement */
+    TRUE      /* needsSeed: the first picture of the process seeds the random source */
 };
 
-REGIONSTACK RegionStack = { { 0 }, { 0 }, { 0 }, { 0 }, -1 };
+REGIONSTACK RegionStack = {{0}, {0}, {0}, {0}, -1};
 
 /* The displacement shift by the number of usable colours: the fewer the
  * colours, the smaller the displacement of an edge of a given length. */
-#define SHIFT_MANY_COLOURS 18   /* more than 16 */
+#define SHIFT_MANY_COLOURS 18    /* more than 16 */
 #define SHIFT_SIXTEEN_COLOURS 22 /* 5 .. 16 */
-#define SHIFT_FOUR_COLOURS 24   /* 3 or 4 */
-#define SHIFT_TWO_COLOURS 25    /* 0 .. 2 */
+#define SHIFT_FOUR_COLOURS 24    /* 3 or 4 */
+#define SHIFT_TWO_COLOURS 25     /* 0 .. 2 */
 /* A corner value is scaled down by the displacement shift less this. */
 #define CORNER_SHIFT_OFFSET 11
 
@@ -125,8 +125,9 @@ void DisplaceMidpoint(int16_t xa, int16_t ya, int16_t xm, int16_t ym, int16_t xb
 
 int16_t CentreValue(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
 {
-    return (int16_t)((GetCloudValue(x0, y0) + GetCloudValue(x1, y0) + GetCloudValue(x1, y1) +
-                      GetCloudValue(x0, y1) + 2) >> 2);
+    return (
+        int16_t)((GetCloudValue(x0, y0) + GetCloudValue(x1, y0) + GetCloudValue(x1, y1) + GetCloudValue(x0, y1) + 2) >>
+                 2);
 }
 
 /* ------------------------------------------------- the stack, the pump point */

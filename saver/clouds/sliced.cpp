@@ -17,8 +17,8 @@
 
 /* The picture being made in slices: its quadrants, and the one at work. */
 static struct {
-    BOOL begun;   /* since the last DrawCloudPicture or ForgetSlicedPicture */
-    BOOL active;  /* begun and not yet finished */
+    BOOL begun;  /* since the last DrawCloudPicture or ForgetSlicedPicture */
+    BOOL active; /* begun and not yet finished */
     int quadrant;
     int16_t x0[4];
     int16_t y0[4];
@@ -43,10 +43,22 @@ BOOL BeginSlicedPicture(HWND hWnd)
     PrepareFastForm(0, 0, right, bottom);
     FramePoints(0, 0, right, bottom, &mx, &my);
     /* FillFrame's order: top left, top right, bottom left, bottom right. */
-    Sliced.x0[0] = 0;  Sliced.y0[0] = 0;  Sliced.x1[0] = mx;    Sliced.y1[0] = my;
-    Sliced.x0[1] = mx; Sliced.y0[1] = 0;  Sliced.x1[1] = right; Sliced.y1[1] = my;
-    Sliced.x0[2] = 0;  Sliced.y0[2] = my; Sliced.x1[2] = mx;    Sliced.y1[2] = bottom;
-    Sliced.x0[3] = mx; Sliced.y0[3] = my; Sliced.x1[3] = right; Sliced.y1[3] = bottom;
+    Sliced.x0[0] = 0;
+    Sliced.y0[0] = 0;
+    Sliced.x1[0] = mx;
+    Sliced.y1[0] = my;
+    Sliced.x0[1] = mx;
+    Sliced.y0[1] = 0;
+    Sliced.x1[1] = right;
+    Sliced.y1[1] = my;
+    Sliced.x0[2] = 0;
+    Sliced.y0[2] = my;
+    Sliced.x1[2] = mx;
+    Sliced.y1[2] = bottom;
+    Sliced.x0[3] = mx;
+    Sliced.y0[3] = my;
+    Sliced.x1[3] = right;
+    Sliced.y1[3] = bottom;
     Sliced.quadrant = -1;
     RegionStack.top = -1;
     Sliced.active = TRUE;

@@ -20,20 +20,15 @@
 
 const COLOURNAME ColourNames[COLOUR_NAME_COUNT + 1] = {
     {"BLUE", BLUE},   {"YELLOW", YELLOW}, {"MAGENTA", MAGENTA}, {"GREEN", GREEN}, {"WHITE", WHITE},
-    {"BLACK", BLACK}, {"RED", RED},       {"CYAN", CYAN},
-    {"", 0}, /* the end entry: only its empty name is ever used */
+    {"BLACK", BLACK}, {"RED", RED},       {"CYAN", CYAN},       {"", 0}, /* the end entry: only its empty name is ever used */
 };
 
 #define V VacantStop
 static const PALETTESET BuiltInSets[PALETTE_SET_COUNT] = {
-    {3, {BLUE, RED, GREEN, V, V, V, V, V}},
-    {8, {BLUE, YELLOW, MAGENTA, GREEN, WHITE, BLACK, RED, CYAN}},
-    {3, {WHITE, CYAN, WHITE, V, V, V, V, V}},
-    {3, {CYAN, BLUE, CYAN, V, V, V, V, V}},
-    {4, {BLUE, BLACK, RED, YELLOW, V, V, V, V}},
-    {2, {YELLOW, MAGENTA, V, V, V, V, V, V}},
-    {2, {YELLOW, RED, V, V, V, V, V, V}},
-    {0, {V, V, V, V, V, V, V, V}},
+    {3, {BLUE, RED, GREEN, V, V, V, V, V}},      {8, {BLUE, YELLOW, MAGENTA, GREEN, WHITE, BLACK, RED, CYAN}},
+    {3, {WHITE, CYAN, WHITE, V, V, V, V, V}},    {3, {CYAN, BLUE, CYAN, V, V, V, V, V}},
+    {4, {BLUE, BLACK, RED, YELLOW, V, V, V, V}}, {2, {YELLOW, MAGENTA, V, V, V, V, V, V}},
+    {2, {YELLOW, RED, V, V, V, V, V, V}},        {0, {V, V, V, V, V, V, V, V}},
 };
 #undef V
 

@@ -16,7 +16,7 @@
 #define VacantStop ((COLOURSTOP)0xFFFFFFFFUL)
 
 #define COLOUR_NAME_COUNT 8
-#define GENERATED_SET_INDEX 7  /* element of PaletteSets holding set 8 */
+#define GENERATED_SET_INDEX 7 /* element of PaletteSets holding set 8 */
 
 /* A word of a stored set is read into this many bytes: longer words name no colour. */
 #define COLOUR_WORD_SIZE 20

@@ -18,11 +18,11 @@
 #include "selvane.h"
 
 /* The choices of a picture, each decided by one random number. */
-#define ZERO_GRANULARITY_ODDS 3  /* one random granularity in 3 may be 0: it runs from 0, not from 1 */
-#define PREDEFINED_SET_ODDS 4    /* with both kinds of set allowed, one picture in 4 takes a predefined one */
-#define MAX_GRANULARITY 100      /* a random granularity runs up to this, clustered near its low end */
-#define MIN_GENERATED_STOPS 2    /* a generated set has 2 to MAX_STOPS stops */
-#define LEAST_INTENSITY 10       /* a generated set's intensities: 10 to 255, clustered near 255 */
+#define ZERO_GRANULARITY_ODDS 3 /* one random granularity in 3 may be 0: it runs from 0, not from 1 */
+#define PREDEFINED_SET_ODDS 4   /* with both kinds of set allowed, one picture in 4 takes a predefined one */
+#define MAX_GRANULARITY 100     /* a random granularity runs up to this, clustered near its low end */
+#define MIN_GENERATED_STOPS 2   /* a generated set has 2 to MAX_STOPS stops */
+#define LEAST_INTENSITY 10      /* a generated set's intensities: 10 to 255, clustered near 255 */
 
 int16_t QueryPaletteSize(HWND hWnd)
 {

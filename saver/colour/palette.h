@@ -9,7 +9,7 @@
 
 #include "selvane.h"
 
-#define FULL_PALETTE 256       /* a palette of this size leaves its ends to the system */
+#define FULL_PALETTE 256 /* a palette of this size leaves its ends to the system */
 #define SYSTEM_ENTRIES_AT_EACH_END 10
 
 /* The palette block's entries from the set PaletteIndex names. */

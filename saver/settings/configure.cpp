@@ -121,7 +121,7 @@ static BOOL Configure_OnInitDialog(HWND hDlg, HWND hwndFocus, LPARAM lParam)
     CheckDlgButton(hDlg, IDC_EXCLUDE_ZERO, SaverSettings.ExcludeZero != 0);
     CheckDlgButton(hDlg, IDC_NO_BLANK, SaverSettings.NoBlank != 0);
     CheckRadioButton(hDlg, IDC_NO_EFFECT, IDC_PSYCHEDELIC,
-                     SaverSettings.MovingClouds ? IDC_MOVING_CLOUDS
+                     SaverSettings.MovingClouds  ? IDC_MOVING_CLOUDS
                      : SaverSettings.Psychedelic ? IDC_PSYCHEDELIC
                                                  : IDC_NO_EFFECT);
 

@@ -24,17 +24,17 @@
 #define PREVIEW_TOP 4
 #define PREVIEW_RIGHT 226
 #define PREVIEW_BOTTOM 63
-#define NAME_HEIGHT_PART 3  /* the name is a third of the picture's height */
-#define NAME_SHADOW 1       /* pixels the name's shadow lies below and right */
+#define NAME_HEIGHT_PART 3 /* the name is a third of the picture's height */
+#define NAME_SHADOW 1      /* pixels the name's shadow lies below and right */
 
 #define PALETTE_VERSION 0x300
 #define TABLE_ENTRIES 256
 
 static struct {
-    BOOL ready;            /* frame memory and palette are set up */
-    BOOL drawing;          /* a picture is being drawn (the generator pumps messages) */
-    BOOL again;            /* an option changed while it was */
-    RECT rect;             /* the picture, in the dialog's client pixels */
+    BOOL ready;   /* frame memory and palette are set up */
+    BOOL drawing; /* a picture is being drawn (the generator pumps messages) */
+    BOOL again;   /* an option changed while it was */
+    RECT rect;    /* the picture, in the dialog's client pixels */
     HFONT nameFont;
     /* The palette block and the bitmap header with its colour table. */
     union {
@@ -125,8 +125,8 @@ static void DrawPreviewPicture(HWND hDlg)
         memset(DisplayState.FrameBuffer, DisplayState.FirstUsable,
                (size_t)(DisplayState.RowBytes * (DWORD)DisplayState.ScreenHeight));
         DisplayState.StopFlag = FALSE;
-        DrawCloudPicture(hDlg, 0, 0, (int16_t)(DisplayState.ScreenWidth - 1),
-                         (int16_t)(DisplayState.ScreenHeight - 1), FALSE);
+        DrawCloudPicture(hDlg, 0, 0, (int16_t)(DisplayState.ScreenWidth - 1), (int16_t)(DisplayState.ScreenHeight - 1),
+                         FALSE);
     }
     SaverSettings = options;
 }
@@ -157,8 +157,8 @@ void CreatePreview(HWND hDlg)
 
     MapDialogRect(hDlg, &r);
     Preview.rect = r;
-    Preview.nameFont = CreateFont(-((r.bottom - r.top) / NAME_HEIGHT_PART), 0, 0, 0, FW_BOLD, 0, 0, 0,
-                                  ANSI_CHARSET, 0, 0, 0, FF_SWISS, "Helv");
+    Preview.nameFont = CreateFont(-((r.bottom - r.top) / NAME_HEIGHT_PART), 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0,
+                                  0, 0, FF_SWISS, "Helv");
     Preview.ready = SetUpPreviewFrame(hDlg);
     UpdatePreview(hDlg);
 }
@@ -195,9 +195,9 @@ void PaintPreview(HWND hDlg)
             SelectPalette(hdc, DisplayState.PaletteHandle, FALSE);
             RealizePalette(hdc);
         }
-        SetDIBitsToDevice(hdc, Preview.rect.left, Preview.rect.top, DisplayState.ScreenWidth,
-                          DisplayState.ScreenHeight, 0, 0, 0, (UINT)DisplayState.ScreenHeight, DisplayState.FrameBuffer,
-                          DisplayState.BitmapInfo, DisplayState.HardwarePalette ? DIB_PAL_COLORS : DIB_RGB_COLORS);
+        SetDIBitsToDevice(hdc, Preview.rect.left, Preview.rect.top, DisplayState.ScreenWidth, DisplayState.ScreenHeight,
+                          0, 0, 0, (UINT)DisplayState.ScreenHeight, DisplayState.FrameBuffer, DisplayState.BitmapInfo,
+                          DisplayState.HardwarePalette ? DIB_PAL_COLORS : DIB_RGB_COLORS);
     }
     frame.left--;
     frame.top--;

@@ -12,19 +12,19 @@
 /* How the number of a key becomes its field when it is read, and what is
  * written for the field. */
 typedef enum tagSETTINGRULE {
-    SETTING_NUMBER,          /* a 16-bit field: the number itself */
-    SETTING_FLAG,            /* an 8-bit field: the low 8 bits of the number */
-    SETTING_PALETTE_INDEX,   /* PaletteIndex: the file counts the sets from 1, and any
+    SETTING_NUMBER,         /* a 16-bit field: the number itself */
+    SETTING_FLAG,           /* an 8-bit field: the low 8 bits of the number */
+    SETTING_PALETTE_INDEX,  /* PaletteIndex: the file counts the sets from 1, and any
                                 number lands on one of the seven */
-    SETTING_SPECIAL_EFFECTS  /* MovingClouds and Psychedelic, one number for both:
+    SETTING_SPECIAL_EFFECTS /* MovingClouds and Psychedelic, one number for both:
                                 0 (or any multiple of 3) none, 1 moving clouds, 2 psychedelic */
 } SETTINGRULE;
 
 /* A number of the section "ScreenSaver.Selvane". */
 typedef struct tagSETTINGKEY {
     LPCSTR key;
-    void *field;        /* in SaverSettings; 0 for SETTING_SPECIAL_EFFECTS, which sets two */
-    WORD defaultValue;  /* read in place of an absent key, and the field's value at process start */
+    void *field;       /* in SaverSettings; 0 for SETTING_SPECIAL_EFFECTS, which sets two */
+    WORD defaultValue; /* read in place of an absent key, and the field's value at process start */
     SETTINGRULE rule;
 } SETTINGKEY;
 

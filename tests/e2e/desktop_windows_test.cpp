@@ -95,9 +95,9 @@ TEST_F(DesktopWindows, HasThePixelsOfTheHeadlessScreen) {
     Picture shown;
     ASSERT_TRUE(Inside(shown_, shown));
     const std::string snapshot = (windir_ / "headless.png").string();
-    const RunResult r = test_support::RunProgram(
-        {installerPath, "--headless=1024x768", "--run-for=2", "--snapshot=" + snapshot},
-        {.environment = {{"WINDIR", windir_.string()}}, .timeout = toolLimit});
+    const RunResult r = test_support::RunProgram({installerPath, "--headless=1024x768", "--run-for=2",
+                                                  "--snapshot=" + snapshot},
+                                                 {.environment = {{"WINDIR", windir_.string()}}, .timeout = toolLimit});
     ASSERT_TRUE(r.exitCode.has_value()) << r.describe() << ": " << r.err;
     Picture screen;
     std::string error;
@@ -114,7 +114,8 @@ TEST_F(DesktopWindows, DraggingTheCaptionMovesTheWindowAndItsPixels) {
     Picture before;
     ASSERT_TRUE(Inside(shown_, before));
     const int x = shown_.x + shown_.width / 2, y = shown_.y + 8;
-    ASSERT_TRUE(Tool("xdotool", "mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1").succeeded());
+    ASSERT_TRUE(
+        Tool("xdotool", "mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1").succeeded());
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(Tool("xdotool", "mousemove " + std::to_string(x - 40) + " " + std::to_string(y + 30)).succeeded());
     std::this_thread::sleep_for(200ms);
@@ -139,7 +140,8 @@ TEST_F(DesktopWindows, DraggingTheCaptionMovesTheWindowAndItsPixels) {
 class DesktopWindowsKeys : public DesktopWindows, public testing::WithParamInterface<const char*> {};
 
 TEST_P(DesktopWindowsKeys, AnswerTheBox) {
-    const std::string over = std::to_string(shown_.x + shown_.width / 2) + " " + std::to_string(shown_.y + shown_.height / 2);
+    const std::string over = std::to_string(shown_.x + shown_.width / 2) + " " +
+                             std::to_string(shown_.y + shown_.height / 2);
     ASSERT_TRUE(Tool("xdotool", "mousemove " + over).succeeded());
     ASSERT_TRUE(Tool("xdotool", std::string("key ") + GetParam()).succeeded());
     EXPECT_EQ(program_->waitForExit(5000ms), installerEnds);

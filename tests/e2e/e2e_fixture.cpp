@@ -109,8 +109,8 @@ bool ReadGeometry(const EnvironmentChanges& environment, const std::string& id, 
     const RunResult r = Tool(environment, "xwd", (window.empty() ? "-root" : "-id " + window) + " -silent");
     std::string error = r.describe() + ": " + r.err;
     if (!r.succeeded() || !ParseXwd(r.out, picture, error))
-        return ::testing::AssertionFailure() << "no picture of " << (window.empty() ? "the screen" : "window " + window)
-                                             << ": " << error;
+        return ::testing::AssertionFailure()
+               << "no picture of " << (window.empty() ? "the screen" : "window " + window) << ": " << error;
     return ::testing::AssertionSuccess();
 }
 
@@ -124,8 +124,8 @@ bool ReadGeometry(const EnvironmentChanges& environment, const std::string& id, 
                                   "--run-for=10",
                                   "--snapshot=" + png};
     argv.insert(argv.end(), options.begin(), options.end());
-    const RunResult r =
-        test_support::RunProgram(argv, {.environment = {{"WINDIR", windir.string()}}, .timeout = pictureLimit});
+    const RunResult r = test_support::RunProgram(argv, {.environment = {{"WINDIR", windir.string()}},
+                                                        .timeout = pictureLimit});
     if (!r.succeeded()) return ::testing::AssertionFailure() << "the headless run: " << r.describe() << ": " << r.err;
     std::string error;
     if (!ReadPng(png, picture, error))

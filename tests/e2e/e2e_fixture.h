@@ -87,8 +87,8 @@ struct Geometry {
 // The finished first picture of a headless run of that size, started at
 // the tests' start time with the settings in `windir`, and `options`
 // besides (a display kind); its snapshot is left in `windir`.
-::testing::AssertionResult HeadlessPicture(const std::filesystem::path& windir, int width, int height,
-                                           Picture& picture, const std::vector<std::string>& options = {});
+::testing::AssertionResult HeadlessPicture(const std::filesystem::path& windir, int width, int height, Picture& picture,
+                                           const std::vector<std::string>& options = {});
 
 // Waits until `take` gives a picture the same as `expected` (a picture
 // grows part by part), while `program` runs; `shown` is the last one taken.

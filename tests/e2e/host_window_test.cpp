@@ -70,7 +70,9 @@ protected:
 
     // Waits until the window shows `expected`.
     ::testing::AssertionResult Shows(ChildProcess& saver, const std::string& id, const Picture& expected) {
-        if (auto shown = ComesToShow(expected, [&](Picture& p) { return WindowPicture(id, p); }, saver); !shown)
+        if (auto shown = ComesToShow(
+                expected, [&](Picture& p) { return WindowPicture(id, p); }, saver);
+            !shown)
             return ::testing::AssertionFailure() << "window " << id << ": " << shown.message();
         return ::testing::AssertionSuccess();
     }
@@ -188,16 +190,15 @@ class BadWindowId : public HostWindowTest, public testing::WithParamInterface<Wr
 
 TEST_P(BadWindowId, EndsWithOneAndSaysWhy) {
     const WrongId bad = GetParam();
-    const RunResult r =
-        test_support::RunProgram({saverPath, "--window-id", bad.id}, {.environment = Environment(), .timeout = toolLimit});
+    const RunResult r = test_support::RunProgram({saverPath, "--window-id", bad.id},
+                                                 {.environment = Environment(), .timeout = toolLimit});
     EXPECT_EQ(r.exitCode, std::optional<int>(1)) << r.describe();
     EXPECT_NE(r.err.find(bad.said), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, BadWindowId,
                          testing::Values(WrongId{"0x12zz", "is not a window's id"},
-                                         WrongId{"-5", "is not a window's id"},
-                                         WrongId{"0", "is not a window's id"},
+                                         WrongId{"-5", "is not a window's id"}, WrongId{"0", "is not a window's id"},
                                          WrongId{"0x1ffffff0", "there is no window 0x1ffffff0"}));
 
 }  // namespace

@@ -65,11 +65,10 @@ TEST(NoDisplay, SdlVideoDriverSetOnPurposeStillChooses) {
     ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
     const std::string windir = testing::TempDir() + "no-display-offscreen";
     fs::create_directories(windir);
-    test_support::ChildProcess saver({saverPath, "/s", "--window=64x48"},
-                                     {{"WINDIR", windir},
-                                      {"DISPLAY", std::nullopt},
-                                      {"WAYLAND_DISPLAY", std::nullopt},
-                                      {"SDL_VIDEODRIVER", "offscreen"}});
+    test_support::ChildProcess saver({saverPath, "/s", "--window=64x48"}, {{"WINDIR", windir},
+                                                                           {"DISPLAY", std::nullopt},
+                                                                           {"WAYLAND_DISPLAY", std::nullopt},
+                                                                           {"SDL_VIDEODRIVER", "offscreen"}});
     ASSERT_TRUE(saver.started());
     EXPECT_FALSE(saver.waitForExit(2s).has_value()) << "the saver ended on the offscreen driver it was given";
     saver.stop();

@@ -38,8 +38,18 @@ namespace {
 
 // The dump's header: 25 big-endian 32-bit fields.
 enum XwdField {
-    headerSize = 0, fileVersion = 1, pixmapFormat = 2, pixmapWidth = 4, pixmapHeight = 5, byteOrder = 7,
-    bitsPerPixel = 11, bytesPerLine = 12, redMask = 14, greenMask = 15, blueMask = 16, colourCount = 19,
+    headerSize = 0,
+    fileVersion = 1,
+    pixmapFormat = 2,
+    pixmapWidth = 4,
+    pixmapHeight = 5,
+    byteOrder = 7,
+    bitsPerPixel = 11,
+    bytesPerLine = 12,
+    redMask = 14,
+    greenMask = 15,
+    blueMask = 16,
+    colourCount = 19,
     fieldCount = 25
 };
 constexpr uint32_t zPixmap = 2;
@@ -91,10 +101,9 @@ bool ParseXwd(const std::string& bytes, Picture& picture, std::string& error) {
         for (size_t x = 0; x < width; ++x) {
             const unsigned char* p = row + x * (bpp / 8);
             uint32_t v = 0;
-            for (uint32_t b = 0; b < bpp / 8; ++b)
-                v |= uint32_t(p[b]) << (msbFirst ? 8 * (bpp / 8 - 1 - b) : 8 * b);
-            picture.pixels[y * width + x] =
-                (Channel(v, h[redMask]) << 16) | (Channel(v, h[greenMask]) << 8) | Channel(v, h[blueMask]);
+            for (uint32_t b = 0; b < bpp / 8; ++b) v |= uint32_t(p[b]) << (msbFirst ? 8 * (bpp / 8 - 1 - b) : 8 * b);
+            picture.pixels[y * width + x] = (Channel(v, h[redMask]) << 16) | (Channel(v, h[greenMask]) << 8) |
+                                            Channel(v, h[blueMask]);
         }
     }
     return true;

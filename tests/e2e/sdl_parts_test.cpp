@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopCase{DisplayKind::colors16, 0xC0C0C0, 7}, DesktopCase{DisplayKind::colors16, 0xA6CAF0, 7},
         DesktopCase{DisplayKind::colors16, 0xFFFFFE, 15},
         // truecolor: exact, whatever the high byte held.
-        DesktopCase{DisplayKind::truecolor, 0x123456, 0x123456}, DesktopCase{DisplayKind::truecolor, 0xFF010203, 0x010203}));
+        DesktopCase{DisplayKind::truecolor, 0x123456, 0x123456},
+        DesktopCase{DisplayKind::truecolor, 0xFF010203, 0x010203}));
 
 TEST(DesktopPicture, FollowsThePaletteAsItStandsAndFitsAnyRowLength) {
     Screen screen(DisplayKind::palette256, 4, 2);
@@ -238,7 +239,8 @@ TEST(Monitors, PaceAtTheSlowestRateUpTo60Hz) {
     };
     for (const Case& c : {Case{{}, 60}, Case{{0}, 60}, Case{{60}, 60}, Case{{144}, 60}, Case{{240, 120}, 60},
                           Case{{50}, 50}, Case{{144, 30}, 30}, Case{{0, 75}, 60}})
-        EXPECT_EQ(PacingRate(c.rates), c.hz) << c.rates.size() << " rates, the first " << (c.rates.empty() ? 0 : c.rates[0]);
+        EXPECT_EQ(PacingRate(c.rates), c.hz)
+            << c.rates.size() << " rates, the first " << (c.rates.empty() ? 0 : c.rates[0]);
 }
 
 TEST(Monitors, HighDpiScalesByTheNearestWholeMultiple) {
@@ -254,7 +256,8 @@ TEST(Monitors, HighDpiScalesByTheNearestWholeMultiple) {
 TEST_F(Texture, ShowsTruecolorAndColors16Exactly) {
     Screen truecolor(DisplayKind::truecolor, width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) truecolor.rgbRow(y)[x] = static_cast<uint32_t>(x * 0x030507 + y * 0x110000) & 0xFFFFFFu;
+        for (int x = 0; x < width; ++x)
+            truecolor.rgbRow(y)[x] = static_cast<uint32_t>(x * 0x030507 + y * 0x110000) & 0xFFFFFFu;
     truecolor.markChanged(ScreenRect{0, 0, width, height});
     ExpectShown(truecolor, true);
 
@@ -290,21 +293,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeyCase{SDLK_a, KMOD_NONE, 'A', 'a'}, KeyCase{SDLK_z, KMOD_LSHIFT, 'Z', 'Z'},
                     KeyCase{SDLK_q, KMOD_CAPS, 'Q', 'Q'}, KeyCase{SDLK_q, KMOD_CAPS | KMOD_RSHIFT, 'Q', 'q'},
                     KeyCase{SDLK_c, KMOD_LCTRL, 'C', 3}, KeyCase{SDLK_7, KMOD_NONE, '7', '7'},
-                    KeyCase{SDLK_RETURN, KMOD_NONE, VK_RETURN, '\r'}, KeyCase{SDLK_KP_ENTER, KMOD_NONE, VK_RETURN, '\r'},
-                    KeyCase{SDLK_ESCAPE, KMOD_NONE, VK_ESCAPE, 27}, KeyCase{SDLK_BACKSPACE, KMOD_NONE, VK_BACK, 8},
-                    KeyCase{SDLK_TAB, KMOD_NONE, VK_TAB, '\t'}, KeyCase{SDLK_SPACE, KMOD_NONE, VK_SPACE, ' '},
-                    KeyCase{SDLK_F1, KMOD_NONE, VK_F1, 0}, KeyCase{SDLK_F12, KMOD_NONE, VK_F12, 0},
-                    KeyCase{SDLK_LEFT, KMOD_NONE, VK_LEFT, 0}, KeyCase{SDLK_LSHIFT, KMOD_LSHIFT, VK_SHIFT, 0},
-                    KeyCase{SDLK_KP_5, KMOD_NONE, 0x65, 0}, KeyCase{SDLK_COMMA, KMOD_NONE, 0xBC, ','},
-                    KeyCase{SDLK_x, KMOD_LALT, 'X', 'x'},
+                    KeyCase{SDLK_RETURN, KMOD_NONE, VK_RETURN, '\r'},
+                    KeyCase{SDLK_KP_ENTER, KMOD_NONE, VK_RETURN, '\r'}, KeyCase{SDLK_ESCAPE, KMOD_NONE, VK_ESCAPE, 27},
+                    KeyCase{SDLK_BACKSPACE, KMOD_NONE, VK_BACK, 8}, KeyCase{SDLK_TAB, KMOD_NONE, VK_TAB, '\t'},
+                    KeyCase{SDLK_SPACE, KMOD_NONE, VK_SPACE, ' '}, KeyCase{SDLK_F1, KMOD_NONE, VK_F1, 0},
+                    KeyCase{SDLK_F12, KMOD_NONE, VK_F12, 0}, KeyCase{SDLK_LEFT, KMOD_NONE, VK_LEFT, 0},
+                    KeyCase{SDLK_LSHIFT, KMOD_LSHIFT, VK_SHIFT, 0}, KeyCase{SDLK_KP_5, KMOD_NONE, 0x65, 0},
+                    KeyCase{SDLK_COMMA, KMOD_NONE, 0xBC, ','}, KeyCase{SDLK_x, KMOD_LALT, 'X', 'x'},
                     // A key the original keyboard lacked still counts as a key.
                     KeyCase{SDLK_AUDIOPLAY, KMOD_NONE, anyKey, 0}));
 
 TEST(Text, TravelsBetweenUtf8AndTheProgramsCharacters) {
     EXPECT_EQ(CharacterFromUtf8("a"), 'a');
-    EXPECT_EQ(CharacterFromUtf8("\xC3\xA9"), '\xE9');   // é, Latin-1
-    EXPECT_EQ(CharacterFromUtf8("\xE2\x82\xAC"), 0);    // €, outside Latin-1
-    EXPECT_EQ(CharacterFromUtf8("\xC3"), 0);            // cut short
+    EXPECT_EQ(CharacterFromUtf8("\xC3\xA9"), '\xE9');  // é, Latin-1
+    EXPECT_EQ(CharacterFromUtf8("\xE2\x82\xAC"), 0);   // €, outside Latin-1
+    EXPECT_EQ(CharacterFromUtf8("\xC3"), 0);           // cut short
     EXPECT_EQ(CharacterFromUtf8(""), 0);
     EXPECT_EQ(Utf8FromText("Caf\xE9 ok"), "Caf\xC3\xA9 ok");
 }

@@ -25,10 +25,11 @@ const XScreen& TestXScreen();
 #ifdef SELVANE_HAVE_SDL
 #define SELVANE_E2E_NEEDS_SDL() ((void)0)
 #else
-#define SELVANE_E2E_NEEDS_SDL() GTEST_SKIP() << "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found"
+#define SELVANE_E2E_NEEDS_SDL() \
+    GTEST_SKIP() << "this build has no real-screen backend: SDL2 (libsdl2-dev) was not found"
 #endif
-#define SELVANE_E2E_X_SCREEN(screen)                             \
-    SELVANE_E2E_NEEDS_SDL();                                     \
-    const ::e2e::XScreen& screen = ::e2e::TestXScreen();         \
-    if (!screen.installed) GTEST_SKIP() << screen.whyMissing;    \
+#define SELVANE_E2E_X_SCREEN(screen)                          \
+    SELVANE_E2E_NEEDS_SDL();                                  \
+    const ::e2e::XScreen& screen = ::e2e::TestXScreen();      \
+    if (!screen.installed) GTEST_SKIP() << screen.whyMissing; \
     ASSERT_TRUE(screen.available) << screen.whyMissing

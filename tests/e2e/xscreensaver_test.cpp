@@ -49,8 +49,8 @@ protected:
         // user of its own.
         if (getuid() == 0) {
             if (!getpwnam(testUser)) {
-                const RunResult made =
-                    test_support::RunProgram({"useradd", "--create-home", "--shell", "/bin/sh", testUser}, {});
+                const RunResult made = test_support::RunProgram(
+                    {"useradd", "--create-home", "--shell", "/bin/sh", testUser}, {});
                 if (!made.succeeded() || !getpwnam(testUser)) GTEST_SKIP() << "no user can be made: " << made.err;
             }
             const passwd* user = getpwnam(testUser);
@@ -67,17 +67,19 @@ protected:
         // The saver as the user can run it, and settings that keep the first picture.
         hack_ = Home() / "selvane";
         fs::copy_file(saverPath, hack_);
-        std::ofstream(Home() / "windows" / "control.ini") << "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=0\n";
-        std::ofstream(Home() / ".xscreensaver") << "mode: one\n"
-                                                   "selected: 0\n"
-                                                   "splash: False\n"
-                                                   "lock: False\n"
-                                                   "fade: False\n"
-                                                   "unfade: False\n"
-                                                   "timeout: 0:30:00\n"
-                                                   "programs: \\\n"
-                                                   "  "
-                                                << hack_.string() << " --root --start-time=" << startTime << " \\n\\\n\n";
+        std::ofstream(Home() / "windows" / "control.ini")
+            << "[ScreenSaver.Selvane]\nTimeOnScreen=0\nSpecialEffects=0\n";
+        std::ofstream(Home() / ".xscreensaver")
+            << "mode: one\n"
+               "selected: 0\n"
+               "splash: False\n"
+               "lock: False\n"
+               "fade: False\n"
+               "unfade: False\n"
+               "timeout: 0:30:00\n"
+               "programs: \\\n"
+               "  "
+            << hack_.string() << " --root --start-time=" << startTime << " \\n\\\n\n";
         for (const auto& entry : fs::recursive_directory_iterator(Home()))
             ASSERT_EQ(chown(entry.path().c_str(), uid_, gid_), 0) << entry.path();
         ASSERT_EQ(chown(Home().c_str(), uid_, gid_), 0) << Home();
@@ -131,14 +133,17 @@ TEST_F(XScreenSaverDaemon, ActivatedShowsTheHeadlessPictureAndDeactivatedEndsThe
     std::vector<std::string> argv = asUser_;
     argv.insert(argv.end(), {"env", "HOME=" + Home().string(), "DISPLAY=" + display_,
                              "WINDIR=" + (Home() / "windows").string(), "xscreensaver", "-no-splash"});
-    daemon_ = std::make_unique<ChildProcess>(argv, test_support::EnvironmentChanges{}, (Home() / "daemon.log").string());
+    daemon_ = std::make_unique<ChildProcess>(argv, test_support::EnvironmentChanges{},
+                                             (Home() / "daemon.log").string());
     ASSERT_TRUE(daemon_->started());
     // The daemon answers once it is ready.
-    ASSERT_TRUE(Eventually(20s, 200ms, [&] { return AsUser({"xscreensaver-command", "-time"}).succeeded(); }))
-        << "xscreensaver did not start";
+    ASSERT_TRUE(Eventually(20s, 200ms, [&] {
+        return AsUser({"xscreensaver-command", "-time"}).succeeded();
+    })) << "xscreensaver did not start";
 
     ASSERT_TRUE(AsUser({"xscreensaver-command", "-activate"}).succeeded());
-    EXPECT_TRUE(ComesToShow(expected, [&](Picture& shown) { return Screenshot(shown); }, *daemon_))
+    EXPECT_TRUE(ComesToShow(
+        expected, [&](Picture& shown) { return Screenshot(shown); }, *daemon_))
         << "the daemon's window does not show the saver's picture";
     EXPECT_TRUE(Running(hack_)) << "the daemon runs no copy of the saver";
 

@@ -139,9 +139,7 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 bool HasMark(std::string_view text) { return text.substr(0, byteOrderMark.size()) == byteOrderMark; }
 
-std::string_view WithoutMark(std::string_view text) {
-    return HasMark(text) ? text.substr(byteOrderMark.size()) : text;
-}
+std::string_view WithoutMark(std::string_view text) { return HasMark(text) ? text.substr(byteOrderMark.size()) : text; }
 
 // The lines of a text, without their endings.
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -229,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A value of digits alone reads back as that number.
         const std::string number = Trimmed(value);
         if (!number.empty() && number.size() <= 4 && number.find_first_not_of("0123456789") == std::string::npos &&
-            GetPrivateProfileInt(section.c_str(), key.c_str(), 12345, fileName) != static_cast<UINT>(std::atoi(number.c_str())))
+            GetPrivateProfileInt(section.c_str(), key.c_str(), 12345, fileName) !=
+                static_cast<UINT>(std::atoi(number.c_str())))
             abort();
     }
     CheckSmallRead(section, key, bufferSize);

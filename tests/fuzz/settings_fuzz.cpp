@@ -36,19 +36,14 @@ std::map<std::string, std::string>& Setup() {
 }
 
 void CheckRanges() {
-    if (SaverSettings.PaletteIndex > 6)
-        abort();
-    if (SaverSettings.MovingClouds > 1 || SaverSettings.Psychedelic > 1)
-        abort();
-    if (SaverSettings.MovingClouds && SaverSettings.Psychedelic)
-        abort();
+    if (SaverSettings.PaletteIndex > 6) abort();
+    if (SaverSettings.MovingClouds > 1 || SaverSettings.Psychedelic > 1) abort();
+    if (SaverSettings.MovingClouds && SaverSettings.Psychedelic) abort();
     for (int n = 0; n < PREDEFINED_SET_COUNT; n++) {
         const PALETTESET& set = PaletteSets[n];
-        if (set.count < 1 || set.count > MAX_STOPS)
-            abort();
+        if (set.count < 1 || set.count > MAX_STOPS) abort();
         for (int k = set.count; k < MAX_STOPS; k++)
-            if (set.stops[k] != VacantStop)
-                abort();
+            if (set.stops[k] != VacantStop) abort();
     }
 }
 

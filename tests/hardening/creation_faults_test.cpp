@@ -33,9 +33,9 @@ struct FaultRun {
     bool ranToTheEnd = false;     // the saver was still running when the run's time was up
     size_t transfers = 0;         // pictures reached the screen
     uint32_t lastTransferTick = 0;
-    BYTE movingClouds = 0;        // as the saver ran with it
-    bool windowLeft = false;      // the saver window outlived the program's entry
-    Held heldAfter;               // once the window is gone
+    BYTE movingClouds = 0;    // as the saver ran with it
+    bool windowLeft = false;  // the saver window outlived the program's entry
+    Held heldAfter;           // once the window is gone
     bool released = false;
     std::string iniAfter;
 };
@@ -98,8 +98,7 @@ struct CreationCase {
     std::vector<std::string> warnings;
 };
 
-class EveryCreationFault
-    : public testing::TestWithParam<std::tuple<CreationCase, platform::DisplayKind>> {};
+class EveryCreationFault : public testing::TestWithParam<std::tuple<CreationCase, platform::DisplayKind>> {};
 
 TEST_P(EveryCreationFault, WarnsEndsAndHoldsNothing) {
     const auto& [c, display] = GetParam();
@@ -142,9 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EveryCreationFault,
     testing::Combine(
         testing::Values(
-            CreationCase{"StillAllocations", false, Fault::allocation,
+            CreationCase{"StillAllocations",
+                         false,
+                         Fault::allocation,
                          {noPaletteMemory, notEnoughMemory, noBitmapMemory}},
-            CreationCase{"MovingAllocations", true, Fault::allocation,
+            CreationCase{"MovingAllocations",
+                         true,
+                         Fault::allocation,
                          {noPaletteMemory, noMovingCloudsMemory, noBitmapMemory}},
             CreationCase{"StillLocks", false, Fault::lock, {noPaletteMemory, notEnoughMemory, noBitmapMemory}},
             CreationCase{"MovingLocks", true, Fault::lock, {noPaletteMemory, notEnoughMemory, noBitmapMemory}}),

@@ -138,14 +138,14 @@ TEST_P(LongRun, MemoryStaysFlat) {
     const auto began = std::chrono::steady_clock::now();
     int exitCode = RunSaver();
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("%s on %s: %u %s in %.0f s of virtual time, %.2f s of real time; "
-                "%llu bytes in %u blocks and %u GDI objects held throughout; resident %llu KiB, then %llu KiB\n",
-                effect.name, platform::DisplayKindName(display), counter.pictures(), effect.movingClouds ? "frames" : "pictures",
-                counter.elapsedMs() / 1000.0, seconds,
-                static_cast<unsigned long long>(counter.atLast().held.bytes), counter.atLast().held.blocks,
-                counter.atLast().held.gdiObjects,
-                static_cast<unsigned long long>(counter.atFirstMark().resident / 1024),
-                static_cast<unsigned long long>(counter.atLast().resident / 1024));
+    std::printf(
+        "%s on %s: %u %s in %.0f s of virtual time, %.2f s of real time; "
+        "%llu bytes in %u blocks and %u GDI objects held throughout; resident %llu KiB, then %llu KiB\n",
+        effect.name, platform::DisplayKindName(display), counter.pictures(),
+        effect.movingClouds ? "frames" : "pictures", counter.elapsedMs() / 1000.0, seconds,
+        static_cast<unsigned long long>(counter.atLast().held.bytes), counter.atLast().held.blocks,
+        counter.atLast().held.gdiObjects, static_cast<unsigned long long>(counter.atFirstMark().resident / 1024),
+        static_cast<unsigned long long>(counter.atLast().resident / 1024));
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(counter.pictures(), effect.pictures);

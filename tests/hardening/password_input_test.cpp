@@ -119,8 +119,8 @@ TEST(PasswordInput, NoTypedTextIsInMemoryWhileAChangeDialogsBoxIsUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ChangeRun run =
-            RunChangeDialog("Right-old-one-30", Typing(c.old, c.fresh, c.again), {c.old, c.fresh, c.again});
+        const ChangeRun run = RunChangeDialog("Right-old-one-30", Typing(c.old, c.fresh, c.again),
+                                              {c.old, c.fresh, c.again});
         ASSERT_EQ(run.boxes.size(), 1u);
         EXPECT_NE(run.boxes[0].find(c.box), std::string::npos) << run.boxes[0];
         EXPECT_TRUE(run.found.empty()) << run.found.front();
@@ -131,12 +131,17 @@ TEST(PasswordInput, NoTypedTextIsInMemoryWhileAChangeDialogsBoxIsUp) {
 // refused with a beep as it is typed, and the password is what the fields
 // took and showed, "éé12".
 TEST(PasswordInput, ACharacterTheFieldsCannotHoldIsRefusedAloudAsItIsTyped) {
-    const std::string typed = "\xC3\xA9\xC3\xA9\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C" "12";
+    const std::string typed =
+        "\xC3\xA9\xC3\xA9\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"
+        "12";
     const ChangeRun run = RunChangeDialog("", Typing("", typed, typed), {});
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_EQ(run.beeps, 12u);
     ASSERT_FALSE(run.stored.empty());
-    EXPECT_TRUE(platform::scrnsave::PasswordMatches("\xE9\xE9" "12", run.stored.c_str()));
+    EXPECT_TRUE(
+        platform::scrnsave::PasswordMatches("\xE9\xE9"
+                                            "12",
+                                            run.stored.c_str()));
 }
 
 }  // namespace

@@ -168,8 +168,8 @@ const std::string newPassword = "1 click-id " + std::to_string(IDC_NEW_PASSWORD)
 // OK in the settings dialog and in "/a" with a read-only control.ini: the
 // box, and the file as it was.
 TEST(ProfileFaults, OkWithAReadOnlyControlIniSaysThatNothingWasStored) {
-    for (const auto& [option, events, box] : {std::tuple{"/c", okThenEscape, settingsNotSaved},
-                                              std::tuple{"/a", newPassword, passwordNotStored}}) {
+    for (const auto& [option, events, box] :
+         {std::tuple{"/c", okThenEscape, settingsNotSaved}, std::tuple{"/a", newPassword, passwordNotStored}}) {
         SCOPED_TRACE(option);
         PrivateWindows windows("read-only-dialog");
         const auto ini = windows.file("control.ini");
@@ -224,7 +224,7 @@ TEST(ProfileFaults, OkOnAFullDiskSaysThatNothingWasStored) {
         WriteFile(ini, handEdited);
         const int code = InAChild("/dev/null", 60, [&] {
             ::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit {};
+            rlimit limit{};
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = 0;
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
@@ -249,8 +249,8 @@ TEST(ProfileFaults, AFifoAsControlIniIsRefusedAndTheSaverRunsOnItsDefaults) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(std::filesystem::is_fifo(ini));
-    EXPECT_EQ(Slurp(errors), "profile: " + ini.string() +
-                                 " is a FIFO, not a regular file; it is neither read nor written\n");
+    EXPECT_EQ(Slurp(errors),
+              "profile: " + ini.string() + " is a FIFO, not a regular file; it is neither read nor written\n");
 }
 
 TEST(ProfileFaults, TheFirstRunsSectionIsWholeOrAbsentWhereverTheSaverIsKilled) {

@@ -36,11 +36,10 @@ TEST_P(RealRunMemory, AnHourAt320x200StaysUnder24MiB) {
     EXPECT_LT(run.peakResidentKiB, peakLimitKiB);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, RealRunMemory,
-    testing::Values(Effect{"still", "TimeOnScreen=1\n"},
-                    Effect{"cycling", "SpecialEffects=2\nPsycheDelay=0\nTimeOnScreen=60\n"},
-                    Effect{"moving", "SpecialEffects=1\n"}),
-    [](const testing::TestParamInfo<Effect>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Effects, RealRunMemory,
+                         testing::Values(Effect{"still", "TimeOnScreen=1\n"},
+                                         Effect{"cycling", "SpecialEffects=2\nPsycheDelay=0\nTimeOnScreen=60\n"},
+                                         Effect{"moving", "SpecialEffects=1\n"}),
+                         [](const testing::TestParamInfo<Effect>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -124,12 +124,14 @@ TEST(RunProgram, AtTheTimeLimitKillsTheWholeProcessGroup) {
 }
 
 TEST(ChildProcess, StopEndsEverythingItStarted) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("selvane-child-" + std::to_string(getpid()));
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("selvane-child-" + std::to_string(getpid()));
     pid_t left = 0;
     {
-        ChildProcess child({"/bin/sh", "-c", "sleep 100 & echo $! > '" + file.string() + ".new' && mv '" + file.string() + ".new' '" +
-                               file.string() + "'; wait"}, {});
+        ChildProcess child({"/bin/sh", "-c",
+                            "sleep 100 & echo $! > '" + file.string() + ".new' && mv '" + file.string() + ".new' '" +
+                                file.string() + "'; wait"},
+                           {});
         ASSERT_TRUE(child.started());
         for (int i = 0; i < 500 && left == 0; ++i) {
             std::ifstream in(file);

@@ -30,9 +30,9 @@ TEST_F(MemoryTest, BlocksAreZeroedFixedAndFreedOnce) {
     EXPECT_EQ(std::count(p, p + 1000, 0), 1000);
     std::memset(p, 0xAB, 1000);
     EXPECT_EQ(GlobalLock(g), p);
-    EXPECT_TRUE(GlobalUnlock(g));    // still locked once
-    EXPECT_FALSE(GlobalUnlock(g));   // now unlocked
-    EXPECT_FALSE(GlobalUnlock(g));   // not locked at all
+    EXPECT_TRUE(GlobalUnlock(g));   // still locked once
+    EXPECT_FALSE(GlobalUnlock(g));  // now unlocked
+    EXPECT_FALSE(GlobalUnlock(g));  // not locked at all
     EXPECT_EQ(platform::kernel::BlocksInUse(), 2u);
     EXPECT_EQ(platform::kernel::BytesInUse(), 1100u);
 

@@ -84,8 +84,7 @@ TEST_F(ProfileProcessesTest, TwoWritersAtOnceLoseNothing) {
     for (char who : {'A', 'B'}) {
         for (int i = 0; i < kWrites; ++i) {
             const std::string key = std::string(1, who) + std::to_string(i);
-            EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Selvane", key.c_str(), -1, "control.ini"),
-                      static_cast<UINT>(i))
+            EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Selvane", key.c_str(), -1, "control.ini"), static_cast<UINT>(i))
                 << key;
         }
     }
@@ -129,7 +128,7 @@ TEST_F(ProfileProcessesTest, AFlushOnAFullDiskTellsTheProgram) {
     writeFile("control.ini", before);
     pid_t pid = Spawn([] {
         ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit {};
+        rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 0;
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
@@ -150,8 +149,8 @@ TEST_F(ProfileProcessesTest, AFlushOnAFullDiskTellsTheProgram) {
 TEST_F(ProfileProcessesTest, ReadOnlyFileIsKept) {
     writeFile("control.ini", "[S]\nk=1\n");
     std::filesystem::permissions(pathOf("control.ini"), std::filesystem::perms::owner_read |
-                                                             std::filesystem::perms::group_read |
-                                                             std::filesystem::perms::others_read);
+                                                            std::filesystem::perms::group_read |
+                                                            std::filesystem::perms::others_read);
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", "control.ini"));
     EXPECT_FALSE(WritePrivateProfileString("S", nullptr, nullptr, "control.ini"));
     EXPECT_EQ(readFile("control.ini"), "[S]\nk=1\n");
@@ -203,7 +202,8 @@ TEST_F(ProfileProcessesTest, ASectionWrittenKeyByKeyIsAllOrNothingWhenTheWriterI
         WaitFor(pid);
 
         char keys[1024];
-        const int listed = GetPrivateProfileString("ScreenSaver.Selvane", nullptr, "", keys, sizeof keys, "control.ini");
+        const int listed = GetPrivateProfileString("ScreenSaver.Selvane", nullptr, "", keys, sizeof keys,
+                                                   "control.ini");
         const UINT first = GetPrivateProfileInt("ScreenSaver.Selvane", "Key0", 0, "control.ini");
         int count = 0;
         for (int k = 0; k < kKeys; ++k) {
@@ -246,9 +246,11 @@ TEST_F(ProfileProcessesTest, ASpecialFileIsRefusedNotWaitedOn) {
     EXPECT_TRUE(std::filesystem::is_empty(dir_ / "dir.ini"));
     EXPECT_EQ(onDisk("errors.txt"), "profile: " + pathOf("fifo.ini") +
                                         " is a FIFO, not a regular file; it is neither read nor written\n"
-                                        "profile: " + pathOf("dir.ini") +
+                                        "profile: " +
+                                        pathOf("dir.ini") +
                                         " is a directory, not a regular file; it is neither read nor written\n"
-                                        "profile: " + pathOf("link.ini") +
+                                        "profile: " +
+                                        pathOf("link.ini") +
                                         " is a FIFO, not a regular file; it is neither read nor written\n");
 }
 

@@ -30,9 +30,9 @@ struct ProfileCase {
     Op op;
     const char* section;
     const char* key;
-    const char* value;       // write: the value (null deletes); readString: the default
-    int intDefault;          // readInt
-    std::string expected;    // readString: the text; readInt: the number; write: the file after
+    const char* value;     // write: the value (null deletes); readString: the default
+    int intDefault;        // readInt
+    std::string expected;  // readString: the text; readInt: the number; write: the file after
 };
 
 const std::string kCrlfFile =
@@ -64,8 +64,7 @@ const ProfileCase kCases[] = {
     {"IntNotANumber", kCrlfFile, Op::readInt, "ScreenSaver.Selvane", "Word", nullptr, 3, "0"},
     {"IntWrapsAt65536", kCrlfFile, Op::readInt, "ScreenSaver.Selvane", "Big", nullptr, 3, "4465"},
     {"IntAbsentGivesDefault", kCrlfFile, Op::readInt, "ScreenSaver.Selvane", "Granularity", nullptr, 3, "3"},
-    {"IntDefaultIsUnsigned", std::nullopt, Op::readInt, "ScreenSaver.Selvane", "TimeOnScreen", nullptr, -1,
-     "65535"},
+    {"IntDefaultIsUnsigned", std::nullopt, Op::readInt, "ScreenSaver.Selvane", "TimeOnScreen", nullptr, -1, "65535"},
 
     // writes
     {"ReplaceInPlaceKeepsEverythingElse", kCrlfFile, Op::write, "SCREENSAVER.selvane", "timeonscreen", "5  ", 0,
@@ -128,20 +127,20 @@ TEST_P(ProfileCases, Behave) {
     const ProfileCase& c = GetParam();
     if (c.before) writeFile("control.ini", *c.before);
     switch (c.op) {
-        case Op::readString: {
-            char buffer[64];
-            int n = GetPrivateProfileString(c.section, c.key, c.value, buffer, sizeof buffer, "control.ini");
-            EXPECT_EQ(buffer, c.expected);
-            EXPECT_EQ(n, static_cast<int>(c.expected.size()));
-            break;
-        }
-        case Op::readInt:
-            EXPECT_EQ(GetPrivateProfileInt(c.section, c.key, c.intDefault, "control.ini"), std::stoul(c.expected));
-            break;
-        case Op::write:
-            EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, "control.ini"));
-            EXPECT_EQ(readFile("control.ini"), c.expected);
-            break;
+    case Op::readString: {
+        char buffer[64];
+        int n = GetPrivateProfileString(c.section, c.key, c.value, buffer, sizeof buffer, "control.ini");
+        EXPECT_EQ(buffer, c.expected);
+        EXPECT_EQ(n, static_cast<int>(c.expected.size()));
+        break;
+    }
+    case Op::readInt:
+        EXPECT_EQ(GetPrivateProfileInt(c.section, c.key, c.intDefault, "control.ini"), std::stoul(c.expected));
+        break;
+    case Op::write:
+        EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, "control.ini"));
+        EXPECT_EQ(readFile("control.ini"), c.expected);
+        break;
     }
     // A read never changes the file.
     if (c.op != Op::write) {
@@ -261,7 +260,8 @@ TEST_F(ProfileTest, AnyBytesInTheFileAreKept) {
 
 TEST_F(ProfileTest, UnchangedWriteLeavesTheFileAlone) {
     writeFile("control.ini", "[S]\nk=1\n");
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(::stat(pathOf("control.ini").c_str(), &before), 0);
     EXPECT_TRUE(WritePrivateProfileString("S", "k", "1", "control.ini"));
     EXPECT_TRUE(WritePrivateProfileString("S", "absent", nullptr, "control.ini"));
@@ -316,7 +316,8 @@ TEST_F(ProfileTest, AChangeByAnotherProcessIsSeenAtTheNextRead) {
     const std::string path = pathOf("control.ini");
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"in place", [&] { writeFile("control.ini", "[S]\nk=2\n"); }},
-        {"replaced", [&] {
+        {"replaced",
+         [&] {
              writeFile("new.ini", "[S]\nk=2\n");
              ASSERT_EQ(::rename(pathOf("new.ini").c_str(), path.c_str()), 0);
          }},

@@ -25,9 +25,9 @@ bool Apply(ProfileText& text, const Step& step) {
 }
 
 const std::vector<Step> kSteps = {
-    {"S", "k", "2"},      {"S", "j", "3"},        {"T", "x", "4"},       {"S", "k", "a longer value"},
-    {"S", "k", nullptr},  {"U", "y", "5"},        {"S", nullptr, nullptr}, {"T", "x", ""},
-    {"T", "z", "6"},      {"V", "w", "7"},        {"T", nullptr, nullptr}, {"U", "y", "8"},
+    {"S", "k", "2"},     {"S", "j", "3"}, {"T", "x", "4"},         {"S", "k", "a longer value"},
+    {"S", "k", nullptr}, {"U", "y", "5"}, {"S", nullptr, nullptr}, {"T", "x", ""},
+    {"T", "z", "6"},     {"V", "w", "7"}, {"T", nullptr, nullptr}, {"U", "y", "8"},
 };
 
 TEST(ProfileTextEdits, OneAfterAnotherAsOnATextReadAfresh) {

@@ -16,8 +16,11 @@ static_assert(sizeof(RECT) == 8 && sizeof(POINT) == 4);
 static_assert(sizeof(PALETTEENTRY) == 4 && sizeof(RGBQUAD) == 4 && sizeof(BITMAPINFOHEADER) == 40);
 
 TEST(Types, PackingsRoundTrip) {
-    struct Case { WORD lo, hi; };
-    for (Case c : {Case{0, 0}, Case{1, 2}, Case{0xFFFF, 0}, Case{0, 0xFFFF}, Case{0x8000, 0x7FFF}, Case{0xFFFF, 0xFFFF}}) {
+    struct Case {
+        WORD lo, hi;
+    };
+    for (Case c :
+         {Case{0, 0}, Case{1, 2}, Case{0xFFFF, 0}, Case{0, 0xFFFF}, Case{0x8000, 0x7FFF}, Case{0xFFFF, 0xFFFF}}) {
         LONG packed = MAKELONG(c.lo, c.hi);
         EXPECT_EQ(LOWORD(packed), c.lo);
         EXPECT_EQ(HIWORD(packed), c.hi);

@@ -35,9 +35,7 @@ private:
     std::optional<std::string> old_;
 };
 
-std::string Base() {
-    return (std::filesystem::path(std::getenv("WINDIR")) / "windows-directory-test").string();
-}
+std::string Base() { return (std::filesystem::path(std::getenv("WINDIR")) / "windows-directory-test").string(); }
 
 std::string WindowsDirectory() {
     char buffer[1024];
@@ -49,10 +47,10 @@ std::string WindowsDirectory() {
 
 struct DirectoryCase {
     const char* name;
-    const char* windir;       // relative to the test's base; "" is set but empty; null unset
+    const char* windir;  // relative to the test's base; "" is set but empty; null unset
     const char* xdgDataHome;
     const char* home;
-    const char* expected;     // relative to the base
+    const char* expected;  // relative to the base
 };
 
 const DirectoryCase kCases[] = {

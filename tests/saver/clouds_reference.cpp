@@ -30,18 +30,15 @@ uint32_t Offset(const Generator& g, int16_t x, int16_t y) {
 }
 
 int16_t Get(const Generator& g, int16_t x, int16_t y) {
-    if (Outside(g, x, y))
-        return 0;
+    if (Outside(g, x, y)) return 0;
     return static_cast<int16_t>(g.frame->pixels[Offset(g, x, y)] - g.frame->first);
 }
 
 void Put(Generator& g, int16_t x, int16_t y, int16_t v) {
-    if (Outside(g, x, y))
-        return;
+    if (Outside(g, x, y)) return;
     uint32_t offset = Offset(g, x, y);
     g.frame->pixels[offset] = static_cast<uint8_t>(v + g.frame->first);
-    if (!g.trace->writes.empty())
-        g.trace->writes[offset]++;
+    if (!g.trace->writes.empty()) g.trace->writes[offset]++;
 }
 
 int16_t Corner(const Generator& g) {
@@ -62,10 +59,8 @@ void Displace(Generator& g, int16_t xa, int16_t ya, int16_t xm, int16_t ym, int1
     displacement >>= g.shift;
     int16_t average = static_cast<int16_t>((Get(g, xa, ya) + Get(g, xb, yb) + 1) >> 1);
     int32_t v = displacement + average;
-    if (v < 1)
-        v = 1;
-    if (v >= g.frame->count)
-        v = g.frame->count - 1;
+    if (v < 1) v = 1;
+    if (v >= g.frame->count) v = g.frame->count - 1;
     Put(g, xm, ym, static_cast<int16_t>(v));
 }
 
@@ -75,8 +70,7 @@ int16_t Centre(const Generator& g, int16_t x0, int16_t y0, int16_t x1, int16_t y
 
 void Push(Generator& g, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     ++g.stackTop;
-    if (g.stackTop > g.trace->deepestStack)
-        g.trace->deepestStack = g.stackTop;
+    if (g.stackTop > g.trace->deepestStack) g.trace->deepestStack = g.stackTop;
     g.stackX0[g.stackTop] = x0;
     g.stackY0[g.stackTop] = y0;
     g.stackX1[g.stackTop] = x1;
@@ -85,8 +79,7 @@ void Push(Generator& g, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
 
 // A quarter is pushed only while it is at least 2 across or down.
 void PushQuarter(Generator& g, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
-    if (static_cast<int16_t>(x1 - x0) >= 2 || static_cast<int16_t>(y1 - y0) >= 2)
-        Push(g, x0, y0, x1, y1);
+    if (static_cast<int16_t>(x1 - x0) >= 2 || static_cast<int16_t>(y1 - y0) >= 2) Push(g, x0, y0, x1, y1);
 }
 
 void Invalidate(Generator& g, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
@@ -104,34 +97,27 @@ void Subdivide(Generator& g, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
         g.stackTop--;
         int16_t mx = static_cast<int16_t>(static_cast<int16_t>(x0 + x1) >> 1);
         int16_t my = static_cast<int16_t>(static_cast<int16_t>(y0 + y1) >> 1);
-        if (Get(g, mx, y0) == 0)
-            Displace(g, x0, y0, mx, y0, x1, y0);
-        if (Get(g, x1, my) == 0)
-            Displace(g, x1, y0, x1, my, x1, y1);
-        if (Get(g, mx, y1) == 0)
-            Displace(g, x0, y1, mx, y1, x1, y1);
-        if (Get(g, x0, my) == 0)
-            Displace(g, x0, y0, x0, my, x0, y1);
-        if (Get(g, mx, my) == 0)
-            Put(g, mx, my, Centre(g, x0, y0, x1, y1));
+        if (Get(g, mx, y0) == 0) Displace(g, x0, y0, mx, y0, x1, y0);
+        if (Get(g, x1, my) == 0) Displace(g, x1, y0, x1, my, x1, y1);
+        if (Get(g, mx, y1) == 0) Displace(g, x0, y1, mx, y1, x1, y1);
+        if (Get(g, x0, my) == 0) Displace(g, x0, y0, x0, my, x0, y1);
+        if (Get(g, mx, my) == 0) Put(g, mx, my, Centre(g, x0, y0, x1, y1));
         PushQuarter(g, mx, my, x1, y1);
         PushQuarter(g, x0, my, mx, y1);
         PushQuarter(g, mx, y0, x1, my);
         PushQuarter(g, x0, y0, mx, my);
         if (static_cast<int16_t>(mx - x0) == g.pumpStep) {
             g.trace->pumpPoints.push_back({x0, y0, x1, y1});
-            if (g.trace->stopAtPumpPoints)
-                return;
-            if (g.progressive)
-                Invalidate(g, x0, y0, mx, my);
+            if (g.trace->stopAtPumpPoints) return;
+            if (g.progressive) Invalidate(g, x0, y0, mx, my);
         }
     }
 }
 
 }  // namespace
 
-void DrawCloudPicture(const Frame& frame, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                      bool progressive, Trace& trace) {
+void DrawCloudPicture(const Frame& frame, int16_t left, int16_t top, int16_t right, int16_t bottom, bool progressive,
+                      Trace& trace) {
     Generator g{};
     g.frame = &frame;
     g.trace = &trace;
@@ -156,8 +142,7 @@ void DrawCloudPicture(const Frame& frame, int16_t left, int16_t top, int16_t rig
     Put(g, left, bottom, Corner(g));
     int16_t mx = static_cast<int16_t>(static_cast<int16_t>(left + right) >> 1);
     int16_t my = static_cast<int16_t>(static_cast<int16_t>(top + bottom) >> 1);
-    if (Get(g, mx, top) == 0)
-        Displace(g, left, top, mx, top, right, top);
+    if (Get(g, mx, top) == 0) Displace(g, left, top, mx, top, right, top);
     Displace(g, right, top, right, my, right, bottom);
     Displace(g, left, bottom, mx, bottom, right, bottom);
     Displace(g, left, top, left, my, left, bottom);
@@ -167,11 +152,9 @@ void DrawCloudPicture(const Frame& frame, int16_t left, int16_t top, int16_t rig
         {left, top, mx, my}, {mx, top, right, my}, {left, my, mx, bottom}, {mx, my, right, bottom}};
     for (const Rectangle& q : quadrants) {
         Subdivide(g, q[0], q[1], q[2], q[3]);
-        if (progressive)
-            Invalidate(g, q[0], q[1], q[2], q[3]);
+        if (progressive) Invalidate(g, q[0], q[1], q[2], q[3]);
     }
-    if (progressive)
-        trace.finalPumps++;
+    if (progressive) trace.finalPumps++;
 }
 
 }  // namespace clouds_reference

@@ -16,8 +16,8 @@ struct Frame {
     uint8_t* pixels = nullptr;
     int16_t width = 0, height = 0;
     uint32_t rowBytes = 0;
-    int16_t first = 0;         // the byte of value 0
-    uint16_t count = 0;        // usable palette entries
+    int16_t first = 0;   // the byte of value 0
+    uint16_t count = 0;  // usable palette entries
     uint16_t granularity = 0;
 };
 
@@ -39,7 +39,7 @@ struct Trace {
 };
 
 // The generator's entry: fills (left, top)-(right, bottom) of the frame.
-void DrawCloudPicture(const Frame& frame, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                      bool progressive, Trace& trace);
+void DrawCloudPicture(const Frame& frame, int16_t left, int16_t top, int16_t right, int16_t bottom, bool progressive,
+                      Trace& trace);
 
 }  // namespace clouds_reference

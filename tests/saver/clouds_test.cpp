@@ -31,7 +31,7 @@ namespace {
 
 using clouds_reference::Rectangle;
 
-constexpr BYTE kPadding = 0xA5;  // the bytes that round a row up to a multiple of 4
+constexpr BYTE kPadding = 0xA5;                  // the bytes that round a row up to a multiple of 4
 constexpr int64_t kStartOfTime = 1700000000123;  // the wall clock of these tests, in ms
 
 // A display for the generator's tests: a virtual clock and no input.
@@ -63,12 +63,13 @@ int16_t FirstFor(uint16_t count) { return count == 236 ? 10 : 0; }
 class CloudTest : public testing::Test {
 public:
     void SetUp() override {
-        auto backend = std::make_unique<CloudBackend>(test_support::FakeDisplay{.kind = platform::DisplayKind::palette256,
-                                                                                .width = 64,
-                                                                                .height = 64,
-                                                                                .wallClock = kStartOfTime,
-                                                                                .waitsPassTime = true,
-                                                                                .refreshMs = 16});
+        auto backend = std::make_unique<CloudBackend>(
+            test_support::FakeDisplay{.kind = platform::DisplayKind::palette256,
+                                      .width = 64,
+                                      .height = 64,
+                                      .wallClock = kStartOfTime,
+                                      .waitsPassTime = true,
+                                      .refreshMs = 16});
         backend_ = backend.get();
         platform::InstallBackend(std::move(backend));
         ResetPlatformParts();
@@ -85,8 +86,7 @@ public:
     }
 
     void TearDown() override {
-        if (window_)
-            DestroyWindow(window_);
+        if (window_) DestroyWindow(window_);
         ResetDisplayState();
         ResetPlatformParts();
         platform::InstallBackend(nullptr);
@@ -104,8 +104,7 @@ public:
     // A cleared frame of the saver's layout (rows padded to multiples of 4
     // bytes, bottom-up), with a window of its size to invalidate.
     void UseFrame(int16_t width, int16_t height, uint16_t count, uint16_t granularity) {
-        if (window_)
-            DestroyWindow(window_);
+        if (window_) DestroyWindow(window_);
         window_ = CreateWindow("CloudTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0,
                                platform::ProgramInstance, nullptr);
         ASSERT_NE(window_, 0);
@@ -118,8 +117,7 @@ public:
         DisplayState.CurrentFrame = 0;
         DisplayState.FrameBufferHandle = 0;
         memory_.assign(static_cast<size_t>(DisplayState.RowBytes) * height, kPadding);
-        for (int y = 0; y < height; ++y)
-            std::memset(&memory_[Offset(0, y)], first, width);
+        for (int y = 0; y < height; ++y) std::memset(&memory_[Offset(0, y)], first, width);
         DisplayState.FrameBuffer = memory_.data();
         SaverSettings.Granularity = granularity;
         platform::trace::Active()->clear();
@@ -176,10 +174,9 @@ public:
         for (size_t i = 0; i < memory_.size(); ++i) {
             if (memory_[i] != expected[i]) {
                 const size_t row = i / DisplayState.RowBytes;
-                return testing::AssertionFailure()
-                       << "first difference at x " << i % DisplayState.RowBytes << ", y "
-                       << DisplayState.ScreenHeight - 1 - static_cast<long>(row) << ": byte " << int(memory_[i])
-                       << ", expected " << int(expected[i]);
+                return testing::AssertionFailure() << "first difference at x " << i % DisplayState.RowBytes << ", y "
+                                                   << DisplayState.ScreenHeight - 1 - static_cast<long>(row)
+                                                   << ": byte " << int(memory_[i]) << ", expected " << int(expected[i]);
             }
         }
         return testing::AssertionSuccess();
@@ -191,8 +188,7 @@ public:
     void ExpectSameAsReference(const Picture& p, bool anyTopRow) {
         SCOPED_TRACE(Describe(p));
         UseFrame(p.width, p.height, p.count, p.granularity);
-        if (!p.progressive)
-            CarryTopRow(p.seed ^ 0x5A5A, anyTopRow);
+        if (!p.progressive) CarryTopRow(p.seed ^ 0x5A5A, anyTopRow);
         ExpectSameDrawing(p.progressive, p.seed, {});
     }
 
@@ -226,8 +222,8 @@ public:
 TEST_F(CloudTest, WorkedFiveByFivePicture) {
     UseFrame(5, 5, 236, 10);
     std::vector<int> numbers = {10000, 20000, 30000, 5000};
-    for (int d : {10000, -10000, 0, 5000, 12000, -12000, 4000, -4000, 8000, -8000, 2000, -2000, 14000, -14000,
-                  6000, -6000})
+    for (int d :
+         {10000, -10000, 0, 5000, 12000, -12000, 4000, -4000, 8000, -8000, 2000, -2000, 14000, -14000, 6000, -6000})
         numbers.push_back(16383 + d);
     platform::crt::FeedRandom(numbers);
 
@@ -239,8 +235,7 @@ TEST_F(CloudTest, WorkedFiveByFivePicture) {
                                 {43, 92, 130, 170, 211},
                                 {39, 96, 137, 182, 234}};
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(Pixel(x, y), expected[y][x] + 10) << "at (" << x << ", " << y << ")";
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(Pixel(x, y), expected[y][x] + 10) << "at (" << x << ", " << y << ")";
     EXPECT_EQ(platform::crt::FedRandomLeft(), 0u);
     EXPECT_EQ(CloudGenerator.pumpStep, 0);
     EXPECT_EQ(CloudGenerator.scale, 80);
@@ -300,8 +295,7 @@ TEST_F(CloudTest, PointsOutsideTheFrameReadZeroAndAreNotWritten) {
     PutCloudValue(3, 0, 50);
     PutCloudValue(0, 2, 50);
     PutCloudValue(0, -1, 50);
-    for (BYTE b : memory_)
-        EXPECT_TRUE(b == 10 || b == kPadding);
+    for (BYTE b : memory_) EXPECT_TRUE(b == 10 || b == kPadding);
     memory_[Offset(3, 0)] = 99;  // the padding right of the top row
     EXPECT_EQ(GetCloudValue(3, 0), 0);
     EXPECT_EQ(GetCloudValue(-1, 1), 0);
@@ -322,8 +316,7 @@ TEST_F(CloudTest, CentreIsNeitherDisplacedNorClamped) {
             PutCloudValue(static_cast<int16_t>(x), static_cast<int16_t>(y), 50);
         platform::crt::Reset();  // no fed number left from the round before
         srand(77);
-        if (fed)
-            platform::crt::FeedRandom({32767});
+        if (fed) platform::crt::FeedRandom({32767});
         SubdivideQuadrant(0, 0, 2, 2);
         EXPECT_EQ(Value(1, 1), 0);
         EXPECT_EQ(Value(1, 0), 50);
@@ -366,8 +359,7 @@ TEST_F(CloudTest, CornerValuesFoldOntoZeroWithTwoHundredThirtySixColours) {
     UseFrame(5, 5, 236, 10);
     CloudGenerator.shift = 18;
     std::vector<int> every(32768);
-    for (int r = 0; r < 32768; ++r)
-        every[r] = r;
+    for (int r = 0; r < 32768; ++r) every[r] = r;
     platform::crt::FeedRandom(every);
     std::vector<int> times(236);
     for (int r = 0; r < 32768; ++r) {
@@ -457,8 +449,7 @@ TEST_F(CloudTest, ContinueModeKeepsTheTopRowAndWritesEveryOtherPixelOnce) {
         ASSERT_EQ(trace.writes[Offset(x, 0)], 0u);
     }
     for (int y = 1; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-            ASSERT_EQ(trace.writes[Offset(x, y)], 1u) << "at (" << x << ", " << y << ")";
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(trace.writes[Offset(x, y)], 1u) << "at (" << x << ", " << y << ")";
 }
 
 // A stop raised before the draw is seen at the first pump point; each
@@ -470,8 +461,7 @@ TEST_F(CloudTest, StopEndsEachQuadrantAtItsFirstPumpPoint) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) +
                          (progressive ? ", progressive" : ", continue"));
             UseFrame(width, height, 236, 30);
-            if (!progressive)
-                CarryTopRow(8, false);
+            if (!progressive) CarryTopRow(8, false);
             std::vector<BYTE> expected = memory_;
             clouds_reference::Trace trace;
             trace.stopAtPumpPoints = true;
@@ -487,8 +477,7 @@ TEST_F(CloudTest, StopEndsEachQuadrantAtItsFirstPumpPoint) {
             EXPECT_EQ(RegionStack.top, -1);
             int unset = 0;
             for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    unset += Value(x, y) == 0;
+                for (int x = 0; x < width; ++x) unset += Value(x, y) == 0;
             EXPECT_GT(unset, width * height / 2) << "the picture went on after the stop";
         }
     }
@@ -534,14 +523,14 @@ struct SkewedCase {
 
 TEST_F(CloudTest, SkewedRandomTable) {
     const SkewedCase cases[] = {
-        {1, 100, 1, 1, 1, 100},    {1, 100, 1, 2, 2, 50},     {1, 100, 1, 3, 3, 33},
-        {1, 100, 1, 4, 4, 25},     {1, 100, 1, 5, 5, 20},     {1, 100, 1, 10, 10, 10},
-        {1, 100, 1, 26, 33, 3},    {1, 100, 1, 34, 50, 2},    {1, 100, 1, 51, 100, 1},
-        {0, 100, 0, 1, 1, 100},    {0, 100, 0, 2, 2, 49},     {0, 100, 0, 3, 3, 32},
-        {0, 100, 0, 4, 4, 24},     {0, 100, 0, 5, 5, 19},     {0, 100, 0, 10, 10, 9},
-        {0, 100, 0, 26, 33, 2},    {0, 100, 0, 34, 50, 1},    {0, 100, 0, 51, 100, 0},
-        {10, 255, 255, 1, 1, 10},  {10, 255, 255, 2, 2, 134}, {10, 255, 255, 3, 3, 175},
-        {10, 255, 255, 4, 4, 196}, {10, 255, 255, 5, 5, 208}, {10, 255, 255, 10, 10, 233},
+        {1, 100, 1, 1, 1, 100},      {1, 100, 1, 2, 2, 50},        {1, 100, 1, 3, 3, 33},
+        {1, 100, 1, 4, 4, 25},       {1, 100, 1, 5, 5, 20},        {1, 100, 1, 10, 10, 10},
+        {1, 100, 1, 26, 33, 3},      {1, 100, 1, 34, 50, 2},       {1, 100, 1, 51, 100, 1},
+        {0, 100, 0, 1, 1, 100},      {0, 100, 0, 2, 2, 49},        {0, 100, 0, 3, 3, 32},
+        {0, 100, 0, 4, 4, 24},       {0, 100, 0, 5, 5, 19},        {0, 100, 0, 10, 10, 9},
+        {0, 100, 0, 26, 33, 2},      {0, 100, 0, 34, 50, 1},       {0, 100, 0, 51, 100, 0},
+        {10, 255, 255, 1, 1, 10},    {10, 255, 255, 2, 2, 134},    {10, 255, 255, 3, 3, 175},
+        {10, 255, 255, 4, 4, 196},   {10, 255, 255, 5, 5, 208},    {10, 255, 255, 10, 10, 233},
         {10, 255, 255, 56, 71, 254}, {10, 255, 255, 72, 100, 255},
     };
     for (const SkewedCase& c : cases) {
@@ -567,7 +556,7 @@ TEST_F(CloudTest, SameAsThePlainGenerator) {
     // Thin frames are kept short: once one side can no longer be halved,
     // the subdivision visits each point of the other again and again.
     const std::array<std::pair<int16_t, int16_t>, 20> sizes = {{
-        {5, 5},   {1, 1},   {2, 2},   {3, 7},     {7, 3},    {2, 9},     {16, 16},    {15, 40},   {24, 24}, {37, 23},
+        {5, 5},   {1, 1},    {2, 2},   {3, 7},   {7, 3},     {2, 9},   {16, 16}, {15, 40},  {24, 24},   {37, 23},
         {64, 64}, {101, 67}, {1, 300}, {3, 500}, {17, 1000}, {500, 1}, {700, 2}, {1000, 3}, {641, 479}, {1920, 1080},
     }};
     const uint16_t counts[] = {236, 16, 4, 2, 1};
@@ -581,12 +570,10 @@ TEST_F(CloudTest, SameAsThePlainGenerator) {
                     seed = seed * 69069u + 12345u;
                     // The large frames take every count and granularity, but
                     // not every pairing of them.
-                    if (large && (seed >> 16) % 3 != 0 && !(count == 236 && granularity == 26))
-                        continue;
+                    if (large && (seed >> 16) % 3 != 0 && !(count == 236 && granularity == 26)) continue;
                     ExpectSameAsReference({width, height, count, granularity, progressive, seed >> 8},
                                           (seed >> 4) % 2 == 0);
-                    if (HasFailure())
-                        return;
+                    if (HasFailure()) return;
                 }
             }
         }
@@ -609,15 +596,14 @@ TEST_F(CloudTest, SameAsThePlainGeneratorOnManySeeds) {
 // 1024 x 768 and 1280 x 1024 a quadrant's rectangles at one depth are all
 // of one width, elsewhere of two.)
 TEST_F(CloudTest, SameStateAfterLargeScreens) {
-    for (auto [width, height] : {std::pair<int16_t, int16_t>{1920, 1080}, {3840, 2160}, {1024, 768}, {1280, 1024},
-                                 {1366, 768}, {2560, 1440}})
+    for (auto [width, height] :
+         {std::pair<int16_t, int16_t>{1920, 1080}, {3840, 2160}, {1024, 768}, {1280, 1024}, {1366, 768}, {2560, 1440}})
         for (uint16_t granularity : {10, 100, 127, 128})
             for (bool progressive : {true, false}) {
                 const Picture p{width, height, 236, granularity, progressive, 77u + granularity};
                 SCOPED_TRACE(Describe(p));
                 UseFrame(p.width, p.height, p.count, p.granularity);
-                if (!progressive)
-                    CarryTopRow(p.seed ^ 0x5A5A, false);
+                if (!progressive) CarryTopRow(p.seed ^ 0x5A5A, false);
                 std::vector<BYTE> expected = memory_;
                 clouds_reference::Trace trace;
                 srand(p.seed);
@@ -646,22 +632,30 @@ TEST_F(CloudTest, SameAsThePlainGeneratorOnUnusualFrames) {
     const std::vector<Unusual> cases = {
         {"the top left corner is 0", true, {kFoldsToZero}, nullptr},
         {"every corner is 0", true, {kFoldsToZero, kFoldsToZero, kFoldsToZero, kFoldsToZero}, nullptr},
-        {"the bottom corners are 0", false, {kFoldsToZero, kFoldsToZero},
+        {"the bottom corners are 0",
+         false,
+         {kFoldsToZero, kFoldsToZero},
          [](CloudTest& t) { t.CarryTopRow(3, false); }},
-        {"unset holes in the top row", false, {},
+        {"unset holes in the top row",
+         false,
+         {},
          [](CloudTest& t) {
              t.CarryTopRow(4, false);
              for (int x = 0; x < DisplayState.ScreenWidth; x += 7)
                  t.Pixel(x, 0) = static_cast<BYTE>(DisplayState.FirstUsable);
              t.Pixel(DisplayState.ScreenWidth - 1, 0) = static_cast<BYTE>(DisplayState.FirstUsable);
          }},
-        {"bytes below the first entry amid the cleared frame", true, {},
+        {"bytes below the first entry amid the cleared frame",
+         true,
+         {},
          [](CloudTest& t) {
              for (int y = 5; y < DisplayState.ScreenHeight; y += 11)
                  for (int x = 3; x < DisplayState.ScreenWidth; x += 13)
                      t.Pixel(x, y) = static_cast<BYTE>((x * y) % DisplayState.FirstUsable);
          }},
-        {"bytes above the last entry amid the cleared frame", true, {},
+        {"bytes above the last entry amid the cleared frame",
+         true,
+         {},
          [](CloudTest& t) {
              for (int y = 2; y < DisplayState.ScreenHeight; y += 5)
                  for (int x = 1; x < DisplayState.ScreenWidth; x += 3)
@@ -672,8 +666,7 @@ TEST_F(CloudTest, SameAsThePlainGeneratorOnUnusualFrames) {
         for (auto [width, height] : {std::pair<int16_t, int16_t>{161, 97}, {640, 480}}) {
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(width) + " x " + std::to_string(height));
             UseFrame(width, height, 236, 12);
-            if (c.prepare)
-                c.prepare(*this);
+            if (c.prepare) c.prepare(*this);
             ExpectSameDrawing(c.progressive, 77, c.firstNumbers);
         }
     }
@@ -706,8 +699,7 @@ TEST_F(CloudTest, FedNumbersGiveTheGeneratorsPicture) {
                              Picture{3, 7, 16, 100, true, 33}, Picture{200, 9, 4, 65535, false, 34}}) {
         SCOPED_TRACE(Describe(p));
         UseFrame(p.width, p.height, p.count, p.granularity);
-        if (!p.progressive)
-            CarryTopRow(p.seed, true);
+        if (!p.progressive) CarryTopRow(p.seed, true);
         std::vector<BYTE> expected = memory_;
         clouds_reference::Trace trace;
         srand(p.seed);
@@ -718,8 +710,7 @@ TEST_F(CloudTest, FedNumbersGiveTheGeneratorsPicture) {
         // and again: feed plenty.
         srand(p.seed);
         std::vector<int> numbers(static_cast<size_t>(p.width) * p.height * 8 + 100);
-        for (int& n : numbers)
-            n = rand();
+        for (int& n : numbers) n = rand();
         platform::crt::FeedRandom(numbers);
         Draw(p.progressive);
         EXPECT_TRUE(SameFrame(expected));
@@ -739,8 +730,7 @@ TEST_F(CloudTest, RegionBeyondTheFrameWritesOnlyInsideIt) {
     srand(21);
     DrawCloudPicture(window_, -5, -3, 30, 14, TRUE);
     EXPECT_TRUE(SameFrame(expected));
-    for (int y = 0; y < 10; ++y)
-        EXPECT_EQ(memory_[Offset(19, y)], kPadding);
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(memory_[Offset(19, y)], kPadding);
 }
 
 TEST_F(CloudTest, FrameNotInsideItsMemoryIsNotDrawn) {

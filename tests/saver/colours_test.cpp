@@ -12,9 +12,9 @@ constexpr COLOURSTOP Blue = 0x00010000, Yellow = 0x00000101, Magenta = 0x0001000
 
 struct ParseCase {
     const char* text;
-    int count;                 // expected count after the read
+    int count;  // expected count after the read
     std::vector<COLOURSTOP> stops;
-    const char* written;       // the text written back
+    const char* written;  // the text written back
 };
 
 PALETTESET Parsed(const char* text, const PALETTESET& before) {
@@ -46,23 +46,23 @@ TEST_P(PaletteText, ReadsAndWritesBack) {
 const std::string V = "";
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaletteText,
-    testing::Values(
-        ParseCase{"white black", 2, {White, Black}, "WHITE BLACK      "},
-        ParseCase{"wHiTe BlAcK", 2, {White, Black}, "WHITE BLACK      "},
-        ParseCase{"blue yellow magenta green white black red cyan blue", 8,
-                  {Blue, Yellow, Magenta, Green, White, Black, Red, Cyan},
-                  "BLUE YELLOW MAGENTA GREEN WHITE BLACK RED CYAN"},
-        // Absent, empty or blank: the set keeps what it held.
-        ParseCase{"", 3, {White, Cyan, White}, "WHITE CYAN WHITE     "},
-        ParseCase{"   \t  ", 3, {White, Cyan, White}, "WHITE CYAN WHITE     "},
-        // A word that names no colour keeps its place and is written as an empty field.
-        ParseCase{"BLUE PURPLE RED", 3, {Blue, VacantStop, Red}, "BLUE  RED     "},
-        ParseCase{"BLU BLUES BLUE-GREEN", 3, {VacantStop, VacantStop, VacantStop}, "       "},
-        ParseCase{"red", 1, {Red}, "RED       "},
-        ParseCase{"BLUE\tRED\t\tGREEN", 3, {Blue, Red, Green}, "BLUE RED GREEN     "},
-        // 40 characters: no colour, never an overrun, never split into words.
-        ParseCase{"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXBLUE CYAN", 2, {VacantStop, Cyan}, " CYAN      "},
-        ParseCase{"XXXXXXXXXXXXXXXBLUE", 1, {VacantStop}, "       "}));
+    testing::Values(ParseCase{"white black", 2, {White, Black}, "WHITE BLACK      "},
+                    ParseCase{"wHiTe BlAcK", 2, {White, Black}, "WHITE BLACK      "},
+                    ParseCase{"blue yellow magenta green white black red cyan blue",
+                              8,
+                              {Blue, Yellow, Magenta, Green, White, Black, Red, Cyan},
+                              "BLUE YELLOW MAGENTA GREEN WHITE BLACK RED CYAN"},
+                    // Absent, empty or blank: the set keeps what it held.
+                    ParseCase{"", 3, {White, Cyan, White}, "WHITE CYAN WHITE     "},
+                    ParseCase{"   \t  ", 3, {White, Cyan, White}, "WHITE CYAN WHITE     "},
+                    // A word that names no colour keeps its place and is written as an empty field.
+                    ParseCase{"BLUE PURPLE RED", 3, {Blue, VacantStop, Red}, "BLUE  RED     "},
+                    ParseCase{"BLU BLUES BLUE-GREEN", 3, {VacantStop, VacantStop, VacantStop}, "       "},
+                    ParseCase{"red", 1, {Red}, "RED       "},
+                    ParseCase{"BLUE\tRED\t\tGREEN", 3, {Blue, Red, Green}, "BLUE RED GREEN     "},
+                    // 40 characters: no colour, never an overrun, never split into words.
+                    ParseCase{"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXBLUE CYAN", 2, {VacantStop, Cyan}, " CYAN      "},
+                    ParseCase{"XXXXXXXXXXXXXXXBLUE", 1, {VacantStop}, "       "}));
 
 TEST(PaletteText, UnknownWordsCloseUpOnTheNextRead) {
     PALETTESET set = Parsed("BLUE PURPLE RED", PaletteSets[0]);

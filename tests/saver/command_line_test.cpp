@@ -15,9 +15,9 @@
 
 namespace {
 
+using platform::RunKind;
 using platform::scrnsave::LockDirectory;
 using platform::scrnsave::LockFileName;
-using platform::RunKind;
 using saver_test::PrivateWindows;
 using saver_test::RunSaver;
 namespace fs = std::filesystem;
@@ -50,8 +50,7 @@ TEST(CommandLine, ConfiguringShowsTheSettingsDialog) {
         PrivateWindows windows("configure");
         windows.write("events", "1 click-id 3586\n2 click-id 1\n");
         std::vector<std::string> args = {"--headless=640x600", "--events=" + windows.file("events").string()};
-        if (*option)
-            args.insert(args.begin(), option);
+        if (*option) args.insert(args.begin(), option);
         auto run = RunSaver(args, windows.dir());
         EXPECT_EQ(run.exitCode, 0) << option;
         EXPECT_EQ(run.err.find("message box:"), std::string::npos) << option << ": " << run.err;
@@ -87,8 +86,8 @@ TEST(CommandLine, AMalformedOptionIsRefusedPlainly) {
 
 TEST(CommandLine, AKeyEndsTheSaver) {
     PrivateWindows windows("key");
-    windows.write("events", "# a key at half a second\n0.5 snapshot " + windows.file("before.png").string() +
-                                "\n0.6 key\n");
+    windows.write("events",
+                  "# a key at half a second\n0.5 snapshot " + windows.file("before.png").string() + "\n0.6 key\n");
     auto run = RunSaver({"/s", "--headless=64x48", "--events=" + windows.file("events").string()}, windows.dir());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(IsPng(windows.read("before.png")));
@@ -108,26 +107,24 @@ class LowMemory : public testing::TestWithParam<MemoryCase> {};
 TEST_P(LowMemory, WarnsAndEndsOrGoesOn) {
     const MemoryCase& c = GetParam();
     PrivateWindows windows(c.name);
-    windows.write("control.ini", std::string("[ScreenSaver.Selvane]\nTimeOnScreen=1\nSpecialEffects=") +
-                                     c.specialEffects + "\n");
+    windows.write("control.ini",
+                  std::string("[ScreenSaver.Selvane]\nTimeOnScreen=1\nSpecialEffects=") + c.specialEffects + "\n");
     auto run = RunSaver({"/s", "--headless=64x48", "--run-for=3", "--memory-limit=" + std::to_string(c.limit)},
                         windows.dir());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.err.find(std::string("message box: ScreenSaver.Selvane: ") + c.warning), std::string::npos)
         << run.err;
     // The option stays in the file whatever memory there was.
-    EXPECT_NE(windows.read("control.ini").find(std::string("SpecialEffects=") + c.specialEffects),
-              std::string::npos);
+    EXPECT_NE(windows.read("control.ini").find(std::string("SpecialEffects=") + c.specialEffects), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LowMemory,
-    testing::Values(
-        MemoryCase{"OneFrameForMovingClouds", "1", 1032 + 3072 + 1064 + 200,
-                   "Not enough memory for the moving clouds.\\nOption switched off."},
-        MemoryCase{"NoFrame", "0", 1032 + 1000, "Not enough memory to complete the operation"},
-        MemoryCase{"NoBitmapHeader", "0", 1032 + 3072 + 500, "Not enough memory to initialize the bitmap"},
-        MemoryCase{"NoPaletteBlock", "0", 500, "No memory for palette"}),
+    testing::Values(MemoryCase{"OneFrameForMovingClouds", "1", 1032 + 3072 + 1064 + 200,
+                               "Not enough memory for the moving clouds.\\nOption switched off."},
+                    MemoryCase{"NoFrame", "0", 1032 + 1000, "Not enough memory to complete the operation"},
+                    MemoryCase{"NoBitmapHeader", "0", 1032 + 3072 + 500, "Not enough memory to initialize the bitmap"},
+                    MemoryCase{"NoPaletteBlock", "0", 500, "No memory for palette"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------ one copy at a time
@@ -161,13 +158,11 @@ public:
     HeldLock(const fs::path& windows, RunKind kind) {
         std::string why;
         auto dir = LockDirectory(std::getenv("XDG_RUNTIME_DIR"), "/tmp", why);
-        if (dir)
-            fd_ = open((*dir + "/" + LockFileName(windows, kind)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (dir) fd_ = open((*dir + "/" + LockFileName(windows, kind)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
     }
     ~HeldLock() {
-        if (fd_ >= 0)
-            close(fd_);
+        if (fd_ >= 0) close(fd_);
     }
     bool held() const { return held_; }
 
@@ -218,8 +213,8 @@ TEST(SingleCopy, ASecondCopySaysItEndsAndWritesNothing) {
 struct OtherCopy {
     const char* name;
     RunKind kind;
-    bool sameWindows;    // the other copy has the run's Windows directory...
-    bool throughALink;   // ...spelt through a link to it
+    bool sameWindows;   // the other copy has the run's Windows directory...
+    bool throughALink;  // ...spelt through a link to it
     bool turnsAway;
 };
 
@@ -291,16 +286,14 @@ TEST(SingleCopy, TheLockDirectoryIsTheUsersOwn) {
         {"another user's",
          [](const std::string& p) {
              fs::create_directory(p);
-             if (chown(p.c_str(), 65534, 65534) != 0)
-                 std::ofstream(p + "/.not-root");
+             if (chown(p.c_str(), 65534, 65534) != 0) std::ofstream(p + "/.not-root");
          },
          "belongs to another user"},
     };
     for (const Unsafe& u : unsafe) {
         fs::remove_all(fallback);
         u.make(fallback);
-        if (fs::exists(fallback + "/.not-root"))
-            continue;  // only root can give a directory away
+        if (fs::exists(fallback + "/.not-root")) continue;  // only root can give a directory away
         EXPECT_EQ(LockDirectory(nullptr, root.dir(), why), std::nullopt) << u.name;
         EXPECT_NE(why.find(u.why), std::string::npos) << u.name << ": " << why;
     }
@@ -310,8 +303,8 @@ TEST(SingleCopy, TheLockIsNamedForTheCanonicalWindowsDirectoryAndTheKindOfRun) {
     PrivateWindows one("name-one"), two("name-two");
     fs::create_directory_symlink(one.dir(), two.file("link"));
     const std::string name = LockFileName(one.dir(), RunKind::realScreen);
-    for (const fs::path& spelling : {one.dir() / ".", one.dir() / "", two.file("link"), two.dir() / ".." /
-                                         one.dir().filename()})
+    for (const fs::path& spelling :
+         {one.dir() / ".", one.dir() / "", two.file("link"), two.dir() / ".." / one.dir().filename()})
         EXPECT_EQ(LockFileName(spelling, RunKind::realScreen), name) << spelling;
     EXPECT_NE(LockFileName(two.dir(), RunKind::realScreen), name);
     EXPECT_NE(LockFileName(one.dir(), RunKind::headless), name);

@@ -71,13 +71,13 @@ TEST(Cycling, TheTickCountWrappingBetweenStepsKeepsThePace) {
 // cycling runs on across them.
 struct LongHold {
     int delay;
-    int64_t keyAt;                  // ms of virtual time, before the hold ends
-    std::vector<int64_t> stepsAt;   // ms after the picture was complete
+    int64_t keyAt;                 // ms of virtual time, before the hold ends
+    std::vector<int64_t> stepsAt;  // ms after the picture was complete
 };
 
 TEST(Cycling, ThePaceRunsOnAcrossThePiecesOfALongHold) {
-    for (const LongHold& hold : {LongHold{40000, 175000, {40000, 80000, 120000, 160000}},
-                                 LongHold{65535, 140000, {65535, 131070}}}) {
+    for (const LongHold& hold :
+         {LongHold{40000, 175000, {40000, 80000, 120000, 160000}}, LongHold{65535, 140000, {65535, 131070}}}) {
         SaverDriver saver(WithKeyAt(Screen(64, 48), hold.keyAt));
         WriteControlIni(Cycling(hold.delay, 200));
         StartCycling(saver);
@@ -136,8 +136,7 @@ TEST(Cycling, OneStepShowsEachPixelInItsNeighbourValuesColour) {
     // The colour each value shows before the step.
     std::vector<platform::Rgb> colourOf(256);
     for (int y = 0; y < 48; y++)
-        for (int x = 0; x < 64; x++)
-            colourOf[SaverDriver::FrameByte(x, y)] = saver.ScreenColour(x, y);
+        for (int x = 0; x < 64; x++) colourOf[SaverDriver::FrameByte(x, y)] = saver.ScreenColour(x, y);
     size_t transfers = platform::trace::Active()->transfers.size();
     RotateBand(saver.window());
     EXPECT_EQ(platform::trace::Active()->transfers.size(), transfers);  // no transfer: an animation
@@ -147,14 +146,11 @@ TEST(Cycling, OneStepShowsEachPixelInItsNeighbourValuesColour) {
         for (int x = 0; x < 64; x++) {
             int v = SaverDriver::FrameByte(x, y);
             int neighbour = first + (v - first + 1) % usable;
-            if (colourOf[neighbour] == platform::Rgb{0x11, 0x22, 0x33})
-                continue;
+            if (colourOf[neighbour] == platform::Rgb{0x11, 0x22, 0x33}) continue;
             bool seen = false;
             for (int yy = 0; yy < 48 && !seen; yy++)
-                for (int xx = 0; xx < 64 && !seen; xx++)
-                    seen = SaverDriver::FrameByte(xx, yy) == neighbour;
-            if (!seen)
-                continue;
+                for (int xx = 0; xx < 64 && !seen; xx++) seen = SaverDriver::FrameByte(xx, yy) == neighbour;
+            if (!seen) continue;
             ASSERT_EQ(saver.ScreenColour(x, y), colourOf[neighbour]) << x << "," << y;
             checked++;
         }

@@ -22,8 +22,7 @@ std::string Settings(const std::string& keys) { return "[ScreenSaver.Selvane]\nT
 
 bool Shown(SaverDriver&, const char* text) {
     for (const auto& box : platform::trace::Active()->messageBoxes)
-        if (box.text == text && box.caption == "ScreenSaver.Selvane" && (box.style & MB_ICONEXCLAMATION))
-            return true;
+        if (box.text == text && box.caption == "ScreenSaver.Selvane" && (box.style & MB_ICONEXCLAMATION)) return true;
     return false;
 }
 
@@ -38,7 +37,10 @@ TEST(DisplayCycle, ADisplayWithoutAPaletteEndsTheSaver) {
 }
 
 TEST(DisplayCycle, PaletteSizeFollowsTheDisplay) {
-    struct Case { int sizePalette, numColors; int16_t expected; };
+    struct Case {
+        int sizePalette, numColors;
+        int16_t expected;
+    };
     for (Case c : {Case{256, 20, 256}, Case{0, 16, 16}, Case{0, -1, 256}, Case{0, 300, 256}, Case{64, 0, 64}}) {
         SaverDriver saver;
         platform::gdi::OverrideDeviceCaps(SIZEPALETTE, c.sizePalette);
@@ -119,8 +121,7 @@ TEST(DisplayCycle, TheBlankIsBlack) {
     SaverDriver saver;
     ASSERT_NE(saver.Create(), 0);
     ASSERT_TRUE(saver.RunUntil(WM_SAVER_CLEAR));
-    for (int y = 0; y < 48; y += 5)
-        EXPECT_EQ(saver.ScreenColour(3, y), (platform::Rgb{0, 0, 0}));
+    for (int y = 0; y < 48; y += 5) EXPECT_EQ(saver.ScreenColour(3, y), (platform::Rgb{0, 0, 0}));
 }
 
 TEST(DisplayCycle, NoTimerWhenTimeOnScreenIsZeroOrRefused) {
@@ -168,8 +169,7 @@ TEST(DisplayCycle, InputDuringADrawStopsItAndEndsTheSaver) {
     // The draw ended early: part of the frame was never reached.
     int unset = 0;
     for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++)
-            unset += SaverDriver::FrameByte(x, y) == DisplayState.FirstUsable;
+        for (int x = 0; x < 640; x++) unset += SaverDriver::FrameByte(x, y) == DisplayState.FirstUsable;
     EXPECT_GT(unset, 640 * 480 / 2);
     EXPECT_TRUE(saver.RunToEnd(10));
     EXPECT_FALSE(IsWindow(saver.window()));

@@ -35,8 +35,8 @@ TEST_P(Export, IsTheHeadlessSnapshotOfTheFinishedFirstPicture) {
     PrivateWindows windows(std::string("export-") + GetParam());
     const std::string expected = FinishedFirstPicture(windows, "200x150", GetParam());
     ASSERT_FALSE(expected.empty());
-    const auto run = RunSaver({"--export=200x150", windows.file("out.png").string(), "--display=" + std::string(GetParam()),
-                               startTime},
+    const auto run = RunSaver({"--export=200x150", windows.file("out.png").string(),
+                               "--display=" + std::string(GetParam()), startTime},
                               windows.dir());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(windows.read("out.png") == expected) << "the export differs from the snapshot";
@@ -67,9 +67,9 @@ TEST(ExportFrames, WritesEachPictureInTurnTheFirstBeingTheSnapshot) {
 // comes, which the exit code tells.
 TEST(ExportFrames, APictureThatHoldsForEverIsTheLastThereIs) {
     PrivateWindows windows("export-forever");
-    const auto run = RunSaver(
-        {"--export=64x48", windows.file("w.png").string(), "--frames=2", startTime, "--set=TimeOnScreen=0"},
-        windows.dir());
+    const auto run = RunSaver({"--export=64x48", windows.file("w.png").string(), "--frames=2", startTime,
+                               "--set=TimeOnScreen=0"},
+                              windows.dir());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("finished 1 of the 2 pictures"), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::exists(windows.file("w-1.png")));
@@ -113,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCommand{{"--frames=2"}, "--frames belongs to a picture export"},
                     BadCommand{{"--export=64x48", "a.png", "--frames=0"}, "1 to 100000"},
                     BadCommand{{"--export=64x48", "a.png", "--root"}, "exclude each other"},
-                    BadCommand{{"--set=Granularity"}, "KEY=VALUE"},
-                    BadCommand{{"--set==4"}, "KEY=VALUE"},
+                    BadCommand{{"--set=Granularity"}, "KEY=VALUE"}, BadCommand{{"--set==4"}, "KEY=VALUE"},
                     BadCommand{{"--set=Granularity=1\n[x]"}, "text of one line"}));
 
 // A setting given on the command line holds for the run, and the file keeps

@@ -71,7 +71,7 @@ struct GoldenCase {
     int16_t width, height;
     int16_t paletteSize;  // N: 256, or 16 for a 16-colour display
     BYTE hardwarePalette;
-    WORD granularity;     // of the settings; a random one replaces it when randomGranularity is set
+    WORD granularity;  // of the settings; a random one replaces it when randomGranularity is set
     BYTE randomGranularity;
     BYTE randomPalette, predefPalette, fixedPalette;
     WORD paletteIndex;
@@ -98,9 +98,10 @@ std::string Describe(const GoldenCase& c) {
     return std::to_string(c.width) + " x " + std::to_string(c.height) + ", N " + std::to_string(c.paletteSize) +
            (c.hardwarePalette ? " (hardware palette)" : "") + ", granularity " +
            (c.randomGranularity ? std::string("random") : std::to_string(c.granularity)) + ", palette " +
-           (c.fixedPalette ? "fixed " + std::to_string(c.paletteIndex)
-                           : std::string(c.randomPalette ? "generated" : "") + (c.randomPalette && c.predefPalette ? " or " : "") +
-                                 (c.predefPalette ? "predefined" : "")) +
+           (c.fixedPalette
+                ? "fixed " + std::to_string(c.paletteIndex)
+                : std::string(c.randomPalette ? "generated" : "") + (c.randomPalette && c.predefPalette ? " or " : "") +
+                      (c.predefPalette ? "predefined" : "")) +
            ", extra " + std::to_string(c.psycheExtra) + ", seed " + std::to_string(c.seed);
 }
 
@@ -109,9 +110,9 @@ enum class Form { fast, general, sliced };
 
 const char* Name(Form form) {
     switch (form) {
-        case Form::fast: return "fast form";
-        case Form::general: return "general form (fed numbers)";
-        case Form::sliced: return "continued picture in slices";
+    case Form::fast: return "fast form";
+    case Form::general: return "general form (fed numbers)";
+    case Form::sliced: return "continued picture in slices";
     }
     return "?";
 }
@@ -154,8 +155,8 @@ protected:
         CloudGenerator.needsSeed = FALSE;  // the seed is the case's, not the clock's
 
         if (window_) DestroyWindow(window_);
-        window_ = CreateWindow("GoldenPictureWindow", "", WS_POPUP, 0, 0, c.width, c.height, 0, 0,
-                               ThisProgram(), nullptr);
+        window_ = CreateWindow("GoldenPictureWindow", "", WS_POPUP, 0, 0, c.width, c.height, 0, 0, ThisProgram(),
+                               nullptr);
         EXPECT_NE(window_, static_cast<HWND>(0));
 
         SaverSettings.Granularity = c.granularity;

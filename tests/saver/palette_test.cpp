@@ -58,7 +58,11 @@ protected:
 };
 
 TEST_F(PaletteTest, UsableBand) {
-    struct Case { int16_t n; int16_t first, last; uint16_t usable; };
+    struct Case {
+        int16_t n;
+        int16_t first, last;
+        uint16_t usable;
+    };
     for (Case c : {Case{256, 10, 245, 236}, Case{16, 0, 15, 16}, Case{2, 0, 1, 2}, Case{255, 0, 254, 255}}) {
         SetUsableBand(c.n);
         EXPECT_EQ(DisplayState.FirstUsable, c.first) << c.n;
@@ -72,13 +76,12 @@ TEST_F(PaletteTest, WorkedExampleOfSetOne) {
     SaverSettings.PaletteIndex = 0;  // BLUE, RED, GREEN
     BuildPalette();
     const std::vector<std::pair<int, Entry>> expected = {
-        {9, {9, 0, 0, 2}},      {10, {0, 0, 255, 1}},  {11, {3, 0, 252, 1}},  {12, {6, 0, 249, 1}},
-        {86, {249, 0, 6, 1}},   {87, {252, 0, 3, 1}},  {88, {255, 0, 0, 1}},  {89, {252, 3, 0, 1}},
-        {165, {3, 252, 0, 1}},  {166, {0, 255, 0, 1}}, {167, {0, 252, 3, 1}}, {244, {0, 6, 249, 1}},
-        {245, {0, 3, 252, 1}},  {246, {246, 0, 0, 2}}, {0, {0, 0, 0, 2}},     {255, {255, 0, 0, 2}},
+        {9, {9, 0, 0, 2}},     {10, {0, 0, 255, 1}},  {11, {3, 0, 252, 1}},  {12, {6, 0, 249, 1}},
+        {86, {249, 0, 6, 1}},  {87, {252, 0, 3, 1}},  {88, {255, 0, 0, 1}},  {89, {252, 3, 0, 1}},
+        {165, {3, 252, 0, 1}}, {166, {0, 255, 0, 1}}, {167, {0, 252, 3, 1}}, {244, {0, 6, 249, 1}},
+        {245, {0, 3, 252, 1}}, {246, {246, 0, 0, 2}}, {0, {0, 0, 0, 2}},     {255, {255, 0, 0, 2}},
     };
-    for (auto [k, e] : expected)
-        EXPECT_EQ(At(k), e) << "entry " << k;
+    for (auto [k, e] : expected) EXPECT_EQ(At(k), e) << "entry " << k;
 }
 
 TEST_F(PaletteTest, TerribleBlackensEverySecondUsableEntry) {
@@ -100,8 +103,7 @@ TEST_F(PaletteTest, TerribleBlackensEverySecondUsableEntry) {
     SaverSettings.PaletteIndex = 0;
     SaverSettings.PsycheExtra = PSYCHE_EXTRA_TERRIBLE;
     BuildPalette();
-    for (int k = 0; k < 16; k++)
-        EXPECT_EQ(At(k) == (Entry{0, 0, 0, 1}), k % 2 == 0 && k < 15) << k;
+    for (int k = 0; k < 16; k++) EXPECT_EQ(At(k) == (Entry{0, 0, 0, 1}), k % 2 == 0 && k < 15) << k;
 }
 
 TEST_F(PaletteTest, EdgeCasesOfTheGradient) {
@@ -109,10 +111,10 @@ TEST_F(PaletteTest, EdgeCasesOfTheGradient) {
     SetUpDisplay(256);
     SaverSettings.PaletteIndex = 1;
     BuildPalette();
-    EXPECT_EQ(At(10), (Entry{0, 0, 255, 1}));         // BLUE
-    EXPECT_EQ(At(10 + 29), (Entry{255, 255, 0, 1}));  // YELLOW
+    EXPECT_EQ(At(10), (Entry{0, 0, 255, 1}));             // BLUE
+    EXPECT_EQ(At(10 + 29), (Entry{255, 255, 0, 1}));      // YELLOW
     EXPECT_EQ(At(10 + 7 * 29), (Entry{0, 255, 255, 1}));  // CYAN starts its run of 33
-    EXPECT_EQ(At(245).blue, 255);                     // towards BLUE
+    EXPECT_EQ(At(245).blue, 255);                         // towards BLUE
     EXPECT_LE(At(245).green, 255 / 33 + 1);
 
     // One stop, and two equal stops: one flat colour.
@@ -122,8 +124,7 @@ TEST_F(PaletteTest, EdgeCasesOfTheGradient) {
         SaverSettings.PaletteIndex = 0;
         BuildPalette();
         Entry flat = At(10);
-        for (int k = 10; k <= 245; k++)
-            ASSERT_EQ(At(k), flat) << text << " entry " << k;
+        for (int k = 10; k <= 245; k++) ASSERT_EQ(At(k), flat) << text << " entry " << k;
     }
 
     // More stops than entries: one entry each, no system entries.
@@ -161,7 +162,8 @@ TEST(PaletteArithmetic, SameAsTheProcessorsExtendedFloatingPoint) {
         for (int d = -257; d <= 257; ++d) {
             const long double step = static_cast<long double>(d) / static_cast<long double>(n);
             for (int j = 0; j < n; ++j)
-                if (GradientOffset(d, n, j) != static_cast<int>(step * static_cast<long double>(j)) && ++differences < 5)
+                if (GradientOffset(d, n, j) != static_cast<int>(step * static_cast<long double>(j)) &&
+                    ++differences < 5)
                     ADD_FAILURE() << "d " << d << ", n " << n << ", j " << j << ": " << GradientOffset(d, n, j);
         }
     EXPECT_EQ(differences, 0);
@@ -171,8 +173,7 @@ TEST_F(PaletteTest, PepperAndConfettiIndexTables) {
     SetUpDisplay(256);
     SaverSettings.PsycheExtra = PSYCHE_EXTRA_PEPPER;
     SetUpColourTable();
-    for (int v = 0; v < 256; v++)
-        EXPECT_EQ(IndexAt(v), v % 2 ? 0 : 10 + v / 2) << v;
+    for (int v = 0; v < 256; v++) EXPECT_EQ(IndexAt(v), v % 2 ? 0 : 10 + v / 2) << v;
 
     SetUpDisplay(256);
     SaverSettings.PsycheExtra = PSYCHE_EXTRA_CONFETTI;
@@ -187,8 +188,7 @@ TEST_F(PaletteTest, PepperAndConfettiIndexTables) {
     SetUpDisplay(256);
     SaverSettings.PsycheExtra = 7;
     SetUpColourTable();
-    for (int v = 0; v < 256; v++)
-        ASSERT_EQ(IndexAt(v), v);
+    for (int v = 0; v < 256; v++) ASSERT_EQ(IndexAt(v), v);
 }
 
 TEST_F(PaletteTest, ColoursCopiedToTheTableWithoutHardwarePalette) {
@@ -235,16 +235,15 @@ TEST_P(PickColoursTest, DrawsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickColoursTest,
-    testing::Values(
-        PickCase{"fixed", 1, 1, 1, {1, 2, 3}, 4, {255, 255, 255}, 0},
-        PickCase{"neither", 0, 0, 0, {1, 2, 3}, 4, {255, 255, 255}, 0},
-        PickCase{"onlyPredefined", 0, 0, 1, {10}, 3, {255, 255, 255}, 1},
-        // only random: count (5 mod 7) + 2 = 7 stops, then three intensities
-        // with k = 1 (10), k = 2 (134) and k = 100 (255).
-        PickCase{"onlyRandom", 0, 1, 0, {5, 0, 1, 2, 3, 4, 5, 6, 0, 1, 99}, 7, {10, 134, 255}, 11},
-        // both: 8 mod 4 = 0 takes a predefined set, anything else a generated one.
-        PickCase{"bothPredefined", 0, 1, 1, {8, 13}, 6, {255, 255, 255}, 2},
-        PickCase{"bothGenerated", 0, 1, 1, {9, 0, 3, 4, 99, 99, 99}, 7, {255, 255, 255}, 7}),
+    testing::Values(PickCase{"fixed", 1, 1, 1, {1, 2, 3}, 4, {255, 255, 255}, 0},
+                    PickCase{"neither", 0, 0, 0, {1, 2, 3}, 4, {255, 255, 255}, 0},
+                    PickCase{"onlyPredefined", 0, 0, 1, {10}, 3, {255, 255, 255}, 1},
+                    // only random: count (5 mod 7) + 2 = 7 stops, then three intensities
+                    // with k = 1 (10), k = 2 (134) and k = 100 (255).
+                    PickCase{"onlyRandom", 0, 1, 0, {5, 0, 1, 2, 3, 4, 5, 6, 0, 1, 99}, 7, {10, 134, 255}, 11},
+                    // both: 8 mod 4 = 0 takes a predefined set, anything else a generated one.
+                    PickCase{"bothPredefined", 0, 1, 1, {8, 13}, 6, {255, 255, 255}, 2},
+                    PickCase{"bothGenerated", 0, 1, 1, {9, 0, 3, 4, 99, 99, 99}, 7, {255, 255, 255}, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaletteTest, GeneratedSetTakesColoursByIndex) {
@@ -259,15 +258,21 @@ TEST_F(PaletteTest, GeneratedSetTakesColoursByIndex) {
 }
 
 TEST_F(PaletteTest, Granularity) {
-    struct Case { int16_t n; BYTE randomGranularity; WORD granularity; int16_t excludeZero; std::vector<int> numbers; WORD expected; };
+    struct Case {
+        int16_t n;
+        BYTE randomGranularity;
+        WORD granularity;
+        int16_t excludeZero;
+        std::vector<int> numbers;
+        WORD expected;
+    };
     const Case cases[] = {
-        {256, 0, 0, 0, {}, 0},       // stays 0
-        {256, 0, 0, 1, {}, 1},       // ExcludeZero raises it
-        {16, 0, 0, 0, {}, 1},        // a small palette raises it
-        {256, 0, 7, 1, {}, 7},
-        {256, 1, 0, 0, {1, 2}, 33},  // 1 mod 3 != 0: lo 1; k = 3 gives 33
-        {256, 1, 0, 0, {3, 1}, 49},  // 3 mod 3 == 0: lo 0; k = 2 gives 49
-        {256, 1, 0, 0, {3, 99}, 0},  // lo 0, k = 100 gives 0
+        {256, 0, 0, 0, {}, 0},                                   // stays 0
+        {256, 0, 0, 1, {}, 1},                                   // ExcludeZero raises it
+        {16, 0, 0, 0, {}, 1},                                    // a small palette raises it
+        {256, 0, 7, 1, {}, 7},      {256, 1, 0, 0, {1, 2}, 33},  // 1 mod 3 != 0: lo 1; k = 3 gives 33
+        {256, 1, 0, 0, {3, 1}, 49},                              // 3 mod 3 == 0: lo 0; k = 2 gives 49
+        {256, 1, 0, 0, {3, 99}, 0},                              // lo 0, k = 100 gives 0
         {256, 1, 0, 1, {3, 99}, 1},
     };
     for (const Case& c : cases) {

@@ -82,7 +82,7 @@ TEST(Password, SetChangeAndRemoveThroughTheChangeDialog) {
     struct Step {
         const char* what;
         std::string old, fresh, again;
-        const char* message;            // the message box shown, if any
+        const char* message;             // the message box shown, if any
         std::optional<std::string> now;  // the password that verifies afterwards; nullopt: none stored
     } steps[] = {
         {"first set", "", first, first, nullptr, first},
@@ -207,8 +207,7 @@ TEST(Password, TheFlagAloneLocksNobodyOut) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err.find(kStillRunning), std::string::npos) << "it ends at the key: " << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("the saver is not protected until a password is set again with /a"),
-                  std::string::npos)
+        EXPECT_NE(run.err.find("the saver is not protected until a password is set again with /a"), std::string::npos)
             << run.err;
     }
 }
@@ -257,8 +256,9 @@ TEST(Password, AStoredHashIsCheckedOnlyWithinTheBoundOfItsCost) {
 // other that is no password: the old password is not asked.
 TEST(Password, TheChangeDialogReplacesAHashThatCostsTooMuch) {
     PrivateWindows windows("password-costly");
-    windows.write("control.ini", "[ScreenSaver.Selvane]\nPWProtected=1\n[ScreenSaver]\nPassword=$2b$31$"
-                                 "abcdefghijklmnopqrstuuOeZ2hQ32AyBh8ZYFFLfYoUxWKOV2GcS\n");
+    windows.write("control.ini",
+                  "[ScreenSaver.Selvane]\nPWProtected=1\n[ScreenSaver]\nPassword=$2b$31$"
+                  "abcdefghijklmnopqrstuuOeZ2hQ32AyBh8ZYFFLfYoUxWKOV2GcS\n");
     const std::string events = "2.3 click-id " + std::to_string(IDC_NEW_PASSWORD) + "\n2.4 type fresh-one\n" +
                                "2.6 click-id " + std::to_string(IDC_RETYPE_PASSWORD) + "\n2.7 type fresh-one\n" +
                                "3 key RETURN\n";

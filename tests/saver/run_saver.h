@@ -57,8 +57,9 @@ inline SaverRun RunSaver(const std::vector<std::string>& args, const std::filesy
     std::vector<std::string> argv{SaverPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     const test_support::RunResult r = test_support::RunProgram(
-        argv, {.environment = {{"WINDIR", windows.string()}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
-               .timeout = std::chrono::minutes(2)});
+        argv,
+        {.environment = {{"WINDIR", windows.string()}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+         .timeout = std::chrono::minutes(2)});
     SaverRun run;
     run.exitCode = r.exitCode ? *r.exitCode : 128 + r.signal;
     run.out = r.out;

@@ -49,8 +49,7 @@ public:
         CloudGenerator.needsSeed = TRUE;
     }
     ~SaverDriver() {
-        if (window_ && IsWindow(window_))
-            DestroyWindow(window_);
+        if (window_ && IsWindow(window_)) DestroyWindow(window_);
         platform::ResetPlatform();
         platform::scrnsave::Reset();
         platform::trace::Stop();
@@ -68,8 +67,8 @@ public:
         wc.lpszClassName = "WindowsScreenSaverClass";
         RegisterClass(&wc);
         window_ = CreateWindowEx(WS_EX_TOPMOST, "WindowsScreenSaverClass", "", WS_POPUP | WS_VISIBLE, 0, 0,
-                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
-                                 hMainInstance, nullptr);
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0, hMainInstance,
+                                 nullptr);
         return window_;
     }
 
@@ -91,10 +90,8 @@ public:
     // message comes, or `limit` steps have passed. True when it was reached.
     bool RunUntil(UINT message, int count = 1, int limit = 100000) {
         for (int steps = 0; steps < limit; steps++) {
-            if (!Step())
-                return false;
-            if (dispatched.back() == message && --count == 0)
-                return true;
+            if (!Step()) return false;
+            if (dispatched.back() == message && --count == 0) return true;
         }
         return false;
     }
@@ -102,15 +99,13 @@ public:
     // Steps until the quit message, at most `limit` steps.
     bool RunToEnd(int limit = 100000) {
         for (int steps = 0; steps < limit; steps++)
-            if (!Step())
-                return true;
+            if (!Step()) return true;
         return false;
     }
 
     int Count(UINT message) const {
         int n = 0;
-        for (UINT m : dispatched)
-            n += m == message;
+        for (UINT m : dispatched) n += m == message;
         return n;
     }
 

@@ -28,9 +28,7 @@ inline std::filesystem::path WindowsDirectory() {
 
 inline std::filesystem::path ControlIni() { return WindowsDirectory() / "control.ini"; }
 
-inline void WriteControlIni(const std::string& text) {
-    std::ofstream(ControlIni(), std::ios::binary) << text;
-}
+inline void WriteControlIni(const std::string& text) { std::ofstream(ControlIni(), std::ios::binary) << text; }
 
 // The file as another process finds it: the saver has let its writes out.
 inline std::string ReadControlIni() {

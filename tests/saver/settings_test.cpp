@@ -70,10 +70,14 @@ TEST_F(SettingsTest, TimeOnScreen65535CountsAsAFirstRunEveryTime) {
 }
 
 TEST_F(SettingsTest, NumbersAreMadeValidOnReading) {
-    struct Case { const char* text; WORD paletteIndex; BYTE moving, psychedelic; };
+    struct Case {
+        const char* text;
+        WORD paletteIndex;
+        BYTE moving, psychedelic;
+    };
     const Case cases[] = {
-        {"0", 1, 0, 0},     {"8", 0, 0, 1},     {"9", 1, 0, 0},       {"65535", 0, 0, 0},
-        {"65534", 6, 0, 1}, {"3", 2, 0, 0},     {"4", 3, 1, 0},       {"-1", 0, 0, 0},
+        {"0", 1, 0, 0},     {"8", 0, 0, 1}, {"9", 1, 0, 0}, {"65535", 0, 0, 0},
+        {"65534", 6, 0, 1}, {"3", 2, 0, 0}, {"4", 3, 1, 0}, {"-1", 0, 0, 0},
     };
     for (const Case& c : cases) {
         WriteControlIni(std::string("[ScreenSaver.Selvane]\nTimeOnScreen=3\nPaletteIndex=") + c.text +
@@ -86,8 +90,9 @@ TEST_F(SettingsTest, NumbersAreMadeValidOnReading) {
 }
 
 TEST_F(SettingsTest, FlagsKeepTheirWidths) {
-    WriteControlIni("[ScreenSaver.Selvane]\nTimeOnScreen=3\nRandomPalette=256\nNoBlank=256\nExcludeZero=256\n"
-                    "PsycheExtra=7\nPWProtected=1\nGranularity=70000\n");
+    WriteControlIni(
+        "[ScreenSaver.Selvane]\nTimeOnScreen=3\nRandomPalette=256\nNoBlank=256\nExcludeZero=256\n"
+        "PsycheExtra=7\nPWProtected=1\nGranularity=70000\n");
     LoadSettings();
     EXPECT_EQ(SaverSettings.RandomPalette, 0);
     EXPECT_NE(SaverSettings.NoBlank, 0);
@@ -121,8 +126,9 @@ TEST_F(SettingsTest, ALongValueIsCutSafely) {
 }
 
 TEST_F(SettingsTest, OtherSectionsAndCommentsSurvive) {
-    const std::string before = "; my settings\r\n[Desktop]\r\nPattern=(None)\r\n\r\n[ScreenSaver.Selvane]\r\n"
-                               "; keep me\r\nUnknownKey=5\r\n\r\n[Other]\r\nx = 1\r\n";
+    const std::string before =
+        "; my settings\r\n[Desktop]\r\nPattern=(None)\r\n\r\n[ScreenSaver.Selvane]\r\n"
+        "; keep me\r\nUnknownKey=5\r\n\r\n[Other]\r\nx = 1\r\n";
     WriteControlIni(before);
     LoadSettings();
     std::string after = ReadControlIni();

@@ -27,10 +27,10 @@ struct RunOptions {
 
 struct RunResult {
     bool started = false;
-    std::optional<int> exitCode;  // when it exited
-    int signal = 0;               // the signal that ended it, else 0
-    bool timedOut = false;        // killed at the time limit
-    uint64_t peakResidentKiB = 0; // the most memory it held at once, once it has ended
+    std::optional<int> exitCode;   // when it exited
+    int signal = 0;                // the signal that ended it, else 0
+    bool timedOut = false;         // killed at the time limit
+    uint64_t peakResidentKiB = 0;  // the most memory it held at once, once it has ended
     std::string out, err;
 
     bool succeeded() const { return exitCode == 0; }

@@ -17,8 +17,8 @@ namespace test_support {
 struct FakeDisplay {
     platform::DisplayKind kind = platform::DisplayKind::palette256;
     int width = 8, height = 6;
-    uint32_t tick = 1000;    // the tick count at the start, in ms
-    int64_t wallClock = 0;   // ms since 1970
+    uint32_t tick = 1000;   // the tick count at the start, in ms
+    int64_t wallClock = 0;  // ms since 1970
     // A wait for input passes the time it was given (1 ms for a wait
     // without limit) and says input may still come; otherwise it returns at
     // once and says none ever will.

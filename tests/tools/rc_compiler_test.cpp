@@ -32,8 +32,8 @@ std::string TinyIcon() {
     std::string entry(16, '\0');
     entry[0] = 1;
     entry[1] = 1;
-    entry[8] = 4;     // four bytes of image
-    entry[12] = 22;   // right after the directory
+    entry[8] = 4;    // four bytes of image
+    entry[12] = 22;  // right after the directory
     return ico + entry + "IMG!";
 }
 
@@ -85,14 +85,12 @@ const ControlCase kControls[] = {
     {"EDITTEXT 13, 1, 2, 30, 12", "EDIT", "", 13, ES_LEFT | WS_BORDER | WS_TABSTOP},
     {"EDITTEXT 14, 1, 2, 30, 12, ES_READONLY | NOT WS_BORDER", "EDIT", "", 14, ES_READONLY | WS_TABSTOP},
     {"PUSHBUTTON \"Cancel\", IDCANCEL, 1, 2, 30, 14", "BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_TABSTOP},
-    {"DEFPUSHBUTTON \"OK\", IDOK, 1, 2, 30, 14, WS_GROUP", "BUTTON", "OK", 1,
-     BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
+    {"DEFPUSHBUTTON \"OK\", IDOK, 1, 2, 30, 14, WS_GROUP", "BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
     {"CHECKBOX \"Check\", 15, 1, 2, 30, 10", "BUTTON", "Check", 15, BS_CHECKBOX | WS_TABSTOP},
     {"AUTOCHECKBOX \"Auto\", 16, 1, 2, 30, 10, BS_LEFTTEXT", "BUTTON", "Auto", 16,
      BS_AUTOCHECKBOX | WS_TABSTOP | BS_LEFTTEXT},
     {"RADIOBUTTON \"Radio\", 17, 1, 2, 30, 10", "BUTTON", "Radio", 17, BS_RADIOBUTTON | WS_TABSTOP},
-    {"AUTORADIOBUTTON \"AutoRadio\", 18, 1, 2, 30, 10, NOT WS_TABSTOP", "BUTTON", "AutoRadio", 18,
-     BS_AUTORADIOBUTTON},
+    {"AUTORADIOBUTTON \"AutoRadio\", 18, 1, 2, 30, 10, NOT WS_TABSTOP", "BUTTON", "AutoRadio", 18, BS_AUTORADIOBUTTON},
     {"GROUPBOX \"Group\", -1, 1, 2, 30, 40", "BUTTON", "Group", -1, BS_GROUPBOX},
     {"COMBOBOX 19, 1, 2, 30, 40", "COMBOBOX", "", 19, CBS_SIMPLE | WS_TABSTOP},
     // A given kind replaces the simple combo box rather than adding to it.
@@ -107,8 +105,9 @@ const ControlCase kControls[] = {
 };
 
 TEST(ResourceCompiler, EveryControlStatement) {
-    std::string script = "#define DLG_TEST 7\nDLG_TEST DIALOG 10, 20, 200, (100 + 50)\n"
-                         "STYLE WS_POPUP | WS_SYSMENU\nCAPTION \"Test\"\nFONT 8, \"Helv\"\nBEGIN\n";
+    std::string script =
+        "#define DLG_TEST 7\nDLG_TEST DIALOG 10, 20, 200, (100 + 50)\n"
+        "STYLE WS_POPUP | WS_SYSMENU\nCAPTION \"Test\"\nFONT 8, \"Helv\"\nBEGIN\n";
     for (const ControlCase& c : kControls) script += std::string("    ") + c.statement + "\n";
     script += "END\n";
 
@@ -175,7 +174,8 @@ TEST(ResourceCompiler, HeadersGiveTheirNamesToTheScript) {
          "#endif\r\n"
          "#endif\r\n"},
         // Found relative to the header that includes it.
-        {"dir/sub/controls.h", "#define IDC_LABEL (-1)\n#define IDC_GONE 3\n#undef IDC_GONE\n#define IDC_EDIT IDOK + 10"},
+        {"dir/sub/controls.h",
+         "#define IDC_LABEL (-1)\n#define IDC_GONE 3\n#undef IDC_GONE\n#define IDC_EDIT IDOK + 10"},
     };
     rc::CompileResult r = Compile(
         "#include <windows.h>\n"
@@ -202,9 +202,10 @@ TEST(ResourceCompiler, HeadersGiveTheirNamesToTheScript) {
 }
 
 TEST(ResourceCompiler, ModuleDefinitionReadsPastTheExecutablesDetails) {
-    rc::CompileResult r = Compile("", "; comment\nNAME  SELVANE WINDOWAPI\nDESCRIPTION \"SCRNSAVE :Selvane\"\n"
-                                      "STUB 'WINSTUB.EXE'\nCODE MOVEABLE\nHEAPSIZE 1024\nEXPORTS\n"
-                                      "    SCREENSAVERPROC @1\n    SCREENSAVERCONFIGUREDIALOG @2\n");
+    rc::CompileResult r = Compile("",
+                                  "; comment\nNAME  SELVANE WINDOWAPI\nDESCRIPTION \"SCRNSAVE :Selvane\"\n"
+                                  "STUB 'WINSTUB.EXE'\nCODE MOVEABLE\nHEAPSIZE 1024\nEXPORTS\n"
+                                  "    SCREENSAVERPROC @1\n    SCREENSAVERCONFIGUREDIALOG @2\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.module.name, "SELVANE");
     EXPECT_EQ(r.module.description, "SCRNSAVE :Selvane");
@@ -240,10 +241,12 @@ const ErrorCase kErrors[] = {
     {"HeaderDefineWithoutName", "\n\n#include \"noname.h\"\n", nullptr, "dir/noname.h:1: #define needs a name"},
     {"HeaderDefineOfText", "#include \"text.h\"\n", nullptr, "dir/text.h:2: expected a value but found a string"},
     {"HeaderUnknownName", "#include \"unknown.h\"\n", nullptr, "dir/unknown.h:1: unknown name 'IDS_BASE'"},
-    {"HeaderIncludesItself", "#include \"loop.h\"\n", nullptr, "dir/loop.h:1: #include \"loop.h\" is nested too deeply"},
+    {"HeaderIncludesItself", "#include \"loop.h\"\n", nullptr,
+     "dir/loop.h:1: #include \"loop.h\" is nested too deeply"},
     {"HeaderGuardNotClosed", "#include \"open.h\"\nSTRINGTABLE { 1 \"a\" }\n", nullptr,
      "dir/open.h:1: #ifdef or #ifndef is not closed with #endif"},
-    {"DefineWithParameters", "#define ID(n) (100 + n)\n", nullptr, "dir/test.rc:1: #define ID takes no parameters here"},
+    {"DefineWithParameters", "#define ID(n) (100 + n)\n", nullptr,
+     "dir/test.rc:1: #define ID takes no parameters here"},
     {"NameWithoutValueUsed", "#define GUARD\nSTRINGTABLE { GUARD \"x\" }\n", nullptr,
      "dir/test.rc:2: 'GUARD' is defined without a value"},
     {"EndifAlone", "\n#endif\n", nullptr, "dir/test.rc:2: #endif without #ifdef or #ifndef"},
@@ -262,12 +265,14 @@ const ErrorCase kErrors[] = {
     {"DuplicateDialog", "1 DIALOG 0,0,1,1\nBEGIN\nEND\n1 DIALOG 0,0,1,1\nBEGIN\nEND\n", nullptr,
      "dir/test.rc:4: dialog 1 is defined twice"},
     {"MissingIcon", "\nAPP ICON gone.ico\n", nullptr, "dir/test.rc:2: cannot read icon file 'dir/gone.ico'"},
-    {"DeepParentheses", "1 DIALOG (((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))), 0, 1, 1",
-     nullptr, "dir/test.rc:1: parentheses nested too deeply"},
+    {"DeepParentheses",
+     "1 DIALOG (((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))), 0, 1, 1", nullptr,
+     "dir/test.rc:1: parentheses nested too deeply"},
     {"StrayCharacter", "STRINGTABLE { 1 @ }", nullptr, "dir/test.rc:1: unexpected '@'"},
     {"DefinitionUnknownStatement", "", "NAME X\nFLAVOUR sweet\n", "dir/test.def:2: unknown statement 'FLAVOUR'"},
     {"DefinitionWithoutName", "", "DESCRIPTION 'x'\n", "dir/test.def:1: the module definition has no NAME"},
-    {"DefinitionUnclosedDescription", "", "NAME X\nDESCRIPTION 'open\n", "dir/test.def:2: DESCRIPTION text is not closed"},
+    {"DefinitionUnclosedDescription", "", "NAME X\nDESCRIPTION 'open\n",
+     "dir/test.def:2: DESCRIPTION text is not closed"},
 };
 
 class ResourceCompilerErrors : public testing::TestWithParam<ErrorCase> {};

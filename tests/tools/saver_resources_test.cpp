@@ -80,16 +80,11 @@ TEST(SaverResources, LibraryStringsFitTheLibrarysBuffers) {
         const char* text;  // null: the saver's own wording
         size_t capacity;
     } strings[] = {
-        {IDS_PASSWORD_FLAG_KEY, 1000, "PWProtected", 22},
-        {IDS_INI_FILE_NAME, 1001, "control.ini", 13},
-        {IDS_PASSWORD_SECTION, 1002, "ScreenSaver", 22},
-        {IDS_PASSWORD_KEY, 1003, "Password", 16},
-        {IDS_PASSWORD_MISMATCH, 1004, nullptr, 255},
-        {IDS_PASSWORD_CAPTION, 1005, "Change Password", 30},
-        {IDS_PASSWORD_WRONG, 1006, nullptr, 255},
-        {IDS_SECTION_NAME, 1007, "ScreenSaver.Selvane", 40},
-        {IDS_HELP_NO_MEMORY, 1008, nullptr, 255},
-        {IDS_HELP_FILE, 1009, "control.hlp", 13},
+        {IDS_PASSWORD_FLAG_KEY, 1000, "PWProtected", 22}, {IDS_INI_FILE_NAME, 1001, "control.ini", 13},
+        {IDS_PASSWORD_SECTION, 1002, "ScreenSaver", 22},  {IDS_PASSWORD_KEY, 1003, "Password", 16},
+        {IDS_PASSWORD_MISMATCH, 1004, nullptr, 255},      {IDS_PASSWORD_CAPTION, 1005, "Change Password", 30},
+        {IDS_PASSWORD_WRONG, 1006, nullptr, 255},         {IDS_SECTION_NAME, 1007, "ScreenSaver.Selvane", 40},
+        {IDS_HELP_NO_MEMORY, 1008, nullptr, 255},         {IDS_HELP_FILE, 1009, "control.hlp", 13},
     };
     for (const auto& expected : strings) {
         EXPECT_EQ(expected.id, expected.number);
@@ -166,8 +161,8 @@ TEST(SaverResources, ConfigurationDialogAsDesigned) {
     EXPECT_EQ(d.caption, "");
     EXPECT_EQ(d.fontName, "Helv");
     EXPECT_EQ(d.fontSize, 8);
-    EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE |
-                                             DS_SETFONT));
+    EXPECT_EQ(d.style,
+              static_cast<uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE | DS_SETFONT));
 
     ASSERT_EQ(d.controls.size(), std::size(kDialog2003));
     for (size_t i = 0; i < std::size(kDialog2003); ++i) {

@@ -22,7 +22,7 @@ TEST_F(Dialogs, ClickingTogglesACheckBoxAndTheDefaultFrameFollowsTheFocus) {
         Click(box.x, box.y);
         Click(box.x, box.y);
         Key(VK_TAB, '\t');
-        Key(VK_TAB, '\t');   // onto Cancel: the heavy frame moves there
+        Key(VK_TAB, '\t');  // onto Cancel: the heavy frame moves there
         Key(VK_ESCAPE, 0x1B);
     };
     onEnd = [&](HWND dlg) {

@@ -20,12 +20,12 @@ TEST_F(Dialogs, ComboSelectionByKeyboardAndMouse) {
         for (const char* name : {"None", "Pepper", "Confetti", "Terrible"})
             SendDlgItemMessage(dlg, 31, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         SendDlgItemMessage(dlg, 31, CB_SETCURSEL, 0, 0);
-        Key(VK_TAB, '\t');                        // from the scroll bar to the box
-        Key(VK_DOWN, 0, platform::modifierAlt);   // opens
-        Key(VK_DOWN);                             // Pepper
-        Key(VK_DOWN);                             // Confetti
-        Key(VK_ESCAPE, 0x1B);                     // closes, back to None
-        Key(VK_DOWN);                             // closed: Pepper at once
+        Key(VK_TAB, '\t');                       // from the scroll bar to the box
+        Key(VK_DOWN, 0, platform::modifierAlt);  // opens
+        Key(VK_DOWN);                            // Pepper
+        Key(VK_DOWN);                            // Confetti
+        Key(VK_ESCAPE, 0x1B);                    // closes, back to None
+        Key(VK_DOWN);                            // closed: Pepper at once
         Key(VK_RETURN, '\r');
     };
     onEnd = [&](HWND dlg) {

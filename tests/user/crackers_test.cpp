@@ -36,9 +36,7 @@ BOOL Cracked_OnInitDialog(HWND, HWND hwndFocus, LPARAM lParam) {
     return initDialogAnswer;
 }
 BOOL Cracked_OnCreate(HWND, LPCREATESTRUCT) { return createAnswer; }
-void Cracked_OnMouseMove(HWND, int x, int y, UINT keyFlags) {
-    got = Unpacked{WM_MOUSEMOVE, x, y, 0, 0, keyFlags, 0};
-}
+void Cracked_OnMouseMove(HWND, int x, int y, UINT keyFlags) { got = Unpacked{WM_MOUSEMOVE, x, y, 0, 0, keyFlags, 0}; }
 
 LRESULT CALLBACK CrackedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {

@@ -30,10 +30,10 @@ struct TestDialog {
     DialogTemplate tmpl{};
     platform::ModuleResources module{};
     explicit TestDialog(std::vector<DialogItemTemplate> controls) : items(std::move(controls)) {
-        tmpl = DialogTemplate{0,      "TEST", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
-                              10,     10,     150,
-                              100,    "Test", "Helv",
-                              8,      items.data(), items.size()};
+        tmpl = DialogTemplate{0,   "TEST",       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                              10,  10,           150,
+                              100, "Test",       "Helv",
+                              8,   items.data(), items.size()};
         module.dialogs = &tmpl;
         module.dialogCount = 1;
         platform::UseModuleResources(&module);

@@ -18,8 +18,8 @@
 
 namespace {
 
-using platform::Rgb;
 using platform::InputEvent;
+using platform::Rgb;
 
 constexpr Rgb black{0, 0, 0}, white{255, 255, 255}, captionBlue{0, 0, 128};
 
@@ -124,9 +124,9 @@ protected:
         Click(POINT{static_cast<int16_t>((box.left + box.right) / 2), static_cast<int16_t>(row)});
         EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_EXCLUDE_ZERO), 1u);
         EXPECT_EQ(At(cx, cy), black);
-        EXPECT_EQ(At(left + 2, top + 2), black);                // the cross reaches the corners
+        EXPECT_EQ(At(left + 2, top + 2), black);  // the cross reaches the corners
         EXPECT_EQ(At(left + side - 3, top + 2), black);
-        EXPECT_EQ(At(cx, top + 2), white);                      // a cross, not a filled box
+        EXPECT_EQ(At(cx, top + 2), white);  // a cross, not a filled box
 
         // "Seconds on screen:": black text from the label's left, on white.
         const RECT label = WindowRectOf(GetDlgItem(dlg, IDC_SECONDS_LABEL));

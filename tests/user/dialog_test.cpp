@@ -41,12 +41,12 @@ TEST_F(Dialogs, KeysMoveTheFocusInTemplateOrder) {
         int pressed;
     };
     const Case cases[] = {
-        {{{VK_TAB, 0}, {VK_TAB, 0}}, IDOK},                                        // 11, 12, OK (13 is disabled)
+        {{{VK_TAB, 0}, {VK_TAB, 0}}, IDOK},  // 11, 12, OK (13 is disabled)
         {{{VK_TAB, 0}, {VK_TAB, 0}, {VK_TAB, 0}}, IDCANCEL},
         {{{VK_TAB, 0}, {VK_TAB, 0}, {VK_TAB, 0}, {VK_TAB, 0}, {VK_TAB, platform::modifierShift}}, IDCANCEL},
-        {{{VK_TAB, platform::modifierShift}}, IDCANCEL},                           // back round from the first
+        {{{VK_TAB, platform::modifierShift}}, IDCANCEL},  // back round from the first
         {{{VK_TAB, platform::modifierShift}, {VK_TAB, platform::modifierShift}}, IDOK},
-        {{}, IDOK},                                                                 // Enter in the field: the default
+        {{}, IDOK},  // Enter in the field: the default
     };
     for (const Case& c : cases) {
         heard.clear();
@@ -92,7 +92,7 @@ TEST_F(Dialogs, AltF4AndTheSystemMenusCloseAreCancel) {
     onInit = [&](HWND dlg) {
         RECT r;
         GetWindowRect(dlg, &r);
-        Click(r.left + 10, r.top + 10);   // the system-menu box
+        Click(r.left + 10, r.top + 10);       // the system-menu box
         Click(r.left + 30, r.top + 33 + 18);  // Close, the menu's second item, below Move
     };
     EXPECT_EQ(Run(), IDCANCEL);
@@ -129,12 +129,12 @@ TEST_F(Dialogs, RadioGroupsRunFromOneGroupToTheNext) {
     onInit = [&](HWND dlg) {
         CheckRadioButton(dlg, 21, 23, 21);
         CheckRadioButton(dlg, 24, 25, 25);
-        Key(VK_DOWN);                        // the focus and the check go to Two
-        Key(VK_DOWN);                        // Three
-        Key(VK_DOWN);                        // round to One: the group ends before Four
-        Key(VK_UP);                          // back to Three
-        Key(VK_TAB, '\t');                   // into the next group: onto its checked button
-        Key(VK_UP);                          // Four
+        Key(VK_DOWN);       // the focus and the check go to Two
+        Key(VK_DOWN);       // Three
+        Key(VK_DOWN);       // round to One: the group ends before Four
+        Key(VK_UP);         // back to Three
+        Key(VK_TAB, '\t');  // into the next group: onto its checked button
+        Key(VK_UP);         // Four
         Key(VK_RETURN, '\r');
     };
     EXPECT_EQ(Run(), IDOK);

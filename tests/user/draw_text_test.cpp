@@ -65,9 +65,9 @@ protected:
 struct MeasureCase {
     const char* text;
     UINT format;
-    int width;          // of the rectangle given
-    int lines;          // the text's lines
-    const char* widest; // the line whose width the rectangle takes
+    int width;           // of the rectangle given
+    int lines;           // the text's lines
+    const char* widest;  // the line whose width the rectangle takes
 };
 
 class DrawTextMeasure : public DrawTextTest, public testing::WithParamInterface<MeasureCase> {};
@@ -84,23 +84,22 @@ TEST_P(DrawTextMeasure, CalcRectGivesTheTextsRectangleAndDrawsNothing) {
     EXPECT_EQ(Ink().right, 0) << "DT_CALCRECT drew";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, DrawTextMeasure,
-    testing::Values(MeasureCase{"Cancel", DT_SINGLELINE, 100, 1, "Cancel"},
-                    // A prefix is not measured; "&&" is one '&'; DT_NOPREFIX measures every '&'.
-                    MeasureCase{"&Cancel", DT_SINGLELINE, 100, 1, "Cancel"},
-                    MeasureCase{"Salt && pepper", DT_SINGLELINE, 100, 1, "Salt & pepper"},
-                    MeasureCase{"&Cancel", DT_SINGLELINE | DT_NOPREFIX, 100, 1, "&Cancel"},
-                    // Line ends break lines; DT_SINGLELINE keeps one.
-                    MeasureCase{"one\r\nthree\nfive", 0, 100, 3, "three"},
-                    MeasureCase{"one\ntwo\n", 0, 100, 2, "two"},
-                    // Words go on to the next line at a blank when the next would not fit.
-                    MeasureCase{"aaa bbb ccc", DT_WORDBREAK, 0, 3, "bbb"},
-                    MeasureCase{"Moving clouds", DT_WORDBREAK, 200, 1, "Moving clouds"},
-                    MeasureCase{"aaaa bb", DT_WORDBREAK, 27, 2, "aaaa"},
-                    // A word wider than the rectangle keeps a line of its own.
-                    MeasureCase{"a Psychedelic b", DT_WORDBREAK, 15, 3, "Psychedelic"},
-                    MeasureCase{"", 0, 100, 0, ""}));
+INSTANTIATE_TEST_SUITE_P(Texts, DrawTextMeasure,
+                         testing::Values(MeasureCase{"Cancel", DT_SINGLELINE, 100, 1, "Cancel"},
+                                         // A prefix is not measured; "&&" is one '&'; DT_NOPREFIX measures every '&'.
+                                         MeasureCase{"&Cancel", DT_SINGLELINE, 100, 1, "Cancel"},
+                                         MeasureCase{"Salt && pepper", DT_SINGLELINE, 100, 1, "Salt & pepper"},
+                                         MeasureCase{"&Cancel", DT_SINGLELINE | DT_NOPREFIX, 100, 1, "&Cancel"},
+                                         // Line ends break lines; DT_SINGLELINE keeps one.
+                                         MeasureCase{"one\r\nthree\nfive", 0, 100, 3, "three"},
+                                         MeasureCase{"one\ntwo\n", 0, 100, 2, "two"},
+                                         // Words go on to the next line at a blank when the next would not fit.
+                                         MeasureCase{"aaa bbb ccc", DT_WORDBREAK, 0, 3, "bbb"},
+                                         MeasureCase{"Moving clouds", DT_WORDBREAK, 200, 1, "Moving clouds"},
+                                         MeasureCase{"aaaa bb", DT_WORDBREAK, 27, 2, "aaaa"},
+                                         // A word wider than the rectangle keeps a line of its own.
+                                         MeasureCase{"a Psychedelic b", DT_WORDBREAK, 15, 3, "Psychedelic"},
+                                         MeasureCase{"", 0, 100, 0, ""}));
 
 struct PlaceCase {
     UINT format;
@@ -131,16 +130,15 @@ TEST_P(DrawTextPlace, PutsTheLineWhereTheFormatSays) {
     EXPECT_GE(ink.top, cellTop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DrawTextPlace,
-                         testing::Values(PlaceCase{DT_LEFT, PlaceCase::left, PlaceCase::top},
-                                         PlaceCase{DT_CENTER, PlaceCase::centre, PlaceCase::top},
-                                         PlaceCase{DT_RIGHT, PlaceCase::right, PlaceCase::top},
-                                         PlaceCase{DT_SINGLELINE | DT_VCENTER | DT_CENTER, PlaceCase::centre,
-                                                   PlaceCase::middle},
-                                         PlaceCase{DT_SINGLELINE | DT_BOTTOM | DT_RIGHT, PlaceCase::right,
-                                                   PlaceCase::bottom},
-                                         // DT_VCENTER and DT_BOTTOM need DT_SINGLELINE.
-                                         PlaceCase{DT_VCENTER, PlaceCase::left, PlaceCase::top}));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DrawTextPlace,
+    testing::Values(PlaceCase{DT_LEFT, PlaceCase::left, PlaceCase::top},
+                    PlaceCase{DT_CENTER, PlaceCase::centre, PlaceCase::top},
+                    PlaceCase{DT_RIGHT, PlaceCase::right, PlaceCase::top},
+                    PlaceCase{DT_SINGLELINE | DT_VCENTER | DT_CENTER, PlaceCase::centre, PlaceCase::middle},
+                    PlaceCase{DT_SINGLELINE | DT_BOTTOM | DT_RIGHT, PlaceCase::right, PlaceCase::bottom},
+                    // DT_VCENTER and DT_BOTTOM need DT_SINGLELINE.
+                    PlaceCase{DT_VCENTER, PlaceCase::left, PlaceCase::top}));
 
 TEST_F(DrawTextTest, UnderlinesTheMnemonicAndNothingElse) {
     RECT r{10, 4, 110, 44};

@@ -22,8 +22,8 @@ TEST_F(Dialogs, EditFieldsTypeAndReadAsUnsignedNumbers) {
         UINT value;
         BOOL translated;
     };
-    const Case cases[] = {{"12", 12, TRUE}, {"abc", 0, FALSE}, {"70000", 0, FALSE}, {"", 0, FALSE},
-                          {"65535", 65535, TRUE}, {"1x", 0, FALSE}};
+    const Case cases[] = {{"12", 12, TRUE}, {"abc", 0, FALSE},      {"70000", 0, FALSE},
+                          {"", 0, FALSE},   {"65535", 65535, TRUE}, {"1x", 0, FALSE}};
     for (const Case& c : cases) {
         UINT value = 99;
         BOOL translated = 7;
@@ -59,19 +59,19 @@ TEST_F(Dialogs, EditKeysSelectionAndLimit) {
         SetDlgItemText(dlg, 12, "fixed");
         Type("abcdef");
         Key(VK_HOME);
-        Key(VK_DELETE);                                  // bcdef
+        Key(VK_DELETE);  // bcdef
         Key(VK_END);
         Key(VK_LEFT, 0, platform::modifierShift);
-        Key(VK_LEFT, 0, platform::modifierShift);        // "ef" selected
-        Type("XYZ");                                      // bcdXYZ: the limit of 6 stops nothing here
-        Type("Q");                                        // refused: the field is full
-        Key(VK_BACK, '\b');                               // bcdXY
+        Key(VK_LEFT, 0, platform::modifierShift);  // "ef" selected
+        Type("XYZ");                               // bcdXYZ: the limit of 6 stops nothing here
+        Type("Q");                                 // refused: the field is full
+        Key(VK_BACK, '\b');                        // bcdXY
         Key(VK_HOME);
-        Untypable();                                      // refused aloud: the code page has no such character
-        Type("\xE9");                                     // \u00e9, which it has
+        Untypable();   // refused aloud: the code page has no such character
+        Type("\xE9");  // \u00e9, which it has
         Key(VK_TAB, '\t');
-        Type("no");                                       // the read-only field keeps its text
-        Untypable();                                      // and refuses nothing aloud
+        Type("no");   // the read-only field keeps its text
+        Untypable();  // and refuses nothing aloud
         Key(VK_RETURN, '\r');
     };
     onEnd = [&](HWND dlg) {
@@ -79,7 +79,9 @@ TEST_F(Dialogs, EditKeysSelectionAndLimit) {
         GetDlgItemText(dlg, 12, readOnly, sizeof readOnly);
     };
     EXPECT_EQ(Run(), IDOK);
-    EXPECT_STREQ(text, "\xE9" "bcdXY");
+    EXPECT_STREQ(text,
+                 "\xE9"
+                 "bcdXY");
     EXPECT_STREQ(readOnly, "fixed");
     EXPECT_EQ(platform::trace::Active()->beeps.size(), 2u);  // "Q" at the limit, and the untypable key
 }
@@ -100,7 +102,7 @@ TEST_F(Dialogs, PasswordFieldsShowAsterisks) {
         Key(VK_BACK, '\b');  // sekrt: the caret moves over the masked text
         Key(VK_TAB, '\t');
         Type("*****");
-        Key(VK_TAB, '\t');   // both fields without the focus
+        Key(VK_TAB, '\t');  // both fields without the focus
         Key(VK_RETURN, '\r');
     };
     onEnd = [&](HWND dlg) {

@@ -47,7 +47,7 @@ TEST_F(Dialogs, ListBoxSelectionByMessagesKeysAndMouse) {
         for (const char* name : {"None", "Pepper", "Confetti", "Terrible"}) send(list, LB_ADDSTRING, 0, name);
         send(list, LB_SETCURSEL, 2);
         send(list, LB_GETCURSEL, 0);
-        send(list, LB_SETCURSEL, 9);  // beyond the end: refused
+        send(list, LB_SETCURSEL, 9);                        // beyond the end: refused
         send(list, LB_SETCURSEL, static_cast<WPARAM>(-1));  // no selection, and LB_ERR as on the original
         send(list, LB_GETCURSEL, 0);
         send(list, LB_GETCOUNT, 0);
@@ -60,12 +60,12 @@ TEST_F(Dialogs, ListBoxSelectionByMessagesKeysAndMouse) {
         SendDlgItemMessage(dlg, list, LB_SETCURSEL, 0, 0);
         RECT r;
         GetWindowRect(GetDlgItem(dlg, list), &r);
-        const int line = 13;  // the dialog font's line, an item's height
-        Key(VK_DOWN);                               // Pepper
-        Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN);   // Confetti, Terrible, and no further
-        Key(VK_UP);                                 // Confetti
-        Key(VK_HOME);                               // None
-        Key(VK_END);                                // Terrible
+        const int line = 13;                              // the dialog font's line, an item's height
+        Key(VK_DOWN);                                     // Pepper
+        Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN);         // Confetti, Terrible, and no further
+        Key(VK_UP);                                       // Confetti
+        Key(VK_HOME);                                     // None
+        Key(VK_END);                                      // Terrible
         Click(r.left + 10, r.top + 1 + line + line / 2);  // the second item: Pepper
         Click(r.left + 10, r.top + 1 + line + line / 2);  // the same again: no change
         RECT e;

@@ -37,8 +37,8 @@ protected:
     void SetUp() override {}
 
     HWND Open() {
-        HWND w = CreateWindow(user_test::recorderClass, "Title", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, windowX,
-                              windowY, 200, 120, 0, 0, platform::ProgramInstance, nullptr);
+        HWND w = CreateWindow(user_test::recorderClass, "Title", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, windowX, windowY,
+                              200, 120, 0, 0, platform::ProgramInstance, nullptr);
         EXPECT_NE(w, 0);
         SetActiveWindow(w);
         return w;
@@ -49,7 +49,8 @@ protected:
         HWND w = Open();
         const platform::ScreenRect box = platform::user::SystemBoxOnScreen(*platform::user::WindowOf(w));
         Places p;
-        p.box = POINT{static_cast<int16_t>((box.left + box.right) / 2), static_cast<int16_t>((box.top + box.bottom) / 2)};
+        p.box = POINT{static_cast<int16_t>((box.left + box.right) / 2),
+                      static_cast<int16_t>((box.top + box.bottom) / 2)};
         for (int i = 0; i < 2; ++i)
             p.item[i] = POINT{static_cast<int16_t>(box.left + 30), static_cast<int16_t>(box.bottom + 2 + 18 * i + 9)};
         return p;
@@ -100,19 +101,18 @@ TEST_F(SystemMenu, KeysAndTheMouseChooseInIt) {
         {"Alt+Space, C", At(0.1, "key alt+space") + At(0.2, "key c"), true},
         {"Alt+Space, Up goes round to Close", At(0.1, "key alt+space") + At(0.2, "key UP") + At(0.3, "key RETURN"),
          true},
-        {"Move by the arrows", At(0.1, "key alt+space") + At(0.2, "key m") + At(0.3, "key RIGHT") +
-                                   At(0.4, "key RIGHT") + At(0.5, "key DOWN") + At(0.6, "key RETURN"),
+        {"Move by the arrows",
+         At(0.1, "key alt+space") + At(0.2, "key m") + At(0.3, "key RIGHT") + At(0.4, "key RIGHT") +
+             At(0.5, "key DOWN") + At(0.6, "key RETURN"),
          false, 16, 8},
-        {"Escape puts a move back", At(0.1, "key alt+space") + At(0.2, "key RETURN") + At(0.3, "key LEFT") +
-                                        At(0.4, "key ESCAPE"),
-         false},
+        {"Escape puts a move back",
+         At(0.1, "key alt+space") + At(0.2, "key RETURN") + At(0.3, "key LEFT") + At(0.4, "key ESCAPE"), false},
         {"A double click on the box", Click(0.1, p.box) + Click(0.3, p.box), true},
         {"The box, then Close", Click(0.1, p.box) + Click(1.0, p.item[1]), true},
         {"The box twice, slowly, closes only the menu", Click(0.1, p.box) + Click(1.0, p.box), false},
         {"The box, then a click elsewhere", Click(0.1, p.box) + Click(1.0, POINT{300, 220}), false},
-        {"The box, then Move and the arrows", Click(0.1, p.box) + Click(1.0, p.item[0]) + At(1.2, "key UP") +
-                                                  At(1.3, "key RETURN"),
-         false, 0, -8},
+        {"The box, then Move and the arrows",
+         Click(0.1, p.box) + Click(1.0, p.item[0]) + At(1.2, "key UP") + At(1.3, "key RETURN"), false, 0, -8},
         {"Alt+F4 still closes", At(0.1, "key alt+F4"), true},
     };
     for (const Case& c : cases) {
@@ -132,7 +132,8 @@ TEST_F(SystemMenu, IsDrawnAsAMenuOfItsOwnBelowTheBox) {
     const Places p = Measure();
     platform::HeadlessOptions options = user_test::ScreenOf(320, 240);
     std::string error;
-    ASSERT_TRUE(platform::ParseEvents(At(0.1, "key alt+space") + At(1.0, "key ESCAPE"), "script", options.script, error));
+    ASSERT_TRUE(
+        platform::ParseEvents(At(0.1, "key alt+space") + At(1.0, "key ESCAPE"), "script", options.script, error));
     options.runForMs = 2000;
     Start(options);
     HWND w = Open();

@@ -135,8 +135,7 @@ public:
         RECT c;
         GetClientRect(shown_, &c);
         const int border = ((box.right - box.left) - c.right) / 2;
-        client = POINT{static_cast<int16_t>(box.left + border),
-                       static_cast<int16_t>(box.bottom - border - c.bottom)};
+        client = POINT{static_cast<int16_t>(box.left + border), static_cast<int16_t>(box.bottom - border - c.bottom)};
         TEXTMETRIC tm{};
         HDC dc = GetDC(shown_);
         SelectObject(dc, GetStockObject(SYSTEM_FONT));
@@ -208,7 +207,7 @@ TEST_F(WatchedBoxes, ALongTextWrapsAndTheBoxFitsTheScreen) {
     const Case cases[] = {
         {640, 480, "Short.", 1, 1},
         {640, 480, Words(120), 4, 30},
-        {640, 480, std::string(300, 'x'), 1, 30},                 // one word wider than any line
+        {640, 480, std::string(300, 'x'), 1, 30},               // one word wider than any line
         {640, 480, "first\n" + Words(80) + "\n\nlast", 5, 30},  // line breaks kept, and wrapping between
         {320, 240, Words(40), 4, 30},
     };
@@ -238,9 +237,12 @@ TEST_F(WatchedBoxes, EachIconIsDrawn) {
         std::vector<Pixel> pixels;  // in the icon's 32 x 32
     };
     const Case cases[] = {
-        {MB_ICONEXCLAMATION, {{8, 16, yellow}, {15, 10, black}, {15, 24, black}, {15, 21, yellow}, {1, 15, black}, {0, 0, white}}},
-        {MB_ICONINFORMATION, {{8, 16, white}, {15, 7, blue}, {15, 20, blue}, {15, 11, white}, {1, 15, black}, {0, 0, white}}},
-        {MB_ICONQUESTION, {{8, 20, white}, {15, 8, blue}, {15, 24, blue}, {15, 22, white}, {30, 16, black}, {0, 0, white}}},
+        {MB_ICONEXCLAMATION,
+         {{8, 16, yellow}, {15, 10, black}, {15, 24, black}, {15, 21, yellow}, {1, 15, black}, {0, 0, white}}},
+        {MB_ICONINFORMATION,
+         {{8, 16, white}, {15, 7, blue}, {15, 20, blue}, {15, 11, white}, {1, 15, black}, {0, 0, white}}},
+        {MB_ICONQUESTION,
+         {{8, 20, white}, {15, 8, blue}, {15, 24, blue}, {15, 22, white}, {30, 16, black}, {0, 0, white}}},
         {MB_ICONSTOP, {{8, 8, red}, {15, 15, white}, {15, 0, black}, {0, 15, black}, {15, 25, red}, {0, 0, white}}},
     };
     for (const Case& c : cases) {
@@ -248,7 +250,8 @@ TEST_F(WatchedBoxes, EachIconIsDrawn) {
         EXPECT_EQ(Show("An icon.", MB_OK | c.style), IDOK);
         ASSERT_TRUE(w.painted);
         for (const Pixel& p : c.pixels)
-            EXPECT_EQ(w.At(12 + p.x, 12 + p.y), p.colour) << std::hex << c.style << std::dec << " at " << p.x << "," << p.y;
+            EXPECT_EQ(w.At(12 + p.x, 12 + p.y), p.colour)
+                << std::hex << c.style << std::dec << " at " << p.x << "," << p.y;
         // The text stands right of the icon.
         EXPECT_GE(w.text.left - w.client.x, 12 + 32);
     }
@@ -304,10 +307,10 @@ TEST_F(Boxes, Dialog2003ShowsItsControlsInTemplateOrder) {
     };
     EXPECT_EQ(DialogBox(1, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), 0, Walker::Proc), IDCANCEL);
     EXPECT_TRUE(missing.empty());
-    EXPECT_EQ(tabOrder, (std::vector<int>{IDC_SECONDS, IDC_INFINITE, IDC_GRANULARITY, IDC_RANDOM_GRANULARITY,
-                                          IDC_EXCLUDE_ZERO, IDC_NO_BLANK, IDC_RANDOM_PALETTE, IDC_PREDEF_PALETTE,
-                                          IDC_PALETTE_INDEX, IDC_USE_OPTIONS, IDC_NO_EFFECT, IDC_DELAY_SCROLL,
-                                          IDC_PSYCHE_EXTRA, IDCANCEL, IDOK}));
+    EXPECT_EQ(tabOrder,
+              (std::vector<int>{IDC_SECONDS, IDC_INFINITE, IDC_GRANULARITY, IDC_RANDOM_GRANULARITY, IDC_EXCLUDE_ZERO,
+                                IDC_NO_BLANK, IDC_RANDOM_PALETTE, IDC_PREDEF_PALETTE, IDC_PALETTE_INDEX,
+                                IDC_USE_OPTIONS, IDC_NO_EFFECT, IDC_DELAY_SCROLL, IDC_PSYCHE_EXTRA, IDCANCEL, IDOK}));
     platform::UseModuleResources(nullptr);
 }
 

@@ -187,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RegionJoins, RepeatedQuarterInvalidationsStayFew) {
     UpdateRegion region;
     for (int round = 0; round < 50; ++round)
-        for (int q = 0; q < 4; ++q) region.add(ScreenRect{(q % 2) * 32, (q / 2) * 24, (q % 2) * 32 + 32, (q / 2) * 24 + 24});
+        for (int q = 0; q < 4; ++q)
+            region.add(ScreenRect{(q % 2) * 32, (q / 2) * 24, (q % 2) * 32 + 32, (q / 2) * 24 + 24});
     EXPECT_EQ(region.area(), 64 * 48);
     EXPECT_LE(region.rects().size(), 2u);
     EXPECT_EQ(region.bounds().right, 64);

@@ -92,9 +92,9 @@ TEST_F(Queue, FiltersPickTheFirstMatchingMessage) {
         UINT first, last;
         UINT expected;  // 0: nothing
     };
-    for (const Case& c : {Case{0, 0, 0, WM_USER}, Case{b, 0, 0, WM_USER + 1}, Case{a, WM_USER + 2, WM_USER + 9, WM_USER + 2},
-                          Case{0, WM_PAINT, WM_PAINT, WM_PAINT}, Case{b, WM_PAINT, WM_PAINT, 0},
-                          Case{0, WM_TIMER, WM_TIMER, 0}}) {
+    for (const Case& c :
+         {Case{0, 0, 0, WM_USER}, Case{b, 0, 0, WM_USER + 1}, Case{a, WM_USER + 2, WM_USER + 9, WM_USER + 2},
+          Case{0, WM_PAINT, WM_PAINT, WM_PAINT}, Case{b, WM_PAINT, WM_PAINT, 0}, Case{0, WM_TIMER, WM_TIMER, 0}}) {
         MSG msg{};
         BOOL found = PeekMessage(&msg, c.window, c.first, c.last, PM_NOREMOVE | PM_NOYIELD);
         EXPECT_EQ(found ? msg.message : 0u, c.expected) << c.window << " " << c.first << "-" << c.last;

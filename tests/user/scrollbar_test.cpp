@@ -30,11 +30,11 @@ TEST_F(Dialogs, ScrollBarCodesFromArrowsPagesAndKeys) {
         RECT r;
         GetWindowRect(bar, &r);
         int y = (r.top + r.bottom) / 2;
-        Click(r.left + 2, y);          // the left arrow
-        Click(r.right - 3, y);         // the right arrow
-        Click(r.left + 25, y);         // left of the thumb
-        Click(r.right - 25, y);        // right of it
-        Key(VK_RIGHT);                 // the bar has the focus now
+        Click(r.left + 2, y);    // the left arrow
+        Click(r.right - 3, y);   // the right arrow
+        Click(r.left + 25, y);   // left of the thumb
+        Click(r.right - 25, y);  // right of it
+        Key(VK_RIGHT);           // the bar has the focus now
         Key(VK_RETURN, '\r');
     };
     EXPECT_EQ(Run(), IDOK);

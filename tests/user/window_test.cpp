@@ -28,8 +28,8 @@ TEST_F(Windows, CreationSendsTheRecordThenShowsActivatesAndTellsTheCursor) {
     EXPECT_EQ(record.cy, 40);
     EXPECT_EQ(record.dwExStyle, static_cast<DWORD>(WS_EX_TOPMOST));
     EXPECT_EQ(record.style & WS_POPUP, WS_POPUP);
-    std::vector<UINT> expected = {WM_NCCREATE, WM_CREATE,  WM_SIZE,     WM_MOVE,      WM_SHOWWINDOW,
-                                  WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SETCURSOR, WM_MOUSEMOVE};
+    std::vector<UINT> expected = {WM_NCCREATE,   WM_CREATE,   WM_SIZE,     WM_MOVE,      WM_SHOWWINDOW, WM_ACTIVATEAPP,
+                                  WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SETCURSOR, WM_MOUSEMOVE};
     EXPECT_EQ(Messages(), expected);
     // The cursor starts at the screen's centre (32, 24): (22, 4) in the client.
     EXPECT_EQ(seen.back().lParam, MAKELPARAM(22, 4));
@@ -86,8 +86,12 @@ TEST_F(Windows, DestructionTakesTheChildrenAndEndsEveryHandle) {
     EXPECT_TRUE(DestroyWindow(parent));
     for (HWND h : {parent, first, second, grandchild}) {
         EXPECT_FALSE(IsWindow(h));
-        EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.hwnd == h && s.message == WM_DESTROY; }), 1);
-        EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.hwnd == h && s.message == WM_NCDESTROY; }), 1);
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                                [&](const Seen& s) { return s.hwnd == h && s.message == WM_DESTROY; }),
+                  1);
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                                [&](const Seen& s) { return s.hwnd == h && s.message == WM_NCDESTROY; }),
+                  1);
     }
     // Each window hears WM_DESTROY before its children go, and WM_NCDESTROY
     // after: the parent's is the very last message.
@@ -95,7 +99,8 @@ TEST_F(Windows, DestructionTakesTheChildrenAndEndsEveryHandle) {
     EXPECT_EQ(seen.back().hwnd, parent);
     EXPECT_EQ(seen.back().message, WM_NCDESTROY);
     auto destroyOf = [&](HWND h) {
-        return std::find_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.hwnd == h && s.message == WM_DESTROY; });
+        return std::find_if(seen.begin(), seen.end(),
+                            [&](const Seen& s) { return s.hwnd == h && s.message == WM_DESTROY; });
     };
     EXPECT_LT(destroyOf(parent), destroyOf(first));
     EXPECT_LT(destroyOf(first), destroyOf(grandchild));
@@ -122,7 +127,8 @@ TEST_F(Windows, CloseDestroysFromInsideTheWindowsOwnProcedure) {
     };
     SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(IsWindow(hwnd));
-    std::vector<UINT> expected = {WM_SYSCOMMAND, WM_CLOSE, WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY};
+    std::vector<UINT> expected = {WM_SYSCOMMAND, WM_CLOSE,   WM_ACTIVATE, WM_ACTIVATEAPP,
+                                  WM_KILLFOCUS,  WM_DESTROY, WM_NCDESTROY};
     EXPECT_EQ(Messages(), expected);
     EXPECT_EQ(seen[2].wParam, WA_INACTIVE);
     EXPECT_EQ(seen[3].wParam, FALSE);

@@ -210,17 +210,18 @@ protected:
         WriteControlIni(settings);
         const fs::path png = Shared().prefix / "headless-picture.png";
         const std::string size = std::to_string(desktop.width) + "x" + std::to_string(desktop.height);
-        const RunResult exported = RunProgram(
-            {e2e::saverPath, "--export=" + size, png.string(), "--frames=" + std::to_string(count),
-             "--display=truecolor", std::string("--start-time=") + stoppedClock},
-            {.environment = {{"WINDIR", headlessWindows.string()}}, .timeout = 60s});
+        const RunResult exported = RunProgram({e2e::saverPath, "--export=" + size, png.string(),
+                                               "--frames=" + std::to_string(count), "--display=truecolor",
+                                               std::string("--start-time=") + stoppedClock},
+                                              {.environment = {{"WINDIR", headlessWindows.string()}}, .timeout = 60s});
         ASSERT_TRUE(exported.succeeded()) << exported.describe() << "\n" << exported.err;
         std::vector<e2e::Picture> expected(static_cast<size_t>(count));
         for (size_t k = 0; k < expected.size(); k++) {
             std::string error;
             // One picture is the file named, more are numbered.
-            const fs::path file =
-                count == 1 ? png : png.parent_path() / ("headless-picture-" + std::to_string(k + 1) + ".png");
+            const fs::path file = count == 1
+                                      ? png
+                                      : png.parent_path() / ("headless-picture-" + std::to_string(k + 1) + ".png");
             ASSERT_TRUE(e2e::ReadPng(file.string(), expected[k], error)) << error;
         }
 
@@ -235,8 +236,8 @@ protected:
         // Each picture grows, then stays for the seconds of its hold.
         for (size_t k = 0; k < expected.size(); k++) {
             e2e::Picture shown;
-            const bool same =
-                WaitUntil([&] { return (shown = Screen()).pixels == expected[k].pixels; }, e2e::pictureLimit);
+            const bool same = WaitUntil([&] { return (shown = Screen()).pixels == expected[k].pixels; },
+                                        e2e::pictureLimit);
             EXPECT_TRUE(same) << "picture " << k + 1 << ": " << e2e::Difference(expected[k], shown);
             if (!same) break;
         }
@@ -292,9 +293,9 @@ size_t DistinctColours(const e2e::Picture& picture) {
 
 // The whole section of a first run, in the order the saver writes it.
 const std::vector<std::pair<std::string, std::string>> defaultNumbers = {
-    {"TimeOnScreen", "3"},   {"Granularity", "1"},    {"RandomGranularity", "1"}, {"PaletteIndex", "1"},
-    {"RandomPalette", "1"},  {"PredefPalette", "1"},  {"FixedPalette", "0"},      {"SpecialEffects", "0"},
-    {"PsycheDelay", "10"},   {"PsycheExtra", "0"},    {"PWProtected", "0"},       {"NoBlank", "0"},
+    {"TimeOnScreen", "3"},  {"Granularity", "1"},   {"RandomGranularity", "1"}, {"PaletteIndex", "1"},
+    {"RandomPalette", "1"}, {"PredefPalette", "1"}, {"FixedPalette", "0"},      {"SpecialEffects", "0"},
+    {"PsycheDelay", "10"},  {"PsycheExtra", "0"},   {"PWProtected", "0"},       {"NoBlank", "0"},
     {"ExcludeZero", "0"},
 };
 constexpr const char* section = "ScreenSaver.Selvane";
@@ -370,7 +371,8 @@ TEST_F(WindowsBuild, ProgramsDeclarePerMonitorDpiAwareness) {
         for (const std::string& wanted :
              {std::string("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, "
                           "PerMonitor</dpiAwareness>"),
-              std::string("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
+              std::string(
+                  "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
               "<requestedExecutionLevel level=\"" + level + "\""})
             EXPECT_NE(read.out.find(wanted), std::string::npos) << program << " lacks " << wanted << ":\n" << read.out;
     }
@@ -390,7 +392,8 @@ TEST_F(WindowsBuild, AtTwiceTheDpiTheSaverKeepsTheScreensPixelsAndTheDialogGrows
     const Undo back{[this] { SetDpi(96); }};
     const auto large = SettingsDialogSize();
     ASSERT_TRUE(large) << "dialog 2003 did not show at 192 DPI";
-    for (const auto& [at96, at192] : {std::pair(ordinary->first, large->first), std::pair(ordinary->second, large->second)}) {
+    for (const auto& [at96, at192] :
+         {std::pair(ordinary->first, large->first), std::pair(ordinary->second, large->second)}) {
         EXPECT_GE(at192, at96 * 18 / 10) << "the dialog is " << large->first << "x" << large->second << " at 192 DPI, "
                                          << ordinary->first << "x" << ordinary->second << " at 96";
         EXPECT_LE(at192, at96 * 22 / 10);
@@ -410,8 +413,7 @@ TEST_F(WindowsBuild, PreviewRunsInTheGivenWindowUntilThatWindowGoes) {
 }
 
 TEST_F(WindowsBuild, SettingsDialogAndPasswordNoteBelongToTheWindowGiven) {
-    const RunResult configure =
-        Run({Program("saver_host.exe").string(), "configure", Program("selvane.scr").string()});
+    const RunResult configure = Run({Program("saver_host.exe").string(), "configure", Program("selvane.scr").string()});
     EXPECT_TRUE(configure.succeeded()) << configure.describe() << "\n" << configure.out;
     EXPECT_NE(configure.out.find("owner: host"), std::string::npos) << configure.out;
 
@@ -455,14 +457,9 @@ TEST_F(WindowsBuild, SettingsDialogShowsAndOkWritesWhatItHolds) {
 TEST_F(WindowsBuild, NumbersInTheFileReadAsSixteenBits) {
     const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
         // key, in the file, written back by OK
-        {"TimeOnScreen", "1099511627776", "0"},
-        {"Granularity", "-5", "65531"},
-        {"PaletteIndex", "9", "2"},
-        {"SpecialEffects", "4", "1"},
-        {"RandomPalette", "256", "0"},
-        {"PsycheDelay", "12abc", "12"},
-        {"PsycheExtra", "65537", "1"},
-        {"NoBlank", "x", "0"},
+        {"TimeOnScreen", "1099511627776", "0"}, {"Granularity", "-5", "65531"}, {"PaletteIndex", "9", "2"},
+        {"SpecialEffects", "4", "1"},           {"RandomPalette", "256", "0"},  {"PsycheDelay", "12abc", "12"},
+        {"PsycheExtra", "65537", "1"},          {"NoBlank", "x", "0"},
     };
     std::string text = "[ScreenSaver.Selvane]\r\n";
     for (const auto& [key, stored, written] : cases) text += key + "=" + stored + "\r\n";

@@ -14,8 +14,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
-const char* const kIgnoredStatements[] = {"EXETYPE", "STUB", "CODE", "DATA", "HEAPSIZE", "STACKSIZE",
-                                          "PROTMODE", "REALMODE", "APPLOADER", "OLD"};
+const char* const kIgnoredStatements[] = {"EXETYPE",   "STUB",     "CODE",     "DATA",      "HEAPSIZE",
+                                          "STACKSIZE", "PROTMODE", "REALMODE", "APPLOADER", "OLD"};
 const char* const kEntryLists[] = {"EXPORTS", "IMPORTS", "SEGMENTS"};
 
 bool OneOf(std::string_view word, const char* const* list, size_t count) {

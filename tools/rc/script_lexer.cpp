@@ -88,8 +88,8 @@ Token ScriptLexer::directive() {
         skipRestOfLine();
     } else if (t.text == "include") {
         includeName(t);
-    } else if (t.text == "define" || t.text == "undef" || t.text == "ifdef" || t.text == "ifndef" ||
-               t.text == "else" || t.text == "endif") {
+    } else if (t.text == "define" || t.text == "undef" || t.text == "ifdef" || t.text == "ifndef" || t.text == "else" ||
+               t.text == "endif") {
         for (;;) {
             Token arg = lex(true);
             if (arg.kind == TokenKind::end) break;
@@ -163,8 +163,8 @@ Token ScriptLexer::lex(bool inDirective) {
                 if (value > 0xFFFFFFFFu) fail("number is too large");
             }
         }
-        while (pos_ < text_.size() && (text_[pos_] == 'L' || text_[pos_] == 'l' || text_[pos_] == 'U' ||
-                                        text_[pos_] == 'u')) {
+        while (pos_ < text_.size() &&
+               (text_[pos_] == 'L' || text_[pos_] == 'l' || text_[pos_] == 'U' || text_[pos_] == 'u')) {
             ++pos_;
         }
         if (pos_ < text_.size() && IsNameChar(text_[pos_])) fail("malformed number");
@@ -197,39 +197,38 @@ Token ScriptLexer::lex(bool inDirective) {
             const char e = text_[pos_++];
             int byte;
             switch (e) {
-                case 'n': byte = '\n'; break;
-                case 't': byte = '\t'; break;
-                case 'r': byte = '\r'; break;
-                case 'a': byte = '\a'; break;
-                case 'b': byte = '\b'; break;
-                case 'f': byte = '\f'; break;
-                case 'v': byte = '\v'; break;
-                case '\\': byte = '\\'; break;
-                case '"': byte = '"'; break;
-                case '\'': byte = '\''; break;
-                case '?': byte = '?'; break;
-                case 'x': {
-                    int digits = 0;
-                    byte = 0;
-                    while (digits < 2 && pos_ < text_.size() && HexValue(text_[pos_]) >= 0) {
-                        byte = byte * 16 + HexValue(text_[pos_++]);
-                        ++digits;
-                    }
-                    if (digits == 0) fail("\\x without hexadecimal digits");
-                    break;
+            case 'n': byte = '\n'; break;
+            case 't': byte = '\t'; break;
+            case 'r': byte = '\r'; break;
+            case 'a': byte = '\a'; break;
+            case 'b': byte = '\b'; break;
+            case 'f': byte = '\f'; break;
+            case 'v': byte = '\v'; break;
+            case '\\': byte = '\\'; break;
+            case '"': byte = '"'; break;
+            case '\'': byte = '\''; break;
+            case '?': byte = '?'; break;
+            case 'x': {
+                int digits = 0;
+                byte = 0;
+                while (digits < 2 && pos_ < text_.size() && HexValue(text_[pos_]) >= 0) {
+                    byte = byte * 16 + HexValue(text_[pos_++]);
+                    ++digits;
                 }
-                default:
-                    if (e >= '0' && e <= '7') {
-                        byte = e - '0';
-                        for (int digits = 1; digits < 3 && pos_ < text_.size() && text_[pos_] >= '0' &&
-                                             text_[pos_] <= '7';
-                             ++digits) {
-                            byte = byte * 8 + (text_[pos_++] - '0');
-                        }
-                        if (byte > 0xFF) fail("octal escape is beyond one byte");
-                    } else {
-                        fail("unknown escape '\\" + std::string(1, e) + "' in a string");
+                if (digits == 0) fail("\\x without hexadecimal digits");
+                break;
+            }
+            default:
+                if (e >= '0' && e <= '7') {
+                    byte = e - '0';
+                    for (int digits = 1; digits < 3 && pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '7';
+                         ++digits) {
+                        byte = byte * 8 + (text_[pos_++] - '0');
                     }
+                    if (byte > 0xFF) fail("octal escape is beyond one byte");
+                } else {
+                    fail("unknown escape '\\" + std::string(1, e) + "' in a string");
+                }
             }
             if (byte == 0) fail("a string cannot hold a NUL character");
             t.text += static_cast<char>(byte);
@@ -238,13 +237,20 @@ Token ScriptLexer::lex(bool inDirective) {
     }
 
     switch (c) {
-        case ',': case '|': case '(': case ')': case '{': case '}': case '+': case '-': case '~':
-            ++pos_;
-            t.kind = TokenKind::punct;
-            t.text = std::string(1, c);
-            return t;
-        default:
-            fail("unexpected " + Describe(c));
+    case ',':
+    case '|':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '+':
+    case '-':
+    case '~':
+        ++pos_;
+        t.kind = TokenKind::punct;
+        t.text = std::string(1, c);
+        return t;
+    default: fail("unexpected " + Describe(c));
     }
 }
 

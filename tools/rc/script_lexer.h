@@ -18,8 +18,8 @@ enum class TokenKind { end, name, number, string, punct, directive };
 struct Token {
     TokenKind kind = TokenKind::end;
     int line = 0;
-    std::string text;    // name, string (decoded), directive name, or the punctuation character
-    int64_t value = 0;   // number
+    std::string text;         // name, string (decoded), directive name, or the punctuation character
+    int64_t value = 0;        // number
     std::vector<Token> args;  // directive: the tokens of the rest of its line; for
                               // #include "file" one string, the file's name
 };

@@ -189,10 +189,10 @@ private:
 
     static std::string Describe(const Token& t) {
         switch (t.kind) {
-            case TokenKind::end: return "the end of the file";
-            case TokenKind::string: return "a string";
-            case TokenKind::number: return "the number " + std::to_string(t.value);
-            default: return "'" + t.text + "'";
+        case TokenKind::end: return "the end of the file";
+        case TokenKind::string: return "a string";
+        case TokenKind::number: return "the number " + std::to_string(t.value);
+        default: return "'" + t.text + "'";
         }
     }
     std::string describe() const { return Describe(tok_); }
@@ -208,7 +208,8 @@ private:
     }
 
     std::string quoted(const char* what) {
-        if (tok_.kind != TokenKind::string) fail(std::string("expected ") + what + " in quotes but found " + describe());
+        if (tok_.kind != TokenKind::string)
+            fail(std::string("expected ") + what + " in quotes but found " + describe());
         std::string s = std::move(tok_.text);
         advance();
         return s;
@@ -266,7 +267,8 @@ private:
         std::vector<Conditional>& open = sources_.back()->conditionals;
         if (d.text == "ifdef" || d.text == "ifndef") {
             const std::string& name = directiveName(d);
-            if (d.args.size() > 1) failAt(d.line, "unexpected " + Describe(d.args[1]) + " after #" + d.text + " " + name);
+            if (d.args.size() > 1)
+                failAt(d.line, "unexpected " + Describe(d.args[1]) + " after #" + d.text + " " + name);
             Conditional c;
             c.line = d.line;
             c.enclosingTaken = !skipping();
@@ -280,8 +282,8 @@ private:
             open.pop_back();
             return;
         }
-        if (open.back().inElse) failAt(d.line, "a second #else for the #ifdef or #ifndef of line " +
-                                                   std::to_string(open.back().line));
+        if (open.back().inElse)
+            failAt(d.line, "a second #else for the #ifdef or #ifndef of line " + std::to_string(open.back().line));
         open.back().inElse = true;
     }
 
@@ -329,9 +331,7 @@ private:
                 parser_.advance();
             }
         }
-        bool isPunct(char c) const {
-            return !atEnd() && current().kind == TokenKind::punct && current().text[0] == c;
-        }
+        bool isPunct(char c) const { return !atEnd() && current().kind == TokenKind::punct && current().text[0] == c; }
         bool isNot() const { return !atEnd() && current().kind == TokenKind::name && SameWord(current().text, "NOT"); }
         int line() const { return tokens_ != nullptr ? line_ : parser_.tok_.line; }
         [[noreturn]] void fail(const std::string& message) const { parser_.failAt(line(), message); }
@@ -398,8 +398,8 @@ private:
                 next();
                 return v;
             }
-            fail("expected a value but found " + (t.kind == TokenKind::string ? std::string("a string")
-                                                                                : "'" + t.text + "'"));
+            fail("expected a value but found " +
+                 (t.kind == TokenKind::string ? std::string("a string") : "'" + t.text + "'"));
         }
 
         Parser& parser_;
@@ -439,7 +439,8 @@ private:
     ResourceId resourceId() {
         ResourceId id;
         if (tok_.kind == TokenKind::number ||
-            (tok_.kind == TokenKind::name && (defines_.count(tok_.text) != 0 || namesWithoutValue_.count(tok_.text) != 0))) {
+            (tok_.kind == TokenKind::name &&
+             (defines_.count(tok_.text) != 0 || namesWithoutValue_.count(tok_.text) != 0))) {
             int64_t v = ranged(1, 65535, "resource number");
             id.number = static_cast<uint16_t>(v);
             return id;
@@ -449,9 +450,7 @@ private:
         return id;
     }
 
-    static std::string Describe(const ResourceId& id) {
-        return id.number != 0 ? std::to_string(id.number) : id.name;
-    }
+    static std::string Describe(const ResourceId& id) { return id.number != 0 ? std::to_string(id.number) : id.name; }
 
     void claim(std::set<std::string>& taken, const ResourceId& id, const char* kind, int line) {
         const std::string key = id.number != 0 ? "#" + std::to_string(id.number) : id.name;

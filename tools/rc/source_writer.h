@@ -10,8 +10,7 @@ namespace rc {
 
 // The source defines `ProgramResources` (kernel/resources.h); `origin` names
 // the inputs in its heading comment.
-std::string WriteResourceSource(const ResourceScript& script, const ModuleDefinition& module,
-                                std::string_view origin);
+std::string WriteResourceSource(const ResourceScript& script, const ModuleDefinition& module, std::string_view origin);
 
 // A C++ string literal, quotes included, that holds exactly `text`: every
 // byte outside printable ASCII, and the quote, backslash and question mark,

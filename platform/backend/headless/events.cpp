@@ -27,7 +27,7 @@ struct ButtonNameEntry {
     int button;
 };
 constexpr ButtonNameEntry buttonNames[] = {
-    {"OK", IDOK},       {"CANCEL", IDCANCEL}, {"YES", IDYES},      {"NO", IDNO},
+    {"OK", IDOK},       {"CANCEL", IDCANCEL}, {"YES", IDYES},       {"NO", IDNO},
     {"ABORT", IDABORT}, {"RETRY", IDRETRY},   {"IGNORE", IDIGNORE},
 };
 
@@ -43,13 +43,32 @@ struct KeyNameEntry {
     char character;
 };
 constexpr KeyNameEntry keyNames[] = {
-    {"ESCAPE", VK_ESCAPE, 0x1B}, {"ESC", VK_ESCAPE, 0x1B},    {"RETURN", VK_RETURN, '\r'}, {"ENTER", VK_RETURN, '\r'},
-    {"TAB", VK_TAB, '\t'},       {"SPACE", VK_SPACE, ' '},    {"BACKSPACE", VK_BACK, '\b'}, {"LEFT", VK_LEFT, 0},
-    {"RIGHT", VK_RIGHT, 0},      {"UP", VK_UP, 0},            {"DOWN", VK_DOWN, 0},         {"HOME", VK_HOME, 0},
-    {"END", VK_END, 0},          {"DELETE", VK_DELETE, 0},    {"F1", VK_F1, 0},             {"F2", VK_F2, 0},
-    {"F3", VK_F3, 0},            {"F4", VK_F4, 0},            {"F5", VK_F5, 0},             {"F6", VK_F6, 0},
-    {"F7", VK_F7, 0},            {"F8", VK_F8, 0},            {"F9", VK_F9, 0},             {"F10", VK_F10, 0},
-    {"F11", VK_F11, 0},          {"F12", VK_F12, 0},
+    {"ESCAPE", VK_ESCAPE, 0x1B},
+    {"ESC", VK_ESCAPE, 0x1B},
+    {"RETURN", VK_RETURN, '\r'},
+    {"ENTER", VK_RETURN, '\r'},
+    {"TAB", VK_TAB, '\t'},
+    {"SPACE", VK_SPACE, ' '},
+    {"BACKSPACE", VK_BACK, '\b'},
+    {"LEFT", VK_LEFT, 0},
+    {"RIGHT", VK_RIGHT, 0},
+    {"UP", VK_UP, 0},
+    {"DOWN", VK_DOWN, 0},
+    {"HOME", VK_HOME, 0},
+    {"END", VK_END, 0},
+    {"DELETE", VK_DELETE, 0},
+    {"F1", VK_F1, 0},
+    {"F2", VK_F2, 0},
+    {"F3", VK_F3, 0},
+    {"F4", VK_F4, 0},
+    {"F5", VK_F5, 0},
+    {"F6", VK_F6, 0},
+    {"F7", VK_F7, 0},
+    {"F8", VK_F8, 0},
+    {"F9", VK_F9, 0},
+    {"F10", VK_F10, 0},
+    {"F11", VK_F11, 0},
+    {"F12", VK_F12, 0},
 };
 
 // The line's words; a word that begins with '#' begins a comment.
@@ -116,8 +135,8 @@ bool KeyWithModifiers(std::string_view word, ScriptedEvent& e) {
         const char* name;
         unsigned flag;
     };
-    static constexpr Prefix prefixes[] = {{"shift+", modifierShift}, {"ctrl+", modifierControl},
-                                          {"control+", modifierControl}, {"alt+", modifierAlt}};
+    static constexpr Prefix prefixes[] = {
+        {"shift+", modifierShift}, {"ctrl+", modifierControl}, {"control+", modifierControl}, {"alt+", modifierAlt}};
     bool found = true;
     while (found && word.size() > 1) {
         found = false;
@@ -159,8 +178,9 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         return false;
     }
     if (words.size() < 2) {
-        message = "the time needs an event after it: move DX DY, key, type TEXT, click, click-id ID, drag, hold or "
-                  "snapshot FILE.png";
+        message =
+            "the time needs an event after it: move DX DY, key, type TEXT, click, click-id ID, drag, hold or "
+            "snapshot FILE.png";
         return false;
     }
     std::string_view kind = words[1];
@@ -172,9 +192,10 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         e.kind = ScriptedEvent::Kind::move;
     } else if (kind == "key") {
         if (words.size() > 3 || (words.size() == 3 && !KeyWithModifiers(words[2], e))) {
-            message = "a key is 'T key' or 'T key NAME', NAME a character or one of ESCAPE, RETURN, TAB, SPACE, "
-                      "BACKSPACE, LEFT, RIGHT, UP, DOWN, HOME, END, DELETE, F1 to F12, after shift+, ctrl+ or alt+ "
-                      "as held";
+            message =
+                "a key is 'T key' or 'T key NAME', NAME a character or one of ESCAPE, RETURN, TAB, SPACE, "
+                "BACKSPACE, LEFT, RIGHT, UP, DOWN, HOME, END, DELETE, F1 to F12, after shift+, ctrl+ or alt+ "
+                "as held";
             return false;
         }
         e.kind = ScriptedEvent::Kind::key;
@@ -197,8 +218,8 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         e.kind = ScriptedEvent::Kind::type;
         e.text = std::string(rest);
     } else if (kind == "click" || kind == "right-click") {
-        if (words.size() != 2 && !(words.size() == 4 && ParseDistance(words[2], e.x) &&
-                                   ParseDistance(words[3], e.y) && e.x >= 0 && e.y >= 0)) {
+        if (words.size() != 2 && !(words.size() == 4 && ParseDistance(words[2], e.x) && ParseDistance(words[3], e.y) &&
+                                   e.x >= 0 && e.y >= 0)) {
             message = std::string(kind) + " is 'T " + std::string(kind) + "' or 'T " + std::string(kind) +
                       " X Y' with a place on the screen";
             return false;
@@ -241,8 +262,8 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         e.y = y2;
     } else if (kind == "hold") {
         int64_t heldMs = 0;
-        if (words.size() != 5 || !ParseDistance(words[2], e.x) || !ParseDistance(words[3], e.y) || e.x < 0 ||
-            e.y < 0 || !ParseTime(words[4], heldMs)) {
+        if (words.size() != 5 || !ParseDistance(words[2], e.x) || !ParseDistance(words[3], e.y) || e.x < 0 || e.y < 0 ||
+            !ParseTime(words[4], heldMs)) {
             message = "a hold is 'T hold X Y SECONDS': the left button held at a place for that long";
             return false;
         }

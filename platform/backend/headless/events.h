@@ -40,17 +40,17 @@ struct ScriptedEvent {
     enum class Kind { move, key, type, click, clickId, moveTo, press, release, snapshot };
     Kind kind = Kind::key;
     int64_t timeMs = 0;
-    int dx = 0, dy = 0;       // move
-    uint16_t key = 0;         // key: the virtual key (0: the default, a space)
-    char character = 0;       // key: the character it types, 0 for none
-    unsigned modifiers = 0;   // key: modifierShift | modifierControl | modifierAlt
-    std::string text;         // type: UTF-8
-    bool at = false;          // click: at (x, y) rather than where the cursor is
+    int dx = 0, dy = 0;      // move
+    uint16_t key = 0;        // key: the virtual key (0: the default, a space)
+    char character = 0;      // key: the character it types, 0 for none
+    unsigned modifiers = 0;  // key: modifierShift | modifierControl | modifierAlt
+    std::string text;        // type: UTF-8
+    bool at = false;         // click: at (x, y) rather than where the cursor is
     int x = 0, y = 0;
-    int button = 0;           // click, press, release: 0 left, 1 right
-    int id = 0;               // clickId: the control's identifier
-    std::string file;         // snapshot
-    int line = 0;             // where the script gave it
+    int button = 0;    // click, press, release: 0 left, 1 right
+    int id = 0;        // clickId: the control's identifier
+    std::string file;  // snapshot
+    int line = 0;      // where the script gave it
 };
 
 constexpr unsigned modifierShift = 1, modifierControl = 2, modifierAlt = 4;

@@ -234,7 +234,8 @@ void HeadlessBackend::carryOut(const ScriptedEvent& e) {
     case ScriptedEvent::Kind::release:
         moveCursorTo(e.x, e.y);
         if (e.kind != ScriptedEvent::Kind::moveTo) {
-            input.kind = e.kind == ScriptedEvent::Kind::press ? InputEvent::Kind::buttonDown : InputEvent::Kind::buttonUp;
+            input.kind = e.kind == ScriptedEvent::Kind::press ? InputEvent::Kind::buttonDown
+                                                              : InputEvent::Kind::buttonUp;
             input.x = cursorX_;
             input.y = cursorY_;
             input.button = e.button;

@@ -32,8 +32,8 @@ struct HeadlessOptions {
     // ...; the run ends once exportFrames are written. 0: no export.
     std::string exportFile;
     int exportFrames = 0;
-    uint32_t tickStart = 0;              // the tick count at the start
-    int scale = 1;                       // the screen's scale (Screen::scale), 1 to 4
+    uint32_t tickStart = 0;  // the tick count at the start
+    int scale = 1;           // the screen's scale (Screen::scale), 1 to 4
 };
 
 class HeadlessBackend : public Backend, public ScriptedRun {
@@ -124,9 +124,9 @@ private:
     bool endSnapshotWritten_ = false;
     bool snapshotsSkipped_ = false;
 
-    int64_t now_ = 0;               // units since the start
+    int64_t now_ = 0;  // units since the start
     int64_t startWallMs_ = 0;
-    uint32_t tickBase_ = 0;         // the tick count at now_ == 0
+    uint32_t tickBase_ = 0;  // the tick count at now_ == 0
 
     std::deque<InputEvent> pending_;
     int cursorX_ = 0, cursorY_ = 0;

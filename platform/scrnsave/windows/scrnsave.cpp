@@ -55,8 +55,7 @@ CommandLine ReadCommandLine(const char* text) {
     default: return line;
     }
     const char* p = option.rest;
-    while (*p == ':' || *p == ' ' || *p == '\t')
-        p++;
+    while (*p == ':' || *p == ' ' || *p == '\t') p++;
     char* end = nullptr;
     const unsigned long long number = std::strtoull(p, &end, 0);
     if (end != p && *p != '-' && *p != '+') {
@@ -69,8 +68,7 @@ CommandLine ReadCommandLine(const char* text) {
 // The window the library's own windows belong to: the one the command line
 // names when it is a window, else the active one.
 HWND OwnerFor(const CommandLine& line) {
-    if (line.windowGiven && IsWindow(line.window))
-        return line.window;
+    if (line.windowGiven && IsWindow(line.window)) return line.window;
     return GetForegroundWindow();
 }
 
@@ -103,12 +101,11 @@ int PumpUntilQuit() {
 
 // The saver over every monitor: a topmost popup over the whole desktop.
 int RunSaver(HINSTANCE hInstance) {
-    if (!FirstCopy() || !RegisterSaverClass(hInstance))
-        return 0;
+    if (!FirstCopy() || !RegisterSaverClass(hInstance)) return 0;
     hMainWindow = CreateWindowExA(WS_EX_TOPMOST, SaverClassName, "", WS_POPUP | WS_VISIBLE,
                                   GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                                  GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
-                                  nullptr, nullptr, hInstance, nullptr);
+                                  GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr,
+                                  nullptr, hInstance, nullptr);
     return hMainWindow ? PumpUntilQuit() : 0;
 }
 
@@ -116,10 +113,8 @@ int RunSaver(HINSTANCE hInstance) {
 // size, which input does not end; it goes with the pane.
 int RunPreview(HINSTANCE hInstance, HWND pane) {
     RECT area;
-    if (!IsWindow(pane) || !GetClientRect(pane, &area))
-        return NoPreviewPane;
-    if (!RegisterSaverClass(hInstance))
-        return 0;
+    if (!IsWindow(pane) || !GetClientRect(pane, &area)) return NoPreviewPane;
+    if (!RegisterSaverClass(hInstance)) return 0;
     library.preview = true;
     hMainWindow = CreateWindowExA(0, SaverClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, area.right - area.left,
                                   area.bottom - area.top, pane, nullptr, hInstance, nullptr);
@@ -133,8 +128,7 @@ INT_PTR CALLBACK ConfigureDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM 
 }
 
 int ConfigureSaver(HINSTANCE hInstance, HWND owner) {
-    if (!RegisterSaverDialogClasses(hInstance))
-        return 0;
+    if (!RegisterSaverDialogClasses(hInstance)) return 0;
     DialogBoxA(hInstance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), owner, ConfigureDialogProc);
     return 0;
 }
@@ -145,8 +139,7 @@ int ExplainPassword(HWND owner) {
 }
 
 void EndSaver(HWND hWnd) {
-    if (library.closing || library.preview)
-        return;
+    if (library.closing || library.preview) return;
     // Closing only once the close is on its way: a close that finds the
     // queue full is tried again at the next input, not forgotten.
     library.closing = PostMessage(hWnd, WM_CLOSE, 0, 0) != FALSE;
@@ -161,49 +154,40 @@ bool MovedFarEnough(POINT now) { return library.mouse.movedFarEnough(now.x, now.
 LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
-        if (!library.preview)
-            ShowCursor(FALSE);
+        if (!library.preview) ShowCursor(FALSE);
         break;
     case WM_DESTROY:
-        if (!library.preview)
-            ShowCursor(TRUE);
+        if (!library.preview) ShowCursor(TRUE);
         PostQuitMessage(0);
         return 0;
     case WM_SETCURSOR:
-        if (library.preview)
-            break;
+        if (library.preview) break;
         SetCursor(nullptr);
         return TRUE;
     }
     using platform::scrnsave::SaverInput;
     switch (platform::scrnsave::ReadSaverInput(msg, wParam, lParam)) {
-    case SaverInput::ends:
-        EndSaver(hWnd);
-        return 0;
+    case SaverInput::ends: EndSaver(hWnd); return 0;
     case SaverInput::mouseMoved: {
         POINT now{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hWnd, &now);
-        if (MovedFarEnough(now))
-            EndSaver(hWnd);
+        if (MovedFarEnough(now)) EndSaver(hWnd);
         return 0;
     }
     case SaverInput::activationLost: {
         POINT now;
-        if (GetCursorPos(&now) && MovedFarEnough(now))
-            EndSaver(hWnd);
+        if (GetCursorPos(&now) && MovedFarEnough(now)) EndSaver(hWnd);
         break;
     }
     case SaverInput::closeAsked:
         // The system keeps the password: a close from elsewhere ends the
         // saver as a key does, and the preview goes with its pane.
-        if (library.closing || library.preview)
-            break;
+        if (library.closing || library.preview) break;
         EndSaver(hWnd);
         return 0;
     case SaverInput::refused:
         // In the settings' preview pane the system's commands are the pane's.
-        if (!library.preview)
-            return 0;
+        if (!library.preview) return 0;
         break;
     case SaverInput::other: break;
     }

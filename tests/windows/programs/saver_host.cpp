@@ -52,8 +52,9 @@ HWND MakeHostWindow(HINSTANCE instance) {
     RegisterClassA(&wc);
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND host = CreateWindowA("SelvaneTestHost", "Saver host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 40,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    HWND host = CreateWindowA("SelvaneTestHost", "Saver host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40,
+                              40, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
+                              nullptr);
     UpdateWindow(host);
     return host;
 }
@@ -88,8 +89,7 @@ bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TI
 // The saver's exit code once it has ended within the limit, pumping
 // messages meanwhile; -1 when it still runs.
 long WaitForEnd(HANDLE process, DWORD ms) {
-    for (DWORD waited = 0; waited < ms && Running(process); waited += stepMs)
-        Pump(stepMs);
+    for (DWORD waited = 0; waited < ms && Running(process); waited += stepMs) Pump(stepMs);
     DWORD code = 0;
     if (Running(process) || !GetExitCodeProcess(process, &code)) return -1;
     return static_cast<long>(code);
