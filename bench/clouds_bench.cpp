@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int16_t kFirst = 10;    // a 256-entry palette leaves 236 entries from 10 on
+constexpr int16_t kFirst = 10;  // a 256-entry palette leaves 236 entries from 10 on
 constexpr uint16_t kCount = 236;
 
 // A display with nothing to report, whose waits end at once.
@@ -79,8 +79,7 @@ void CloudPicture(benchmark::State& state, BOOL progressive) {
     for (auto _ : state) {
         state.PauseTiming();
         std::memset(frame, kFirst, frameBytes);
-        if (!progressive)
-            std::memcpy(topRow, carried.data(), carried.size());
+        if (!progressive) std::memcpy(topRow, carried.data(), carried.size());
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         DrawCloudPicture(0, 0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1), progressive);
@@ -89,8 +88,8 @@ void CloudPicture(benchmark::State& state, BOOL progressive) {
         drawingNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     }
     const double pixels = static_cast<double>(width) * height;
-    state.counters["time_per_pixel"] = benchmark::Counter(
-        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_pixel"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate |
+                                                                      benchmark::Counter::kInvert);
     // The same in plain nanoseconds, timed around the drawing alone (the
     // clock of the host, real time), for scripts that compare runs.
     state.counters["ns_per_pixel"] = benchmark::Counter(drawingNs / pixels, benchmark::Counter::kAvgIterations);

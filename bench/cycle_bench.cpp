@@ -42,25 +42,22 @@ HWND SaverWithPicture(int width, int height, platform::DisplayKind kind, platfor
     wc.hInstance = hMainInstance;
     wc.lpszClassName = "WindowsScreenSaverClass";
     RegisterClass(&wc);
-    HWND window = CreateWindowEx(WS_EX_TOPMOST, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0,
-                                 0, hMainInstance, nullptr);
+    HWND window = CreateWindowEx(WS_EX_TOPMOST, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0,
+                                 hMainInstance, nullptr);
     // The first draw, then every paint it leaves.
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
         DispatchMessage(&msg);
-        if (msg.message == WM_SAVER_DRAW)
-            break;
+        if (msg.message == WM_SAVER_DRAW) break;
     }
-    while (PeekMessage(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessage(&msg);
+    while (PeekMessage(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(&msg);
     return window;
 }
 
 void CyclingStepOnAHardwarePalette(benchmark::State& state) {
     platform::HeadlessBackend* headless = nullptr;
     HWND window = SaverWithPicture(64, 48, platform::DisplayKind::palette256, headless);
-    for (auto _ : state)
-        RotateBand(window);
+    for (auto _ : state) RotateBand(window);
     state.counters["bytesMoved"] = (DisplayState.UsableCount - 1) * sizeof(PALETTEENTRY);
     DestroyWindow(window);
 }
@@ -80,8 +77,7 @@ void StepToRecolouredScreen(benchmark::State& state) {
         if (!DisplayState.HardwarePalette) {
             // The repaint, without waiting for the virtual display.
             headless->screen().refreshed();
-            while (PeekMessage(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE))
-                DispatchMessage(&msg);
+            while (PeekMessage(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(&msg);
         }
         headless->screen().toRgb(shown);
         benchmark::DoNotOptimize(shown.data());

@@ -31,8 +31,7 @@ void PictureToPng(benchmark::State& state) {
             return;
         }
         MSG msg;
-        while (PeekMessage(&msg, saver.window(), WM_PAINT, WM_PAINT, PM_REMOVE))
-            DispatchMessage(&msg);
+        while (PeekMessage(&msg, saver.window(), WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(&msg);
         const auto drawn = std::chrono::steady_clock::now();
         std::string error;
         if (!platform::WriteScreenPng(saver.backend().screen(), path, error)) {
@@ -47,8 +46,9 @@ void PictureToPng(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["picture_ms"] = pictureMs / n;
     state.counters["png_ms"] = pngMs / n;
-    state.counters["time_per_pixel"] = benchmark::Counter(
-        static_cast<double>(width) * height, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_pixel"] = benchmark::Counter(static_cast<double>(width) * height,
+                                                          benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
     state.SetLabel(platform::DisplayKindName(kind));
 }
 

@@ -24,12 +24,12 @@ class ScriptedRun;
 
 struct InputEvent {
     enum class Kind {
-        mouseMove,       // x, y: the new cursor position on the screen
-        buttonDown,      // button: 0 left, 1 right, 2 middle; x, y
+        mouseMove,   // x, y: the new cursor position on the screen
+        buttonDown,  // button: 0 left, 1 right, 2 middle; x, y
         buttonUp,
-        keyDown,         // key: virtual-key code; character: the text it types, 0 if none
+        keyDown,  // key: virtual-key code; character: the text it types, 0 if none
         keyUp,
-        focusLost,       // the program's window lost the input focus
+        focusLost,  // the program's window lost the input focus
         focusGained,
         closeRequested,  // the user closed the program's window
         windowMoved      // window: a desktop window's id; x, y: where its top left corner now is

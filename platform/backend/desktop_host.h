@@ -18,9 +18,7 @@ namespace platform {
 struct TopLevelWindow {
     uintptr_t id = 0;
     ScreenRect rect, dragArea;
-    bool operator==(const TopLevelWindow& o) const {
-        return id == o.id && rect == o.rect && dragArea == o.dragArea;
-    }
+    bool operator==(const TopLevelWindow& o) const { return id == o.id && rect == o.rect && dragArea == o.dragArea; }
 };
 
 class DesktopHost {

@@ -15,8 +15,8 @@
 namespace platform::gdi {
 
 struct DeviceContextSpec {
-    HWND window = 0;            // the window the context draws in (0: the whole screen)
-    int originX = 0;            // screen position of the window's client origin
+    HWND window = 0;  // the window the context draws in (0: the whole screen)
+    int originX = 0;  // screen position of the window's client origin
     int originY = 0;
     // The part of the screen that drawing may touch, in screen pixels, as
     // rectangles that do not overlap. Inside BeginPaint: the update region

@@ -40,13 +40,13 @@ struct Strike {
 
 struct FamilyDesign {
     Family family;
-    const char* faceName;              // as GetTextFace reports it
-    const char* filePrefix;            // helv, cour, tim
+    const char* faceName;               // as GetTextFace reports it
+    const char* filePrefix;             // helv, cour, tim
     std::array<const char*, 4> styles;  // the file letters of regular, bold, italic, bold italic
-    std::vector<Strike> strikes;       // smallest cell first
-    size_t defaultStrike;              // for a height of 0
+    std::vector<Strike> strikes;        // smallest cell first
+    size_t defaultStrike;               // for a height of 0
     std::vector<const char*> scalable;  // fontconfig families of the same metrics, best first
-    BYTE pitchAndFamily;               // as TEXTMETRIC reports it (bit 0 set: variable pitch)
+    BYTE pitchAndFamily;                // as TEXTMETRIC reports it (bit 0 set: variable pitch)
 };
 
 constexpr const char* defaultFontFolder = "/usr/share/fonts/X11/";
@@ -72,22 +72,61 @@ const std::vector<FamilyDesign>& Families() {
     static const std::vector<FamilyDesign> families = {
         // The system font of the original at 96 DPI: bold, a 16-pixel cell with
         // 13 rows above the baseline, in one size only.
-        {Family::system, "System", "helv", {"B", "B", "BO", "BO"}, {{"75dpi", "12", 16, 13, 3}}, 0,
-         {"Liberation Sans", "Nimbus Sans", "Arial", "Helvetica"}, FF_SWISS | 1},
+        {Family::system,
+         "System",
+         "helv",
+         {"B", "B", "BO", "BO"},
+         {{"75dpi", "12", 16, 13, 3}},
+         0,
+         {"Liberation Sans", "Nimbus Sans", "Arial", "Helvetica"},
+         FF_SWISS | 1},
         // Helv 8, the face of the original's dialogs, has a 13-pixel cell with
         // 11 rows above the baseline.
-        {Family::sans, "Helv", "helv", {"R", "B", "O", "BO"},
-         {{"75dpi", "08"}, {"75dpi", "10", 13, 11, 2}, {"75dpi", "12"}, {"100dpi", "10", 16, 13, 3},
-          {"100dpi", "12"}, {"100dpi", "14", 20, 16, 1}, {"100dpi", "18"}, {"100dpi", "24"}},
-         1, {"Liberation Sans", "Nimbus Sans", "Arial", "Helvetica"}, FF_SWISS | 1},
-        {Family::mono, "Courier", "cour", {"R", "B", "O", "BO"},
-         {{"75dpi", "08"}, {"75dpi", "10"}, {"75dpi", "12"}, {"100dpi", "10"}, {"100dpi", "12"},
-          {"100dpi", "14"}, {"100dpi", "18"}, {"100dpi", "24"}},
-         2, {"Liberation Mono", "Nimbus Mono PS", "Courier New", "Courier"}, FF_MODERN},
-        {Family::serif, "Tms Rmn", "tim", {"R", "B", "I", "BI"},
-         {{"75dpi", "08"}, {"75dpi", "10"}, {"75dpi", "12"}, {"100dpi", "10"}, {"100dpi", "12"},
-          {"100dpi", "14"}, {"100dpi", "18"}, {"100dpi", "24"}},
-         2, {"Liberation Serif", "Nimbus Roman", "Times New Roman", "Times"}, FF_ROMAN | 1},
+        {Family::sans,
+         "Helv",
+         "helv",
+         {"R", "B", "O", "BO"},
+         {{"75dpi", "08"},
+          {"75dpi", "10", 13, 11, 2},
+          {"75dpi", "12"},
+          {"100dpi", "10", 16, 13, 3},
+          {"100dpi", "12"},
+          {"100dpi", "14", 20, 16, 1},
+          {"100dpi", "18"},
+          {"100dpi", "24"}},
+         1,
+         {"Liberation Sans", "Nimbus Sans", "Arial", "Helvetica"},
+         FF_SWISS | 1},
+        {Family::mono,
+         "Courier",
+         "cour",
+         {"R", "B", "O", "BO"},
+         {{"75dpi", "08"},
+          {"75dpi", "10"},
+          {"75dpi", "12"},
+          {"100dpi", "10"},
+          {"100dpi", "12"},
+          {"100dpi", "14"},
+          {"100dpi", "18"},
+          {"100dpi", "24"}},
+         2,
+         {"Liberation Mono", "Nimbus Mono PS", "Courier New", "Courier"},
+         FF_MODERN},
+        {Family::serif,
+         "Tms Rmn",
+         "tim",
+         {"R", "B", "I", "BI"},
+         {{"75dpi", "08"},
+          {"75dpi", "10"},
+          {"75dpi", "12"},
+          {"100dpi", "10"},
+          {"100dpi", "12"},
+          {"100dpi", "14"},
+          {"100dpi", "18"},
+          {"100dpi", "24"}},
+         2,
+         {"Liberation Serif", "Nimbus Roman", "Times New Roman", "Times"},
+         FF_ROMAN | 1},
     };
     return families;
 }
@@ -113,17 +152,16 @@ Family FamilyOf(const LOGFONT& lf) {
         Family family;
     };
     static constexpr Alias aliases[] = {
-        {"System", Family::system},         {"Helv", Family::sans},          {"MS Sans Serif", Family::sans},
-        {"Arial", Family::sans},            {"Helvetica", Family::sans},     {"Swiss", Family::sans},
-        {"Small Fonts", Family::sans},      {"Courier", Family::mono},       {"Courier New", Family::mono},
-        {"Fixedsys", Family::mono},         {"Terminal", Family::mono},      {"Modern", Family::mono},
-        {"Tms Rmn", Family::serif},         {"MS Serif", Family::serif},     {"Times New Roman", Family::serif},
-        {"Times", Family::serif},           {"Roman", Family::serif},
+        {"System", Family::system},    {"Helv", Family::sans},      {"MS Sans Serif", Family::sans},
+        {"Arial", Family::sans},       {"Helvetica", Family::sans}, {"Swiss", Family::sans},
+        {"Small Fonts", Family::sans}, {"Courier", Family::mono},   {"Courier New", Family::mono},
+        {"Fixedsys", Family::mono},    {"Terminal", Family::mono},  {"Modern", Family::mono},
+        {"Tms Rmn", Family::serif},    {"MS Serif", Family::serif}, {"Times New Roman", Family::serif},
+        {"Times", Family::serif},      {"Roman", Family::serif},
     };
     for (const Alias& a : aliases)
         if (SameName(name, a.name)) return a.family;
-    if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
-        return Family::mono;
+    if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return Family::mono;
     if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return Family::serif;
     if (name.empty() && (lf.lfPitchAndFamily & 0xF0) == FF_DONTCARE) return Family::system;
     return Family::sans;
@@ -174,8 +212,7 @@ FaceHandle OpenFace(const std::string& path, int index = 0) {
     if (!TheLibrary() || FT_New_Face(TheLibrary(), path.c_str(), index, &face)) return nullptr;
     // A face without a Unicode map is read through its first map, which for
     // the Latin-1 bitmap faces gives the same codes.
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) && face->num_charmaps > 0)
-        FT_Set_Charmap(face, face->charmaps[0]);
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
     return FaceHandle(face);
 }
 
@@ -206,7 +243,8 @@ const std::vector<ScalableFile>& ScalableFiles() {
                                          (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0});
         }
         // The same choice in every run, whatever order the folder lists.
-        std::sort(found.begin(), found.end(), [](const ScalableFile& a, const ScalableFile& b) { return a.path < b.path; });
+        std::sort(found.begin(), found.end(),
+                  [](const ScalableFile& a, const ScalableFile& b) { return a.path < b.path; });
         return found;
     }();
     return files;
@@ -294,7 +332,7 @@ bool LoadGlyph(FT_Face face, uint32_t code, int enlarge, Glyph& out) {
         for (int x = 0; x < out.width; ++x) {
             const int sx = x / enlarge;
             const bool set = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (in[sx >> 3] & (0x80 >> (sx & 7))) != 0
-                                                                      : in[sx] >= 128;
+                                                                     : in[sx] >= 128;
             if (set) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
         }
     }

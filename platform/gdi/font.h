@@ -39,12 +39,12 @@ struct Glyph {
 // A face at one strike and scale, with every glyph of the ANSI character
 // set rasterised once.
 struct RealizedFont {
-    std::string faceName;    // the name GetTextFace reports
-    TEXTMETRIC metrics{};    // without the underline and strike-out flags, which are the logical font's
-    int underlineOffset = 1;     // rows below the baseline
-    int lineThickness = 1;       // of an underline or a strike-out
-    int strikeOutOffset = 0;     // rows above the baseline
-    bool drawable = false;   // false: no font file, so nothing is drawn
+    std::string faceName;     // the name GetTextFace reports
+    TEXTMETRIC metrics{};     // without the underline and strike-out flags, which are the logical font's
+    int underlineOffset = 1;  // rows below the baseline
+    int lineThickness = 1;    // of an underline or a strike-out
+    int strikeOutOffset = 0;  // rows above the baseline
+    bool drawable = false;    // false: no font file, so nothing is drawn
     std::array<Glyph, 256> glyphs;
 
     const Glyph& glyph(uint8_t c) const { return glyphs[c]; }

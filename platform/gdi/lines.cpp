@@ -235,7 +235,7 @@ BOOL WINAPI Rectangle(HDC hDC, int nLeftRect, int nTopRect, int nRightRect, int 
     const int64_t frame = framed ? std::min<int64_t>(pen->width, (outer.right - outer.left + 1) / 2) : 0;
     if (brush && !brush->hollow)
         drawing.fillArea(DeviceRect{outer.left + frame, outer.top + frame, outer.right - frame, outer.bottom - frame},
-                 PixelForColorRef(*t.screen, *t.dc, brush->colour));
+                         PixelForColorRef(*t.screen, *t.dc, brush->colour));
     if (!framed) return TRUE;
     const Ink ink = InkOf(*t.screen, *t.dc, *pen);
     if (ink.runs.empty()) {

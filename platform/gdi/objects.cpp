@@ -27,8 +27,8 @@ void CreateStockObjects(State& state) {
     state.stock[WHITE_PEN] = AddObject(Pen{PS_SOLID, 1, RGB(255, 255, 255)}, true);
     state.stock[BLACK_PEN] = AddObject(Pen{PS_SOLID, 1, RGB(0, 0, 0)}, true);
     state.stock[NULL_PEN] = AddObject(Pen{PS_NULL, 1, 0}, true);
-    for (int font : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
-                     SYSTEM_FIXED_FONT})
+    for (int font :
+         {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT})
         state.stock[font] = AddObject(Font{StockFontRequest(font)}, true);
 
     // The default palette holds the twenty static colours, mapped to the

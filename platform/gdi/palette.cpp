@@ -91,8 +91,7 @@ extern "C" {
 HPALETTE WINAPI CreatePalette(const LOGPALETTE FAR* lpLogPalette) {
     State& state = TheState();
     if (state.failPaletteIn > 0 && --state.failPaletteIn == 0) return 0;
-    if (!lpLogPalette || lpLogPalette->palNumEntries == 0 || lpLogPalette->palNumEntries > maxPaletteEntries)
-        return 0;
+    if (!lpLogPalette || lpLogPalette->palNumEntries == 0 || lpLogPalette->palNumEntries > maxPaletteEntries) return 0;
     Palette palette;
     const PALETTEENTRY* first = lpLogPalette->palPalEntry;
     palette.entries.assign(first, first + lpLogPalette->palNumEntries);

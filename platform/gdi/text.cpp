@@ -112,8 +112,8 @@ UINT WINAPI GetTextAlign(HDC hDC) {
     return dc ? dc->textAlign : 0;
 }
 
-BOOL WINAPI ExtTextOut(HDC hDC, int x, int y, UINT fuOptions, const RECT FAR* lprc, LPCSTR lpszString,
-                       UINT cbString, int FAR* lpDx) {
+BOOL WINAPI ExtTextOut(HDC hDC, int x, int y, UINT fuOptions, const RECT FAR* lprc, LPCSTR lpszString, UINT cbString,
+                       int FAR* lpDx) {
     DeviceContext* dc = FindDC(hDC);
     Screen* screen = TheScreen();
     if (!dc || (cbString > 0 && !lpszString)) return FALSE;

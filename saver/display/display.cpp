@@ -48,8 +48,7 @@ void ShowWarning(LPCSTR text)
 
 void ShowWarningString(UINT id)
 {
-    LoadString(DisplayState.instance ? DisplayState.instance : hMainInstance, id, WarningText,
-               sizeof WarningText);
+    LoadString(DisplayState.instance ? DisplayState.instance : hMainInstance, id, WarningText, sizeof WarningText);
     ShowWarning(WarningText);
 }
 
@@ -356,8 +355,7 @@ static void OnDraw(HWND hWnd)
         CopyColoursToTable();
 
     DisplayState.CurrentFrame = DisplayState.FrameStart[DisplayState.FrameIndex];
-    DrawCloudPicture(hWnd, 0, 0, (int16_t)(DisplayState.ScreenWidth - 1), (int16_t)(DisplayState.ScreenHeight - 1),
-                     1);
+    DrawCloudPicture(hWnd, 0, 0, (int16_t)(DisplayState.ScreenWidth - 1), (int16_t)(DisplayState.ScreenHeight - 1), 1);
     if (DisplayState.StopFlag)
         return;
 

@@ -16,7 +16,7 @@
 #define PICTURE_TIMER 200
 
 #define WARNING_TEXT_SIZE 500
-#define BITMAPINFO_SIZE 1064  /* the 40-byte header and 256 four-byte colours */
+#define BITMAPINFO_SIZE 1064 /* the 40-byte header and 256 four-byte colours */
 
 /* A beep and a modal box with the exclamation icon, captioned SectionName. */
 void ShowWarning(LPCSTR text);

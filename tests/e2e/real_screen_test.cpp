@@ -106,7 +106,9 @@ TEST_P(FirstPicture, IsTheHeadlessSnapshotPixelForPixel) {
 
     saver_ = StartSaver(windir_, {"--display=" + kind});
     // The picture grows part by part; it is done when the screen shows it.
-    EXPECT_TRUE(ComesToShow(expected, [&](Picture& shown) { return Screenshot(shown); }, *saver_)) << "on " << kind;
+    EXPECT_TRUE(ComesToShow(
+        expected, [&](Picture& shown) { return Screenshot(shown); }, *saver_))
+        << "on " << kind;
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayKinds, FirstPicture, testing::Values("palette256", "truecolor", "colors16"),
@@ -125,8 +127,7 @@ TEST_P(MouseMove, EndsTheSaverFromFourPixelsOn) {
     const Move move = GetParam();
     saver_ = StartSaver(windir_);
     ASSERT_TRUE(WaitForSaverWindow(*saver_));
-    ASSERT_TRUE(
-        Succeeded(Xdotool("mousemove_relative -- " + std::to_string(move.dx) + " " + std::to_string(move.dy))));
+    ASSERT_TRUE(Succeeded(Xdotool("mousemove_relative -- " + std::to_string(move.dx) + " " + std::to_string(move.dy))));
     const auto code = saver_->waitForExit(move.ends ? endLimit : endLimit + 500ms);
     if (move.ends) {
         ASSERT_TRUE(code.has_value()) << "a move of " << move.dx << ", " << move.dy << " did not end the saver";
@@ -268,7 +269,8 @@ Grabs ProbeGrabs(const std::string& display) {
     if (!x) return grabs;
     const Window root = DefaultRootWindow(x);
     grabs.keyboard = XGrabKeyboard(x, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    grabs.pointer = XGrabPointer(x, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    grabs.pointer = XGrabPointer(x, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                 CurrentTime);
     // Closing lets go of what the probe took.
     XCloseDisplay(x);
     return grabs;

@@ -84,8 +84,8 @@ Picture Part(const Picture& picture, int x, int y, int width, int height, int sc
     part.pixels.resize(static_cast<size_t>(part.width) * part.height);
     for (int row = 0; row < part.height; ++row)
         for (int column = 0; column < part.width; ++column)
-            part.pixels[static_cast<size_t>(row) * part.width + column] =
-                picture.at(x + column / scale, y + row / scale);
+            part.pixels[static_cast<size_t>(row) * part.width + column] = picture.at(x + column / scale,
+                                                                                     y + row / scale);
     return part;
 }
 
@@ -122,12 +122,14 @@ public:
     // are there.
     std::string prepare() {
         for (const char* tool : {"sway", "grim", "Xwayland"})
-            if (!HaveProgram(tool)) return std::string(tool) + " is not installed (Debian packages sway, grim, xwayland)";
+            if (!HaveProgram(tool))
+                return std::string(tool) + " is not installed (Debian packages sway, grim, xwayland)";
         if (geteuid() == 0) {
             if (!Ran({"id", "-u", userName})) {
                 if (!Ran({"useradd", "--no-create-home", "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
                           userName}))
-                    return std::string("sway refuses root, and no user could be made for it (useradd ") + userName + ")";
+                    return std::string("sway refuses root, and no user could be made for it (useradd ") + userName +
+                           ")";
                 madeUser_ = true;
             }
             asUser_ = true;
@@ -213,8 +215,12 @@ public:
     // sway's Xwayland, the X one.
     std::vector<std::string> inSession(const std::vector<std::string>& argv,
                                        const std::vector<std::string>& environment = {}) const {
-        std::vector<std::string> full{"env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + (work_ / "run").string(),
-                                      "WAYLAND_DISPLAY=" + waylandDisplay_, "DISPLAY=" + x11Display_};
+        std::vector<std::string> full{"env",
+                                      "-i",
+                                      "PATH=/usr/bin:/bin",
+                                      "XDG_RUNTIME_DIR=" + (work_ / "run").string(),
+                                      "WAYLAND_DISPLAY=" + waylandDisplay_,
+                                      "DISPLAY=" + x11Display_};
         full.insert(full.end(), environment.begin(), environment.end());
         full.insert(full.end(), argv.begin(), argv.end());
         return asUser(full);
@@ -320,8 +326,7 @@ protected:
         argv.insert(argv.end(), options.begin(), options.end());
         log_ = name + ".log";
         saver_ = std::make_unique<ChildProcess>(sway->inSession(argv, SaverEnvironment(name, environment)),
-                                                test_support::EnvironmentChanges{},
-                                                (sway->work() / log_).string());
+                                                test_support::EnvironmentChanges{}, (sway->work() / log_).string());
         ASSERT_TRUE(saver_->started());
     }
 
@@ -331,16 +336,15 @@ protected:
         for (size_t i = 0; i < shown.size(); ++i) {
             const std::string output = OutputName(i);
             const fs::path png = sway->work() / (output + ".png");
-            const RunResult r =
-                test_support::RunProgram(sway->inSession({"grim", "-o", output, png.string()}), {.timeout = toolLimit});
+            const RunResult r = test_support::RunProgram(sway->inSession({"grim", "-o", output, png.string()}),
+                                                         {.timeout = toolLimit});
             std::string error = r.describe() + ": " + r.err;
             if (!r.succeeded() || !ReadPng(png.string(), shown[i], error))
                 return ::testing::AssertionFailure() << "no screenshot of " << output << ": " << error;
             const Output& o = layout_.outputs[i];
             if (shown[i].width != o.width || shown[i].height != o.height)
-                return ::testing::AssertionFailure()
-                       << output << " is " << shown[i].width << "x" << shown[i].height << ", not " << o.width << "x"
-                       << o.height;
+                return ::testing::AssertionFailure() << output << " is " << shown[i].width << "x" << shown[i].height
+                                                     << ", not " << o.width << "x" << o.height;
         }
         picture = SideBySide(shown);
         return ::testing::AssertionSuccess();
@@ -389,7 +393,8 @@ protected:
             left += layout_.outputs[i].width;
         }
         SCOPED_TRACE("the outputs side by side:" + where.str());
-        EXPECT_TRUE(ComesToShow(expected, [&](Picture& p) { return Screenshot(p); }, program));
+        EXPECT_TRUE(ComesToShow(
+            expected, [&](Picture& p) { return Screenshot(p); }, program));
     }
 
     std::string Report() const { return ReadFileBytes(sway->work() / log_); }

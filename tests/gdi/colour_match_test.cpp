@@ -22,15 +22,11 @@ TEST_F(GdiTest, Colors16ShowsTheNearestStandardColourAndTiesGoToTheLowerIndex) {
     Display(DisplayKind::colors16, 1, 1);
     const HDC dc = ScreenDC();
     const NearestCase cases[] = {
-        {{192, 192, 192}, 7},  // exact
-        {{64, 0, 0}, 0},       // as near black as dark red
-        {{160, 160, 160}, 7},  // as near light grey as dark grey
-        {{200, 0, 0}, 9},
-        {{255, 128, 0}, 3},    // as near dark yellow as yellow
-        {{255, 140, 0}, 11},
-        {{0, 0, 140}, 4},
-        {{100, 100, 100}, 8},
-        {{250, 250, 250}, 15},
+        {{192, 192, 192}, 7},                      // exact
+        {{64, 0, 0}, 0},                           // as near black as dark red
+        {{160, 160, 160}, 7},                      // as near light grey as dark grey
+        {{200, 0, 0}, 9},     {{255, 128, 0}, 3},  // as near dark yellow as yellow
+        {{255, 140, 0}, 11},  {{0, 0, 140}, 4},   {{100, 100, 100}, 8}, {{250, 250, 250}, 15},
     };
     for (const NearestCase& c : cases) {
         DrawColour(dc, c.colour);
@@ -43,7 +39,10 @@ TEST_F(GdiTest, Palette256ShowsTheNearestSystemColour) {
     Display(DisplayKind::palette256, 1, 1);
     const HDC dc = ScreenDC();
     const NearestCase cases[] = {
-        {{0, 250, 0}, 250}, {{120, 0, 0}, 1}, {{255, 250, 240}, 246}, {{30, 30, 30}, 0},
+        {{0, 250, 0}, 250},
+        {{120, 0, 0}, 1},
+        {{255, 250, 240}, 246},
+        {{30, 30, 30}, 0},
     };
     for (const NearestCase& c : cases) {
         DrawColour(dc, c.colour);

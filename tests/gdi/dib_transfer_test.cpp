@@ -35,7 +35,8 @@ class GuardedBytes {
 public:
     explicit GuardedBytes(const std::vector<uint8_t>& bytes) {
         page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        base_ = static_cast<uint8_t*>(mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        base_ = static_cast<uint8_t*>(
+            mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         mprotect(base_ + page_, page_, PROT_NONE);
         data_ = base_ + page_ - bytes.size();
         std::copy(bytes.begin(), bytes.end(), data_);

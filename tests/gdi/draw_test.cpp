@@ -121,7 +121,10 @@ TEST_F(Drawing, OnlyADrawingThatWritesMarksItsPixelsAndWaitsAtMostOnce) {
     { ScreenDrawing nothing(screen(), dc, DeviceRect{0, 0, 4, 4}); }
     EXPECT_FALSE(screen().anythingChanged());
 
-    { ScreenDrawing first(screen(), dc, DeviceRect{0, 0, 2, 2}, Pace::keep); first.fillSpan(0, 0, 2, 1); }
+    {
+        ScreenDrawing first(screen(), dc, DeviceRect{0, 0, 2, 2}, Pace::keep);
+        first.fillSpan(0, 0, 2, 1);
+    }
     ScreenDrawing second(screen(), dc, DeviceRect{1, 1, 4, 4}, Pace::keep);
     EXPECT_FALSE(second.waited());
     second.fillSpan(3, 0, 4, 2);  // outside the first: still waits, for the whole bounds overlap it

@@ -104,7 +104,8 @@ TEST(InputQueue, AKeyWithItsCharacterAndAKeyThatHadItsTextTakeNoMore) {
     queue.push(Key(Kind::keyDown, 65));
     queue.typed("a");
     queue.typed("b");
-    EXPECT_EQ(Drain(queue), (std::vector<std::string>{"down 13 \r", "down 0 x", "up 0", "down 65 a", "down 0 b", "up 0"}));
+    EXPECT_EQ(Drain(queue),
+              (std::vector<std::string>{"down 13 \r", "down 0 x", "up 0", "down 65 a", "down 0 b", "up 0"}));
 }
 
 }  // namespace

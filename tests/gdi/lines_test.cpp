@@ -40,10 +40,10 @@ protected:
 TEST_F(Lines, ALineLeavesOutItsEndPointWhichBecomesTheCurrentPosition) {
     HDC dc = Paper();
     EXPECT_EQ(MoveTo(dc, 1, 0), static_cast<DWORD>(MAKELONG(0, 0)));
-    EXPECT_TRUE(LineTo(dc, 6, 0));    // across: 1 to 5
-    EXPECT_TRUE(LineTo(dc, 6, 4));    // down from the end of the last: rows 0 to 3
+    EXPECT_TRUE(LineTo(dc, 6, 0));  // across: 1 to 5
+    EXPECT_TRUE(LineTo(dc, 6, 4));  // down from the end of the last: rows 0 to 3
     MoveTo(dc, 0, 2);
-    EXPECT_TRUE(LineTo(dc, 3, 5));    // a diagonal
+    EXPECT_TRUE(LineTo(dc, 3, 5));  // a diagonal
     POINT previous{};
     EXPECT_TRUE(MoveToEx(dc, 9, 7, &previous));
     EXPECT_EQ(previous.x, 3);
@@ -167,9 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Index screens invert their index bits: white 255 and black 0 on
                     // palette256, white 15 and black 0 on colors16; grey is 7 on both.
                     RopCase{DisplayKind::palette256, DSTINVERT, 0}, RopCase{DisplayKind::palette256, PATCOPY, 7},
-                    RopCase{DisplayKind::palette256, PATINVERT, 255 ^ 7},
-                    RopCase{DisplayKind::colors16, DSTINVERT, 0}, RopCase{DisplayKind::colors16, PATINVERT, 15 ^ 7},
-                    RopCase{DisplayKind::colors16, WHITENESS, 15}));
+                    RopCase{DisplayKind::palette256, PATINVERT, 255 ^ 7}, RopCase{DisplayKind::colors16, DSTINVERT, 0},
+                    RopCase{DisplayKind::colors16, PATINVERT, 15 ^ 7}, RopCase{DisplayKind::colors16, WHITENESS, 15}));
 
 TEST_F(Lines, PatBltRefusesAnOperationItDoesNotKnow) {
     HDC dc = Paper();

@@ -185,7 +185,6 @@ TEST_F(Animation, OfAPaletteThatLostItsEntriesChangesOnlyTheLogicalPalette) {
     EXPECT_EQ(screen().systemPalette()[10], (Rgb{50, 50, 50}));
 }
 
-
 // The mapping of a realized palette is kept from one realization to the
 // next (a program realizes at every paint) and must follow every change of
 // the palette and of the system palette.

@@ -19,8 +19,8 @@ TEST(ScreenModel, Palette256StartsWithTheStaticColoursAndFreeEntriesBlack) {
         Rgb colour;
     };
     const Case cases[] = {
-        {0, {0, 0, 0}},         {1, {128, 0, 0}},       {7, {192, 192, 192}}, {8, {192, 220, 192}},
-        {9, {166, 202, 240}},   {10, {0, 0, 0}},        {128, {0, 0, 0}},     {245, {0, 0, 0}},
+        {0, {0, 0, 0}},         {1, {128, 0, 0}},       {7, {192, 192, 192}},   {8, {192, 220, 192}},
+        {9, {166, 202, 240}},   {10, {0, 0, 0}},        {128, {0, 0, 0}},       {245, {0, 0, 0}},
         {246, {255, 251, 240}}, {247, {160, 160, 164}}, {248, {128, 128, 128}}, {249, {255, 0, 0}},
         {252, {0, 0, 255}},     {255, {255, 255, 255}},
     };
@@ -56,10 +56,10 @@ TEST(ScreenModel, ChangesAreTrackedByRowAndColumnUntilTheRefresh) {
     EXPECT_FALSE(screen.anythingChanged());
     screen.markChanged(ScreenRect{2, 1, 4, 3});
     EXPECT_TRUE(screen.anythingChanged());
-    EXPECT_TRUE(screen.changedSinceRefresh(ScreenRect{3, 2, 9, 5}));   // overlaps
-    EXPECT_FALSE(screen.changedSinceRefresh(ScreenRect{4, 1, 9, 3}));  // same rows, columns beside
-    EXPECT_FALSE(screen.changedSinceRefresh(ScreenRect{0, 3, 10, 5})); // rows below
-    EXPECT_FALSE(screen.changedSinceRefresh(ScreenRect{2, 1, 2, 3}));  // empty
+    EXPECT_TRUE(screen.changedSinceRefresh(ScreenRect{3, 2, 9, 5}));    // overlaps
+    EXPECT_FALSE(screen.changedSinceRefresh(ScreenRect{4, 1, 9, 3}));   // same rows, columns beside
+    EXPECT_FALSE(screen.changedSinceRefresh(ScreenRect{0, 3, 10, 5}));  // rows below
+    EXPECT_FALSE(screen.changedSinceRefresh(ScreenRect{2, 1, 2, 3}));   // empty
     screen.refreshed();
     EXPECT_FALSE(screen.anythingChanged());
     EXPECT_FALSE(screen.changedSinceRefresh(ScreenRect{0, 0, 10, 5}));

@@ -12,8 +12,8 @@ namespace gdi_test {
 namespace {
 
 HFONT Font(int height, const char* face, int weight = FW_NORMAL, bool underline = false) {
-    return CreateFont(height, 0, 0, 0, weight, 0, underline, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    return CreateFont(height, 0, 0, 0, weight, 0, underline, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
 class Text : public GdiTest {
@@ -74,18 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
     Faces, FontMetrics,
     testing::Values(
         // The system font: bold, a 16-pixel cell.
-        MetricsCase{nullptr, 0, FW_BOLD, 1, 16, 13, "System"},
-        MetricsCase{"System", 0, FW_BOLD, 1, 16, 13, "System"},
+        MetricsCase{nullptr, 0, FW_BOLD, 1, 16, 13, "System"}, MetricsCase{"System", 0, FW_BOLD, 1, 16, 13, "System"},
         // Helv 8 at 96 DPI, as a dialog asks for it (-MulDiv(8, 96, 72)), or by its cell.
-        MetricsCase{"Helv", -11, FW_NORMAL, 1, 13, 11, "Helv"},
-        MetricsCase{"Helv", 13, FW_NORMAL, 1, 13, 11, "Helv"},
+        MetricsCase{"Helv", -11, FW_NORMAL, 1, 13, 11, "Helv"}, MetricsCase{"Helv", 13, FW_NORMAL, 1, 13, 11, "Helv"},
         MetricsCase{"MS Sans Serif", -11, FW_NORMAL, 1, 13, 11, "Helv"},
         MetricsCase{"Arial", -11, FW_BOLD, 1, 13, 11, "Helv"},
         // A face we do not have is drawn with the sans.
         MetricsCase{"Tahoma", -11, FW_NORMAL, 1, 13, 11, "Helv"},
         // Twice the scale, twice the cell.
-        MetricsCase{nullptr, 0, FW_BOLD, 2, 32, 26, "System"},
-        MetricsCase{"Helv", -11, FW_NORMAL, 2, 26, 22, "Helv"},
+        MetricsCase{nullptr, 0, FW_BOLD, 2, 32, 26, "System"}, MetricsCase{"Helv", -11, FW_NORMAL, 2, 26, 22, "Helv"},
         MetricsCase{"Helv", -11, FW_NORMAL, 4, 52, 44, "Helv"}));
 
 TEST_F(Text, AtTwiceTheScaleTextIsAboutTwiceAsWide) {

@@ -24,9 +24,7 @@ using platform::HeadlessBackend;
 using platform::HeadlessOptions;
 using platform::Screen;
 
-std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::path(getenv("WINDIR")) / name;
-}
+std::filesystem::path TempFile(const std::string& name) { return std::filesystem::path(getenv("WINDIR")) / name; }
 
 // A directory of its own for one test, removed with all it holds.
 struct Scratch {
@@ -53,9 +51,7 @@ std::string Contents(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void Put(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void Put(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The file as 0x00RRGGBB, or empty when libpng cannot read it.
 std::vector<uint32_t> ReadPng(const std::filesystem::path& path, int& width, int& height) {
@@ -80,7 +76,8 @@ void Scribble(Screen& screen) {
             if (screen.kind() == DisplayKind::truecolor)
                 screen.rgbRow(y)[x] = static_cast<uint32_t>(x * 0x10307 + y * 0x3011);
             else
-                screen.indexRow(y)[x] = static_cast<uint8_t>((x * 7 + y * 13) % (screen.kind() == DisplayKind::colors16 ? 16 : 256));
+                screen.indexRow(y)[x] = static_cast<uint8_t>((x * 7 + y * 13) %
+                                                             (screen.kind() == DisplayKind::colors16 ? 16 : 256));
         }
     }
     if (screen.kind() == DisplayKind::palette256) screen.setSystemEntry(20, platform::Rgb{1, 2, 3});
@@ -111,8 +108,7 @@ TEST(Capture, TheFileIsWholeBesideNothingElseWithTheModeOfAnOrdinaryFile) {
     umask(before);
     ASSERT_TRUE(written) << error;
     EXPECT_EQ(scratch.names(), std::vector<std::string>{"out.png"});
-    EXPECT_EQ(std::filesystem::status(scratch.dir / "out.png").permissions(),
-              std::filesystem::perms(0640));
+    EXPECT_EQ(std::filesystem::status(scratch.dir / "out.png").permissions(), std::filesystem::perms(0640));
     int w = 0, h = 0;
     EXPECT_EQ(ReadPng(scratch.dir / "out.png", w, h).size(), 6u);
 }
@@ -210,14 +206,15 @@ TEST(Capture, SnapshotsShowTheScreenAtTheirTimeAndAtTheEnd) {
     options.runForMs = 2000;
     options.snapshot = TempFile("end.png").string();
     std::string error;
-    std::string events = "1 snapshot " + TempFile("one.png").string() + "\n3 snapshot " + TempFile("late.png").string() + "\n";
+    std::string events = "1 snapshot " + TempFile("one.png").string() + "\n3 snapshot " +
+                         TempFile("late.png").string() + "\n";
     ASSERT_TRUE(platform::ParseEvents(events, "events", options.script, error));
     HeadlessBackend backend(options);
     backend.screen().rgbRow(0)[0] = 0x112233;
     backend.waitForInput(1500);  // passes the snapshot at 1 s
     backend.screen().rgbRow(0)[0] = 0x445566;
     EXPECT_TRUE(backend.waitForInput(platform::Backend::waitForever));  // to the end at 2 s
-    backend.screen().rgbRow(0)[0] = 0x778899;  // after the end: in no snapshot
+    backend.screen().rgbRow(0)[0] = 0x778899;                           // after the end: in no snapshot
     EXPECT_TRUE(backend.finish(error)) << error;
     int w = 0, h = 0;
     EXPECT_EQ(ReadPng(TempFile("one.png"), w, h).at(0), 0x112233u);
@@ -244,7 +241,8 @@ TEST(Capture, ARunThatEndsEarlyWritesWhatIsLeftAtItsEnd) {
     HeadlessOptions bad;
     bad.snapshot = "/nonexistent/dir/x.png";
     std::filesystem::create_directories(TempFile("a-directory.png"));
-    ASSERT_TRUE(platform::ParseEvents("1 snapshot " + TempFile("a-directory.png").string() + "\n2 snapshot " + TempFile("after.png").string(),
+    ASSERT_TRUE(platform::ParseEvents("1 snapshot " + TempFile("a-directory.png").string() + "\n2 snapshot " +
+                                          TempFile("after.png").string(),
                                       "events", bad.script, error));
     HeadlessBackend failing(bad);
     testing::internal::CaptureStderr();

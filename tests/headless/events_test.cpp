@@ -44,8 +44,8 @@ TEST(EventsFile, GoodLinesBecomeEventsInTimeOrder) {
         int dx, dy;
         int line;
     };
-    Expected expected[] = {{0, Kind::key, 0, 0, 10},     {250, Kind::click, 0, 0, 5},   {1500, Kind::move, 10, -3, 4},
-                           {1500, Kind::move, 1, 0, 9}, {2000, Kind::key, 0, 0, 3},      {3000, Kind::snapshot, 0, 0, 6}};
+    Expected expected[] = {{0, Kind::key, 0, 0, 10},    {250, Kind::click, 0, 0, 5}, {1500, Kind::move, 10, -3, 4},
+                           {1500, Kind::move, 1, 0, 9}, {2000, Kind::key, 0, 0, 3},  {3000, Kind::snapshot, 0, 0, 6}};
     ASSERT_EQ(script.events.size(), std::size(expected));
     for (size_t i = 0; i < script.events.size(); ++i) {
         const ScriptedEvent& e = script.events[i];
@@ -125,11 +125,11 @@ TEST(EventsFile, LinesForDialogsBecomeTheirEvents) {
         {"1 key alt+s", {key(1000, 'S', 's', modifierAlt)}},
         {"1 key shift+tab", {key(1000, VK_TAB, '\t', modifierShift)}},
         {"1 key Shift+a", {key(1000, 'A', 'A', modifierShift)}},  // Shift types the capital
-        {"1 key ctrl+c", {key(1000, 'C', 0, modifierControl)}},    // Control types nothing here
+        {"1 key ctrl+c", {key(1000, 'C', 0, modifierControl)}},   // Control types nothing here
         {"1 key control+alt+DELETE", {key(1000, VK_DELETE, 0, modifierControl | modifierAlt)}},
         {"1 key alt+down", {key(1000, VK_DOWN, 0, modifierAlt)}},
         {"1 key alt+shift+f4", {key(1000, VK_F4, 0, modifierAlt | modifierShift)}},
-        {"1 key +", {key(1000, 0xBA, '+', 0)}},                   // a plus alone is a key
+        {"1 key +", {key(1000, 0xBA, '+', 0)}},  // a plus alone is a key
         {"1 key shift++", {key(1000, 0xBA, '+', modifierShift)}},
         {"1 drag 10 20 60 4", drag},
         {"2.9 hold 30 40 0.5", {at(Kind::press, 2900, 30, 40), at(Kind::release, 3400, 30, 40)}},
@@ -190,24 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"1 move 99999999 0", 1, "move"}, BadLine{"1 key now", 1, "a key is"},
                     BadLine{"1 click 2", 1, "click is"}, BadLine{"1 type", 1, "needs the text"},
                     BadLine{"1 type a\tb", 1, "printable characters only"},
-                    BadLine{"1 type a\xC3", 1, "printable characters only"},  // cut short
+                    BadLine{"1 type a\xC3", 1, "printable characters only"},     // cut short
                     BadLine{"1 type \xC0\xA0", 1, "printable characters only"},  // a space, spelt too long
-                    BadLine{"1 click -1 4", 1, "click is"}, BadLine{"1 right-click 1", 1, "right-click is"}, BadLine{"1 snapshot", 1, "snapshot"},
-                    BadLine{"1 snapshot a b", 1, "snapshot"}, BadLine{"answer MAYBE", 1, "answer"},
-                    BadLine{"answer", 1, "answer"}, BadLine{std::string("1 ke\0y", 6), 1, "unknown event"},
+                    BadLine{"1 click -1 4", 1, "click is"}, BadLine{"1 right-click 1", 1, "right-click is"},
+                    BadLine{"1 snapshot", 1, "snapshot"}, BadLine{"1 snapshot a b", 1, "snapshot"},
+                    BadLine{"answer MAYBE", 1, "answer"}, BadLine{"answer", 1, "answer"},
+                    BadLine{std::string("1 ke\0y", 6), 1, "unknown event"},
                     // The lines that drive dialogs.
                     BadLine{"1 click-id", 1, "click on a control"}, BadLine{"1 click-id OK", 1, "click on a control"},
-                    BadLine{"1 click-id 12x", 1, "click on a control"}, BadLine{"1 click-id 3 4", 1, "click on a control"},
-                    BadLine{"1 click-id 65536", 1, "click on a control"}, BadLine{"1 click-id -32769", 1, "click on a control"},
-                    BadLine{"1 key alt+", 1, "a key is"}, BadLine{"1 key shift+alt+", 1, "a key is"},
-                    BadLine{"1 key meta+s", 1, "a key is"}, BadLine{"1 key alt-s", 1, "a key is"},
-                    BadLine{"1 key alt+sp", 1, "a key is"}, BadLine{"1 key alt+s x", 1, "a key is"},
-                    BadLine{"1 drag", 1, "a drag is"}, BadLine{"1 drag 10 20 60", 1, "a drag is"},
-                    BadLine{"1 drag 10 20 60 20 5", 1, "a drag is"}, BadLine{"1 drag 10 20 -60 20", 1, "a drag is"},
-                    BadLine{"1 drag 10 y 60 20", 1, "a drag is"}, BadLine{"1 hold 30 40", 1, "a hold is"},
-                    BadLine{"1 hold 30 40 -0.5", 1, "a hold is"}, BadLine{"1 hold 30 40 soon", 1, "a hold is"},
-                    BadLine{"1 hold -30 40 1", 1, "a hold is"}, BadLine{"1 hold 30 40 1.2345", 1, "a hold is"},
-                    BadLine{"1 hold 30 40 1 2", 1, "a hold is"}));
+                    BadLine{"1 click-id 12x", 1, "click on a control"},
+                    BadLine{"1 click-id 3 4", 1, "click on a control"},
+                    BadLine{"1 click-id 65536", 1, "click on a control"},
+                    BadLine{"1 click-id -32769", 1, "click on a control"}, BadLine{"1 key alt+", 1, "a key is"},
+                    BadLine{"1 key shift+alt+", 1, "a key is"}, BadLine{"1 key meta+s", 1, "a key is"},
+                    BadLine{"1 key alt-s", 1, "a key is"}, BadLine{"1 key alt+sp", 1, "a key is"},
+                    BadLine{"1 key alt+s x", 1, "a key is"}, BadLine{"1 drag", 1, "a drag is"},
+                    BadLine{"1 drag 10 20 60", 1, "a drag is"}, BadLine{"1 drag 10 20 60 20 5", 1, "a drag is"},
+                    BadLine{"1 drag 10 20 -60 20", 1, "a drag is"}, BadLine{"1 drag 10 y 60 20", 1, "a drag is"},
+                    BadLine{"1 hold 30 40", 1, "a hold is"}, BadLine{"1 hold 30 40 -0.5", 1, "a hold is"},
+                    BadLine{"1 hold 30 40 soon", 1, "a hold is"}, BadLine{"1 hold -30 40 1", 1, "a hold is"},
+                    BadLine{"1 hold 30 40 1.2345", 1, "a hold is"}, BadLine{"1 hold 30 40 1 2", 1, "a hold is"}));
 
 TEST(EventsFile, AFileThatCannotBeReadIsNamed) {
     HeadlessScript script;
@@ -216,9 +218,7 @@ TEST(EventsFile, AFileThatCannotBeReadIsNamed) {
     EXPECT_NE(error.find("/nonexistent/events"), std::string::npos);
 }
 
-std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::path(getenv("WINDIR")) / name;
-}
+std::filesystem::path TempFile(const std::string& name) { return std::filesystem::path(getenv("WINDIR")) / name; }
 
 // Loads the file on another thread; a load still waiting after a long
 // while is a fault, and a writer then opens the FIFO to end it.
@@ -244,7 +244,8 @@ TEST(EventsFile, OnlyARegularFileIsRead) {
         std::filesystem::path path;
         const char* says;
     };
-    for (const Refused& refused : {Refused{fifo, "a FIFO"}, Refused{"/", "a directory"}, Refused{"/dev/zero", "a device"}}) {
+    for (const Refused& refused :
+         {Refused{fifo, "a FIFO"}, Refused{"/", "a directory"}, Refused{"/dev/zero", "a device"}}) {
         std::string error;
         ASSERT_FALSE(LoadWithoutWaiting(refused.path, error)) << refused.path;
         EXPECT_EQ(error, refused.path.string() + ": cannot read the events file: it is " + refused.says +
@@ -327,8 +328,10 @@ TEST(EventsFile, TypedTextAndClicksArriveAsInput) {
 TEST(EventsFile, TypedTextIsInTheProgramsCodePage) {
     platform::HeadlessOptions options;
     std::string error;
-    ASSERT_TRUE(ParseEvents("0.01 type \xC3\xA9\xE2\x82\xAC\xD0\xBF\xF0\x9F\x98\x80" "a\n", "input.txt",
-                            options.script, error))
+    ASSERT_TRUE(
+        ParseEvents("0.01 type \xC3\xA9\xE2\x82\xAC\xD0\xBF\xF0\x9F\x98\x80"
+                    "a\n",
+                    "input.txt", options.script, error))
         << error;
     platform::HeadlessBackend backend(options);
     backend.advance(30);

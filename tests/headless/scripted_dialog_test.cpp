@@ -31,8 +31,10 @@ const DialogItemTemplate items[] = {
     {"BUTTON", "OK", IDOK, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 5, 60, 40, 14},
     {"BUTTON", "Cancel", IDCANCEL, child | WS_TABSTOP | BS_PUSHBUTTON, 60, 60, 40, 14},
 };
-const DialogTemplate dialog{0,   "SCRIPTED", WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 10, 10, 150, 90,
-                            "Scripted", "Helv", 8, items, std::size(items)};
+const DialogTemplate dialog{0,  "SCRIPTED", WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE,
+                            10, 10,         150,
+                            90, "Scripted", "Helv",
+                            8,  items,      std::size(items)};
 platform::ModuleResources Module() {
     platform::ModuleResources m{};
     m.dialogs = &dialog;

@@ -129,10 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--memory-limit=0"}, std::vector<std::string>{"--memory-limit=12k"},
                     std::vector<std::string>{"--memory-limit=99999999999999999999999"},
                     std::vector<std::string>{"--window=800"}, std::vector<std::string>{"--help=yes"},
-                    std::vector<std::string>{"--version=1"},
-                    std::vector<std::string>{"--run_for=2"}, std::vector<std::string>{"--run-for=2"},
-                    std::vector<std::string>{"--snapshot=a.png"}, std::vector<std::string>{"--events=e"},
-                    std::vector<std::string>{"--window", "--headless=4x4"},
+                    std::vector<std::string>{"--version=1"}, std::vector<std::string>{"--run_for=2"},
+                    std::vector<std::string>{"--run-for=2"}, std::vector<std::string>{"--snapshot=a.png"},
+                    std::vector<std::string>{"--events=e"}, std::vector<std::string>{"--window", "--headless=4x4"},
                     std::vector<std::string>{"--headless=4x4", "--scale=5"},
                     std::vector<std::string>{"--headless=4x4", "--scale=0"}, std::vector<std::string>{"--scale=2"}));
 

@@ -25,16 +25,14 @@ const char* const MovingClouds = "[ScreenSaver.Selvane]\nTimeOnScreen=2\nSpecial
 Rows FrameRows() {
     Rows rows(DisplayState.ScreenHeight);
     for (int y = 0; y < DisplayState.ScreenHeight; y++)
-        for (int x = 0; x < DisplayState.ScreenWidth; x++)
-            rows[y].push_back(SaverDriver::FrameByte(x, y));
+        for (int x = 0; x < DisplayState.ScreenWidth; x++) rows[y].push_back(SaverDriver::FrameByte(x, y));
     return rows;
 }
 
 Rows ScreenRows(SaverDriver& saver) {
     Rows rows(DisplayState.ScreenHeight);
     for (int y = 0; y < DisplayState.ScreenHeight; y++)
-        for (int x = 0; x < DisplayState.ScreenWidth; x++)
-            rows[y].push_back(saver.ScreenIndex(x, y));
+        for (int x = 0; x < DisplayState.ScreenWidth; x++) rows[y].push_back(saver.ScreenIndex(x, y));
     return rows;
 }
 
@@ -49,8 +47,7 @@ void FollowScroll(SaverDriver& saver, int pictures, std::vector<int>* frameOrder
         ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
         ASSERT_EQ(msg.message, WM_SAVER_SCROLLNEXT);
         ASSERT_TRUE(saver.Step());
-        if (frameOrder)
-            frameOrder->push_back(DisplayState.FrameIndex);
+        if (frameOrder) frameOrder->push_back(DisplayState.FrameIndex);
         Rows next = FrameRows();
         // The new picture continues the one on the screen without a seam.
         ASSERT_EQ(next[0], shown[height - 1]) << "picture " << picture;
@@ -65,12 +62,10 @@ void FollowScroll(SaverDriver& saver, int pictures, std::vector<int>* frameOrder
             moved = std::min(moved + 8, height - 1);
             Rows screen = ScreenRows(saver);
             for (int y = 0; y < height; y++)
-                ASSERT_EQ(screen[y], strip[moved + y])
-                    << "picture " << picture << " step " << steps << " row " << y << " frame "
-                    << DisplayState.FrameIndex;
+                ASSERT_EQ(screen[y], strip[moved + y]) << "picture " << picture << " step " << steps << " row " << y
+                                                       << " frame " << DisplayState.FrameIndex;
         }
-        if (stepsPerScroll)
-            stepsPerScroll->push_back(steps);
+        if (stepsPerScroll) stepsPerScroll->push_back(steps);
         // At the end the screen is exactly a paint of the new frame.
         ASSERT_EQ(ScreenRows(saver), next) << "picture " << picture;
     }
@@ -107,7 +102,8 @@ TEST(MovingClouds, PicturesMadeDuringTheScrollAreThePlainGeneratorsInOrder) {
             const Rows shown = FrameRows();
             // The plain picture: a cleared frame under the shown one's bottom row.
             const DWORD rowBytes = DisplayState.RowBytes;
-            std::vector<BYTE> expected(static_cast<size_t>(rowBytes) * height, static_cast<BYTE>(DisplayState.FirstUsable));
+            std::vector<BYTE> expected(static_cast<size_t>(rowBytes) * height,
+                                       static_cast<BYTE>(DisplayState.FirstUsable));
             std::memcpy(&expected[static_cast<size_t>(height - 1) * rowBytes], shown[height - 1].data(), width);
             clouds_reference::Frame f;
             f.pixels = expected.data();
@@ -132,7 +128,8 @@ TEST(MovingClouds, PicturesMadeDuringTheScrollAreThePlainGeneratorsInOrder) {
             ASSERT_TRUE(saver.Step());
             const Rows next = FrameRows();
             for (int y = 0; y < height; y++)
-                ASSERT_EQ(0, std::memcmp(next[y].data(), &expected[static_cast<size_t>(height - 1 - y) * rowBytes], width))
+                ASSERT_EQ(0,
+                          std::memcmp(next[y].data(), &expected[static_cast<size_t>(height - 1 - y) * rowBytes], width))
                     << "picture " << picture << " row " << y;
             while (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE) && msg.message == WM_SAVER_SCROLLSTEP)
                 ASSERT_TRUE(saver.Step());

@@ -91,8 +91,7 @@ struct ImageDestroyer {
 struct Channel {
     unsigned long mask;
     int shift, bits;
-    explicit Channel(unsigned long m)
-        : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m)) {}
+    explicit Channel(unsigned long m) : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m)) {}
     uint32_t of(unsigned long pixel) const {
         if (bits == 0) return 0;
         const uint32_t v = static_cast<uint32_t>((pixel & mask) >> shift);
@@ -155,7 +154,8 @@ bool CaptureDesktopPicture(Screen& screen, int left, int top, std::string& why) 
         } else {
             for (int x = 0; x < width; ++x) {
                 const unsigned long pixel = XGetPixel(im, x, y);
-                row[static_cast<size_t>(x0 - left + x)] = (red.of(pixel) << 16) | (green.of(pixel) << 8) | blue.of(pixel);
+                row[static_cast<size_t>(x0 - left + x)] = (red.of(pixel) << 16) | (green.of(pixel) << 8) |
+                                                          blue.of(pixel);
             }
         }
         colours.putRow(screen, y0 - top + y, row);

@@ -114,7 +114,8 @@ SDL_HitTestResult DesktopWindows::HitTest(SDL_Window* window, const SDL_Point* p
 
 bool DesktopWindows::open(const TopLevelWindow& shown, Part& part, std::string& error) {
     const ScreenRect& r = shown.rect;
-    const int width = std::min(r.right - r.left, Screen::largestSide), height = std::min(r.bottom - r.top, Screen::largestSide);
+    const int width = std::min(r.right - r.left, Screen::largestSide),
+              height = std::min(r.bottom - r.top, Screen::largestSide);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     // A window without a caption (a menu) is no window of the task bar's.
     if (shown.dragArea.empty()) flags |= SDL_WINDOW_SKIP_TASKBAR;
@@ -160,8 +161,8 @@ void DesktopWindows::topLevelWindowsChanged(const std::vector<TopLevelWindow>& w
     std::vector<TopLevelWindow> shows;
     bool opened = false;
     for (const TopLevelWindow& w : windows) {
-        const auto found =
-            std::find_if(shows_.begin(), shows_.end(), [&w](const TopLevelWindow& s) { return s.id == w.id; });
+        const auto found = std::find_if(shows_.begin(), shows_.end(),
+                                        [&w](const TopLevelWindow& s) { return s.id == w.id; });
         Part part;
         if (found == shows_.end()) {
             std::string error;
@@ -202,8 +203,8 @@ void DesktopWindows::startDrag(const Part& part, const TopLevelWindow& shown, in
 }
 
 void DesktopWindows::drag() {
-    const auto shown =
-        std::find_if(shows_.begin(), shows_.end(), [this](const TopLevelWindow& s) { return s.id == dragging_; });
+    const auto shown = std::find_if(shows_.begin(), shows_.end(),
+                                    [this](const TopLevelWindow& s) { return s.id == dragging_; });
     if (shown == shows_.end()) return;
     Part& part = parts_[static_cast<size_t>(shown - shows_.begin())];
     // Where the pointer is on the desktop, whatever the window's place was
@@ -261,8 +262,9 @@ std::unique_ptr<Mode> OpenDesktopWindows(Core& core, const SdlOptions& options, 
     // The screen is the full screen's that the program may take: on X11,
     // whose monitors share the desktop's coordinates, one window over
     // their bounding box covers them all.
-    FullScreenPlan plan = PlanFullScreen(
-        monitors.bounds, options.primaryMonitorOnly ? MonitorChoice::primary : MonitorChoice::all, core.x11);
+    FullScreenPlan plan = PlanFullScreen(monitors.bounds,
+                                         options.primaryMonitorOnly ? MonitorChoice::primary : MonitorChoice::all,
+                                         core.x11);
     for (WindowArea& w : plan.windows) w.display = monitors.displays[static_cast<size_t>(w.display)];
     if (plan.windows.empty()) {
         plan.screen = SDL_Rect{0, 0, defaultWidth, defaultHeight};

@@ -85,8 +85,7 @@ bool HostWindow::openAtSize(DisplayKind kind, std::string& error) {
     core_.period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / PacingRate({})));
     // SDL's own renderer: a graphics context on another's window could
     // change what that window is.
-    part.presenter =
-        Presenter::Create(part.window.get(), Presenter::WholeScreen(width, height), true, true, error);
+    part.presenter = Presenter::Create(part.window.get(), Presenter::WholeScreen(width, height), true, true, error);
     if (!part.presenter) return false;
     part.presenter->uploadAll(*core_.screen);
     parts_.push_back(std::move(part));

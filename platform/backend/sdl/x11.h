@@ -69,9 +69,9 @@ private:
     void raise();
 
     SDL_Window* window_ = nullptr;
-    void* display_ = nullptr;        // SDL's connection
-    unsigned long xWindow_ = 0;      // the window
-    unsigned long topLevel_ = 0;     // it or its ancestor among the root window's children
+    void* display_ = nullptr;     // SDL's connection
+    unsigned long xWindow_ = 0;   // the window
+    unsigned long topLevel_ = 0;  // it or its ancestor among the root window's children
 };
 
 }  // namespace platform::sdl
