@@ -102,9 +102,10 @@ TEST(MovingClouds, TheRingRunsTwoOneZeroAndTheStripHasNoSeam) {
 // the pictures the plain generator makes one after the other from the
 // random numbers that follow the first picture: frame and order alike.
 // Frames on which the making is spread over many steps, over one (the
-// rest at the next picture's step), and too narrow to be made in slices.
+// rest at the next picture's step), too narrow to be made in slices, and
+// so large that the first picture of the scroll is made a slice a message.
 TEST(MovingClouds, PicturesMadeDuringTheScrollAreThePlainGeneratorsInOrder) {
-    for (auto [width, height] : {std::pair{200, 120}, {64, 9}, {45, 30}, {13, 40}}) {
+    for (auto [width, height] : {std::pair{200, 120}, {64, 9}, {45, 30}, {13, 40}, {2049, 4000}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         SaverDriver saver(Screen(width, height));
         StartMoving(saver);
@@ -136,7 +137,18 @@ TEST(MovingClouds, PicturesMadeDuringTheScrollAreThePlainGeneratorsInOrder) {
             MSG msg;
             ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
             ASSERT_EQ(msg.message, WM_SAVER_SCROLLNEXT);
-            ASSERT_TRUE(saver.Step());
+            // The picture's step, or its slices one after the other.
+            int slices = 0;
+            while (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE) && msg.message == WM_SAVER_SCROLLNEXT) {
+                ASSERT_TRUE(saver.Step());
+                slices++;
+            }
+            // Only the first picture of the scroll, and only on a frame of
+            // a few slices (of 2 to 4 million pixels), is made over messages.
+            if (picture == 0 && width * height > 8000000)
+                EXPECT_GT(slices, 1);
+            else
+                EXPECT_EQ(slices, 1) << "picture " << picture;
             const Rows next = FrameRows();
             for (int y = 0; y < height; y++)
                 ASSERT_EQ(0, std::memcmp(next[y].data(), &expected[static_cast<size_t>(height - 1 - y) * rowBytes], width))
