@@ -226,17 +226,28 @@ void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int
         writes = -1;
     };
     for (int y = first; y != end; y += step) {
-        const void* pixels = pixelsOf(y);
         const int from = y + by;
-        if (by != 0 && from >= 0 && from < height && std::memcmp(pixels, screen_.rowPixels(from), bytes) == 0) {
-            endWrites(y);
-            if (moves < 0) moves = y;
-            continue;
+        const void* pixels = nullptr;
+        if (by != 0 && from >= 0 && from < height) {
+            pixels = pixelsOf(y);
+            if (std::memcmp(pixels, screen_.rowPixels(from), bytes) == 0) {
+                endWrites(y);
+                if (moves < 0) moves = y;
+                continue;
+            }
         }
         endMoves(y);
         if (writes < 0) writes = y;
-        std::memcpy(kind() == DisplayKind::truecolor ? static_cast<void*>(screen_.rgbRow(y)) : screen_.indexRow(y),
-                    pixels, bytes);
+        // A row that came from nowhere on the screen goes straight in.
+        if (pixels)
+            std::memcpy(kind() == DisplayKind::truecolor ? static_cast<void*>(screen_.rgbRow(y)) : screen_.indexRow(y),
+                        pixels, bytes);
+        else if (kind() == DisplayKind::truecolor)
+            LookUp(screen_.rgbRow(y), sourceOf(y), width, table.pixel.data());
+        else if (table.identity)
+            std::memcpy(screen_.indexRow(y), sourceOf(y), bytes);
+        else
+            LookUp(screen_.indexRow(y), sourceOf(y), width, table.index.data());
     }
     endMoves(end);
     endWrites(end);
