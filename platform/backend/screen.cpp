@@ -92,7 +92,8 @@ Screen::Screen(DisplayKind kind, int width, int height)
       changedFirst_(height_, INT32_MAX),
       changedLast_(height_, 0),
       heldRow_(height_),
-      rowSource_(height_, 0) {
+      rowSource_(height_, 0),
+      rewritten_(height_, 0) {
     // Only the store the kind uses is allocated: a large truecolor screen
     // needs four bytes a pixel, and an index screen one.
     const size_t pixels = static_cast<size_t>(width_) * height_;
@@ -149,7 +150,7 @@ bool Screen::changedSinceRefresh(const ScreenRect& r) const {
     const ScreenRect c = ClipToScreen(r, width_, height_);
     if (c.empty()) return false;
     for (int y = c.top; y < c.bottom; ++y) {
-        if (heldRow_[y] != y || writtenSinceRefresh(y, c.left, c.right)) return true;
+        if (heldRow_[y] != y || rewritten_[y] || writtenSinceRefresh(y, c.left, c.right)) return true;
     }
     return false;
 }
@@ -162,6 +163,15 @@ void Screen::markChanged(const ScreenRect& r) {
         changedLast_[y] = std::max(changedLast_[y], c.right);
         rowSource_[y] = 0;
     }
+    pixelsChanged_ = true;
+    ++version_;
+}
+
+void Screen::markRewritten(int top, int bottom) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_);
+    if (top >= bottom) return;
+    std::fill(rewritten_.begin() + top, rewritten_.begin() + bottom, 1);
     pixelsChanged_ = true;
     ++version_;
 }
@@ -192,6 +202,7 @@ void Screen::moveRows(int top, int bottom, int by) {
     const std::vector<int32_t> held = span(heldRow_), changedFirst = span(changedFirst_),
                                changedLast = span(changedLast_);
     const std::vector<uintptr_t> source = span(rowSource_);
+    const std::vector<uint8_t> rewritten = span(rewritten_);
     for (int y = top; y < bottom; ++y) {
         const int from = y + by - first;
         rowAt_[y] = at[from];
@@ -199,6 +210,7 @@ void Screen::moveRows(int top, int bottom, int by) {
         changedFirst_[y] = changedFirst[from];
         changedLast_[y] = changedLast[from];
         rowSource_[y] = source[from];
+        rewritten_[y] = rewritten[from];
     }
     const size_t bytes = rowBytes();
     for (int i = 0; i < count; ++i) {
@@ -223,6 +235,7 @@ void Screen::refreshed() {
     if (pixelsChanged_) {
         std::fill(changedFirst_.begin(), changedFirst_.end(), INT32_MAX);
         std::fill(changedLast_.begin(), changedLast_.end(), 0);
+        std::fill(rewritten_.begin(), rewritten_.end(), 0);
     }
     if (rowsMoved_) {
         for (int y = 0; y < height_; ++y) heldRow_[y] = y;

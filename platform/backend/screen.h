@@ -108,6 +108,9 @@ public:
     // since the last refresh.
     bool changedSinceRefresh(const ScreenRect& r) const;
     void markChanged(const ScreenRect& r);
+    // Rows [top, bottom) were written again with the pixels they hold: a
+    // change for the pacing, none for a display (writtenSinceRefresh).
+    void markRewritten(int top, int bottom);
     void markPaletteChanged();
     // Called by the backend once it has shown the screen at a refresh.
     void refreshed();
@@ -151,6 +154,7 @@ private:
     // Per row, the row of the last refresh's picture that it holds.
     std::vector<int32_t> heldRow_;
     std::vector<uintptr_t> rowSource_;
+    std::vector<uint8_t> rewritten_;  // per row: markRewritten since the last refresh
     bool rowsMoved_ = false;
     bool pixelsChanged_ = false;
     bool paletteChanged_ = false;

@@ -176,12 +176,15 @@ void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int
 
     // Where the rows were seen before: the first of a few rows of the
     // transfer (a scroll brings new rows at one end) that some row of the
-    // screen came from. Whether a row moved is then decided by its pixels.
+    // screen came from. Whether a row moved, or is where it was (a paint
+    // of the same picture), is then decided by its pixels.
     int by = 0;
+    bool seenBefore = false;
     for (const int probe : {top, (top + bottom) / 2, bottom - 1}) {
         const int seen = screen_.findRowSource(AddressOf(sourceOf(probe)));
         if (seen >= 0) {
             by = seen - probe;
+            seenBefore = true;
             break;
         }
     }
@@ -204,8 +207,9 @@ void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int
     // unwritten until they have moved: from the top when they move up.
     const int step = by < 0 ? -1 : 1;
     const int first = step > 0 ? top : bottom - 1, end = step > 0 ? bottom : top - 1;
-    // The rows [from, to) of a run (moves not yet made, or rows written
-    // and not yet marked) that ended before row y.
+    // The rows [from, to) of a run (rows that are where they came from,
+    // not yet moved there, or rows written and not yet marked) that ended
+    // before row y.
     const auto runBefore = [step](int start, int y, int& from, int& to) {
         from = step > 0 ? start : y + 1;
         to = step > 0 ? y : start + 1;
@@ -215,7 +219,12 @@ void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int
         int from = 0, to = 0;
         if (moves < 0) return;
         runBefore(moves, y, from, to);
-        screen_.moveRows(from, to, by);
+        // Rows that show what they showed are no change for a display, but
+        // the transfer keeps the display's pace over them all the same.
+        if (by == 0)
+            screen_.markRewritten(from, to);
+        else
+            screen_.moveRows(from, to, by);
         moves = -1;
     };
     const auto endWrites = [&](int y) {
@@ -228,7 +237,7 @@ void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int
     for (int y = first; y != end; y += step) {
         const int from = y + by;
         const void* pixels = nullptr;
-        if (by != 0 && from >= 0 && from < height) {
+        if (seenBefore && from >= 0 && from < height) {
             pixels = pixelsOf(y);
             if (std::memcmp(pixels, screen_.rowPixels(from), bytes) == 0) {
                 endWrites(y);

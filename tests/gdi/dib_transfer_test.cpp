@@ -189,6 +189,8 @@ struct MovedCase {
     UINT use;  // DIB_PAL_COLORS: through a palette that names every system entry
 };
 
+void PrintTo(const MovedCase& c, std::ostream* out) { *out << c.name; }
+
 class MovedTransfer : public GdiTest, public testing::WithParamInterface<MovedCase> {
 protected:
     static constexpr int width = 11, height = 20, lines = 60;
@@ -278,10 +280,19 @@ TEST_P(MovedTransfer, ShowsWhatAPlainWriteShows) {
     Show(11, 0, height);
     ExpectShown("down by 2");
 
-    // The same lines at the same place after a change: written again.
+    // The same lines at the same place after a change (scan line 20, row
+    // 10): the rows that show what they showed are no change for a display,
+    // but still one for the pace.
     strip->at(7, 20) ^= 0xFF;
     Show(11, 0, height);
     ExpectShown("again in place");
+    for (int y = 0; y < height; ++y) {
+        if (y != 10) {
+            EXPECT_FALSE(screen().writtenSinceRefresh(y, 0, width)) << "row " << y;
+        }
+        EXPECT_EQ(screen().heldRow(y), y);
+        EXPECT_TRUE(screen().changedSinceRefresh(ScreenRect{0, y, width, y + 1})) << "row " << y;
+    }
 
     // Through a context clipped in two halves: written, never moved.
     platform::gdi::DeviceContextSpec spec;
