@@ -133,6 +133,8 @@ BENCHMARK(MovingCloudSteps)
     ->ArgNames({"width", "height", "display", "steps"})
     ->Args({3840, 2160, kPalette, kSteps})
     ->Args({3840, 2160, kTrue, kSteps})
+    // A wall of three 4K monitors side by side.
+    ->Args({11520, 2160, kPalette, kSteps})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,23 @@
 // The real screen's costs: presenting a refresh (index-to-colour conversion
-// and upload into the streaming texture), and the saver itself under Xvfb,
-// from its start to the first change on the display, and the processor time
-// it takes while it holds a picture and while it cycles colours.
+// and upload into the streaming texture, and a step of a scroll: the ring
+// turned, the new rows uploaded, the texture drawn to a window of the
+// screen's size), and the saver itself under Xvfb, from its start to the
+// first change on the display, the processor time it takes while it holds
+// a picture and while it cycles colours, and the moving clouds' processor
+// time, the saver's and the X server's, beside that of scroll_floor, a plain
+// SDL2 program that scrolls as cheaply as SDL allows, on the same screen.
+//
+// Counters (Google Benchmark's JSON with --benchmark_format=json):
+//   rows_uploaded          rows converted and uploaded a scroll step
+//   cpu_percent            the saver's processor time, per cent of one core
+//   saver_percent, saver_server_percent, floor_percent, floor_server_percent
+//                          the moving clouds and scroll_floor, each with the
+//                          X server's time while it ran
+//   times_the_floor        (saver + its server) / (floor + its server)
 //
 // The saver benchmarks need Xvfb and the built selvane.scr beside this
-// program's folder; they are skipped with a message when either is missing.
+// program's folder (and scroll_floor beside this program); they are skipped
+// with a message when either is missing.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -109,6 +122,66 @@ BENCHMARK(BM_ConvertRows)
     ->Arg(static_cast<int>(platform::DisplayKind::truecolor))
     ->Unit(benchmark::kMillisecond);
 
+// A step of the moving clouds as the presenter sees it: the screen's rows
+// moved up by 8 and 8 new rows written, then the refresh: the ring turned,
+// the new rows converted and uploaded, the texture drawn in two pieces to a
+// window of the screen's size (SDL's software renderer, whose window on the
+// dummy driver is plain memory: the X server's copy of it is not counted).
+// With `whole` every row is converted and uploaded, as a refresh after a
+// palette change does.
+void PresentScrollSteps(benchmark::State& state, bool whole) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    constexpr int rows = 8;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, 0);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    std::string error;
+    auto presenter = renderer ? platform::sdl::Presenter::Create(renderer, width, height, error) : nullptr;
+    if (!presenter) {
+        state.SkipWithError(error.empty() ? SDL_GetError() : error.c_str());
+    } else {
+        auto screen = NoiseScreen(platform::DisplayKind::palette256, width, height);
+        presenter->uploadAll(*screen);
+        screen->refreshed();
+        std::mt19937 random(11);
+        double uploaded = 0;
+        uint8_t level = 0;
+        for (auto _ : state) {
+            screen->moveRows(0, height - rows, rows);
+            for (int y = height - rows; y < height; ++y)
+                for (int x = 0; x < width; ++x) screen->indexRow(y)[x] = static_cast<uint8_t>(random());
+            screen->markChanged(platform::ScreenRect{0, height - rows, width, height});
+            if (whole) screen->setSystemEntry(100, platform::Rgb{++level, 0, 0});
+            presenter->upload(*screen);
+            presenter->present();
+            screen->refreshed();
+            uploaded += presenter->rowsUploaded();
+        }
+        state.counters["rows_uploaded"] = uploaded / static_cast<double>(state.iterations());
+    }
+    presenter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+void BM_PresentScrollStep(benchmark::State& state) { PresentScrollSteps(state, false); }
+void BM_PresentScrollStepWhole(benchmark::State& state) { PresentScrollSteps(state, true); }
+BENCHMARK(BM_PresentScrollStep)
+    ->ArgNames({"width", "height"})
+    ->Args({3840, 2160})
+    ->Args({11520, 2160})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentScrollStepWhole)
+    ->ArgNames({"width", "height"})
+    ->Args({3840, 2160})
+    ->Args({11520, 2160})
+    ->Unit(benchmark::kMillisecond);
+
 // ------------------------------------------------------ the saver under Xvfb
 
 // A program of the benchmark's own, ended with it.
@@ -165,38 +238,42 @@ private:
     pid_t pid_ = -1;
 };
 
-// One Xvfb of 1920 x 1080 for all the saver benchmarks.
+// An Xvfb of the benchmark's own.
 struct XvfbScreen {
     std::unique_ptr<Child> server;
     std::string display;
     std::string problem;
 };
 
-XvfbScreen& Screen1080() {
-    static XvfbScreen screen = [] {
-        XvfbScreen s;
-        int fds[2];
-        if (pipe(fds) != 0) {
-            s.problem = "no pipe";
-            return s;
-        }
-        const int quiet = open("/dev/null", O_WRONLY);
-        s.server = std::make_unique<Child>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
-            std::vector<std::string>{}, quiet, fds[1]);
-        if (quiet >= 0) close(quiet);
-        close(fds[1]);
-        std::string number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty())
-            s.problem = "Xvfb did not start (Debian package xvfb)";
-        else
-            s.display = ":" + number;
+// An X screen of `size` ("1920x1080") at 24 bits a pixel.
+XvfbScreen StartXvfb(const std::string& size) {
+    XvfbScreen s;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        s.problem = "no pipe";
         return s;
-    }();
+    }
+    const int quiet = open("/dev/null", O_WRONLY);
+    s.server = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", size + "x24", "-nolisten", "tcp"},
+        std::vector<std::string>{}, quiet, fds[1]);
+    if (quiet >= 0) close(quiet);
+    close(fds[1]);
+    std::string number;
+    char c;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty())
+        s.problem = "Xvfb did not start (Debian package xvfb)";
+    else
+        s.display = ":" + number;
+    return s;
+}
+
+// One Xvfb of 1920 x 1080 for the saver benchmarks that start it.
+XvfbScreen& Screen1080() {
+    static XvfbScreen screen = StartXvfb("1920x1080");
     return screen;
 }
 
@@ -224,10 +301,9 @@ struct WindowsDirectory {
     }
 };
 
-RunningSaver StartSaver(const std::string& settings) {
+RunningSaver StartSaver(const std::string& settings, XvfbScreen& x = Screen1080()) {
     static WindowsDirectory directory;
     RunningSaver run;
-    XvfbScreen& x = Screen1080();
     const std::string saver = SaverPath();
     if (!x.problem.empty() || saver.empty()) {
         run.problem = !x.problem.empty() ? x.problem : "selvane.scr is not built beside the benchmarks";
@@ -301,6 +377,71 @@ void BM_SaverCpuHoldingPicture(benchmark::State& state) { MeasureCpu(state, hold
 void BM_SaverCpuCyclingColours(benchmark::State& state) { MeasureCpu(state, cycling); }
 BENCHMARK(BM_SaverCpuHoldingPicture)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SaverCpuCyclingColours)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+constexpr const char* moving = "[ScreenSaver.Selvane]\nSpecialEffects=1\n";
+constexpr auto settle = 3s, measured = 10s;
+
+// A program's processor time and the X server's, in per cent of one core,
+// over `measured` once it has run for `settle`.
+struct CpuShares {
+    double program = 0, server = 0;
+};
+CpuShares Measure(const Child& program, const Child& server) {
+    std::this_thread::sleep_for(settle);
+    const double programBefore = program.cpuSeconds(), serverBefore = server.cpuSeconds();
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(measured);
+    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    return CpuShares{100.0 * (program.cpuSeconds() - programBefore) / seconds,
+                     100.0 * (server.cpuSeconds() - serverBefore) / seconds};
+}
+
+// The moving clouds full screen on an X screen of the benchmark's size
+// (Xvfb, SDL's software renderer, no graphics card), and before them on the
+// same screen scroll_floor alone; each with the X server's time meanwhile.
+void BM_MovingCloudsBesideTheFloor(benchmark::State& state) {
+    const std::string size = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
+    std::error_code ec;
+    const fs::path floor = fs::read_symlink("/proc/self/exe", ec).parent_path() / "scroll_floor";
+    if (!fs::exists(floor)) {
+        state.SkipWithError("scroll_floor is not built beside the benchmark");
+        return;
+    }
+    XvfbScreen x = StartXvfb(size);
+    if (!x.problem.empty()) {
+        state.SkipWithError(x.problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        auto plain = std::make_unique<Child>(std::vector<std::string>{floor.string()},
+                                             std::vector<std::string>{"DISPLAY=" + x.display}, quiet);
+        if (quiet >= 0) close(quiet);
+        const CpuShares floorShares = Measure(*plain, *x.server);
+        plain.reset();
+        RunningSaver run = StartSaver(moving, x);
+        if (!run.problem.empty()) {
+            state.SkipWithError(run.problem.c_str());
+            return;
+        }
+        const CpuShares saverShares = Measure(*run.child, *x.server);
+        state.counters["saver_percent"] = saverShares.program;
+        state.counters["saver_server_percent"] = saverShares.server;
+        state.counters["floor_percent"] = floorShares.program;
+        state.counters["floor_server_percent"] = floorShares.server;
+        state.counters["times_the_floor"] =
+            (saverShares.program + saverShares.server) / (floorShares.program + floorShares.server);
+        state.SetIterationTime(2 * std::chrono::duration<double>(measured).count());
+    }
+}
+BENCHMARK(BM_MovingCloudsBesideTheFloor)
+    ->ArgNames({"width", "height"})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({11520, 2160})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -96,8 +96,12 @@ Screen::Screen(DisplayKind kind, int width, int height)
       width_(std::clamp(width, 1, largestSide)),
       height_(std::clamp(height, 1, largestSide)),
       palette_(StartPalette(kind)),
+      rowAt_(height_),
       changedFirst_(height_, INT32_MAX),
-      changedLast_(height_, 0) {
+      changedLast_(height_, 0),
+      heldRow_(height_),
+      rowSource_(height_, 0),
+      rewritten_(height_, 0) {
     // Only the store the kind uses is allocated: a large truecolor screen
     // needs four bytes a pixel, and an index screen one.
     const size_t pixels = static_cast<size_t>(width_) * height_;
@@ -105,6 +109,10 @@ Screen::Screen(DisplayKind kind, int width, int height)
         rgb_.assign(pixels, 0);
     else
         indexes_.assign(pixels, 0);
+    for (int y = 0; y < height_; ++y) {
+        rowAt_[y] = static_cast<size_t>(y) * width_;
+        heldRow_[y] = y;
+    }
 }
 
 void Screen::setSystemEntry(int index, Rgb colour) {
@@ -123,13 +131,17 @@ Rgb Screen::colourAt(int x, int y) const {
 
 void Screen::toRgb(std::vector<uint32_t>& out) const {
     out.resize(static_cast<size_t>(width_) * height_);
-    if (kind_ == DisplayKind::truecolor) {
-        std::copy(rgb_.begin(), rgb_.end(), out.begin());
-        return;
-    }
     std::array<uint32_t, 256> lookup;
     for (int i = 0; i < 256; ++i) lookup[i] = ToRgb32(palette_[i]);
-    for (size_t i = 0; i < indexes_.size(); ++i) out[i] = lookup[indexes_[i]];
+    for (int y = 0; y < height_; ++y) {
+        uint32_t* row = &out[static_cast<size_t>(y) * width_];
+        if (kind_ == DisplayKind::truecolor) {
+            std::copy_n(rgbRow(y), width_, row);
+        } else {
+            const uint8_t* in = indexRow(y);
+            for (int x = 0; x < width_; ++x) row[x] = lookup[in[x]];
+        }
+    }
 }
 
 namespace {
@@ -146,8 +158,7 @@ bool Screen::changedSinceRefresh(const ScreenRect& r) const {
     const ScreenRect c = ClipToScreen(r, width_, height_);
     if (c.empty()) return false;
     for (int y = c.top; y < c.bottom; ++y) {
-        if (changedFirst_[y] < c.right && changedLast_[y] > c.left && changedFirst_[y] < changedLast_[y])
-            return true;
+        if (heldRow_[y] != y || rewritten_[y] || writtenSinceRefresh(y, c.left, c.right)) return true;
     }
     return false;
 }
@@ -158,7 +169,67 @@ void Screen::markChanged(const ScreenRect& r) {
     for (int y = c.top; y < c.bottom; ++y) {
         changedFirst_[y] = std::min(changedFirst_[y], c.left);
         changedLast_[y] = std::max(changedLast_[y], c.right);
+        rowSource_[y] = 0;
     }
+    pixelsChanged_ = true;
+    ++version_;
+}
+
+void Screen::markRewritten(int top, int bottom) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_);
+    if (top >= bottom) return;
+    std::fill(rewritten_.begin() + top, rewritten_.begin() + bottom, 1);
+    pixelsChanged_ = true;
+    ++version_;
+}
+
+int Screen::findRowSource(uintptr_t source) const {
+    if (source == 0) return -1;
+    const auto found = std::find(rowSource_.begin(), rowSource_.end(), source);
+    return found == rowSource_.end() ? -1 : static_cast<int>(found - rowSource_.begin());
+}
+
+void Screen::moveRows(int top, int bottom, int by) {
+    // Only rows whose source lies on the screen too.
+    top = std::max({top, 0, -by});
+    bottom = std::min({bottom, height_, height_ - by});
+    if (by == 0 || top >= bottom) return;
+    // The rows that lose their memory to the moved rows but keep their
+    // pixels (`kept`), and the memory that the moved rows give up
+    // (`freed`), as many rows of each.
+    const int count = std::min(bottom - top, by > 0 ? by : -by);
+    const int kept = by > 0 ? std::max(bottom, top + by) : top + by;
+    const int freed = by > 0 ? top : std::max(top, bottom + by);
+    // What the rows of the move's span held, before it.
+    const int first = std::min(top, top + by), last = std::max(bottom, bottom + by);
+    const auto span = [first, last](const auto& all) {
+        return std::vector(all.begin() + first, all.begin() + last);
+    };
+    const std::vector<size_t> at = span(rowAt_);
+    const std::vector<int32_t> held = span(heldRow_), changedFirst = span(changedFirst_),
+                               changedLast = span(changedLast_);
+    const std::vector<uintptr_t> source = span(rowSource_);
+    const std::vector<uint8_t> rewritten = span(rewritten_);
+    for (int y = top; y < bottom; ++y) {
+        const int from = y + by - first;
+        rowAt_[y] = at[from];
+        heldRow_[y] = held[from];
+        changedFirst_[y] = changedFirst[from];
+        changedLast_[y] = changedLast[from];
+        rowSource_[y] = source[from];
+        rewritten_[y] = rewritten[from];
+    }
+    const size_t bytes = rowBytes();
+    for (int i = 0; i < count; ++i) {
+        const size_t memory = at[freed + i - first], own = at[kept + i - first];
+        if (kind_ == DisplayKind::truecolor)
+            std::memcpy(&rgb_[memory], &rgb_[own], bytes);
+        else
+            std::memcpy(&indexes_[memory], &indexes_[own], bytes);
+        rowAt_[kept + i] = memory;
+    }
+    rowsMoved_ = true;
     pixelsChanged_ = true;
     ++version_;
 }
@@ -172,6 +243,11 @@ void Screen::refreshed() {
     if (pixelsChanged_) {
         std::fill(changedFirst_.begin(), changedFirst_.end(), INT32_MAX);
         std::fill(changedLast_.begin(), changedLast_.end(), 0);
+        std::fill(rewritten_.begin(), rewritten_.end(), 0);
+    }
+    if (rowsMoved_) {
+        for (int y = 0; y < height_; ++y) heldRow_[y] = y;
+        rowsMoved_ = false;
     }
     pixelsChanged_ = false;
     paletteChanged_ = false;

@@ -7,6 +7,11 @@
 // The model also remembers which pixels changed since the display last
 // refreshed, which is what paces transfers: a write over pixels changed since
 // the last refresh waits for the next one.
+//
+// Its rows are kept by a table of where each row's pixels lie, so that a
+// move of whole rows (a scroll) moves no pixels, and the model remembers
+// which row of the last refresh's picture each row now holds, so that a
+// display can move what it shows the same way and convert only the rest.
 #pragma once
 
 #include <array>
@@ -72,12 +77,27 @@ public:
     // multiple, at most maxScale.
     static int scaleForDpi(float dpi);
 
-    // palette256 and colors16: the index at each pixel, row after row from the top.
-    uint8_t* indexRow(int y) { return &indexes_[static_cast<size_t>(y) * width_]; }
-    const uint8_t* indexRow(int y) const { return &indexes_[static_cast<size_t>(y) * width_]; }
+    // palette256 and colors16: the index at each pixel of row y, from the
+    // left. Rows need not lie one after another in memory.
+    uint8_t* indexRow(int y) { return &indexes_[rowAt_[y]]; }
+    const uint8_t* indexRow(int y) const { return &indexes_[rowAt_[y]]; }
     // truecolor: 0x00RRGGBB at each pixel.
-    uint32_t* rgbRow(int y) { return &rgb_[static_cast<size_t>(y) * width_]; }
-    const uint32_t* rgbRow(int y) const { return &rgb_[static_cast<size_t>(y) * width_]; }
+    uint32_t* rgbRow(int y) { return &rgb_[rowAt_[y]]; }
+    const uint32_t* rgbRow(int y) const { return &rgb_[rowAt_[y]]; }
+    // The bytes of one row: width() pixels of the kind's size.
+    size_t rowBytes() const { return static_cast<size_t>(width_) * (kind_ == DisplayKind::truecolor ? 4 : 1); }
+    const void* rowPixels(int y) const {
+        return kind_ == DisplayKind::truecolor ? static_cast<const void*>(rgbRow(y)) : indexRow(y);
+    }
+
+    // Rows [top, bottom) take the pixels of rows [top + by, bottom + by);
+    // every other row keeps its own. Only the part whose rows and source
+    // rows lie on the screen moves. The pixels themselves stay where they
+    // are: a row takes over its source's memory, and of the rows that keep
+    // their pixels at most |by| are copied (to memory that a moved row gave
+    // up). The moved rows count as changed since the last refresh, and
+    // heldRow() tells what they hold.
+    void moveRows(int top, int bottom, int by);
 
     // palette256: the system palette; colors16: the standard colours (fixed).
     const std::array<Rgb, 256>& systemPalette() const { return palette_; }
@@ -88,12 +108,37 @@ public:
     // The whole screen as 0x00RRGGBB, row after row from the top.
     void toRgb(std::vector<uint32_t>& out) const;
 
-    // Change tracking for refresh pacing.
+    // Change tracking for refresh pacing: any pixel of r written or moved
+    // since the last refresh.
     bool changedSinceRefresh(const ScreenRect& r) const;
     void markChanged(const ScreenRect& r);
+    // Rows [top, bottom) were written again with the pixels they hold: a
+    // change for the pacing, none for a display (writtenSinceRefresh).
+    void markRewritten(int top, int bottom);
     void markPaletteChanged();
     // Called by the backend once it has shown the screen at a refresh.
     void refreshed();
+    // For a display that shows the screen: the row of the picture at the
+    // last refresh whose pixels row y holds now (y itself unless rows moved
+    // since), apart from the columns written since (writtenSinceRefresh).
+    int heldRow(int y) const { return heldRow_[y]; }
+    // Whether any of the columns [left, right) of row y were written since
+    // the last refresh.
+    bool writtenSinceRefresh(int y, int left, int right) const {
+        return changedFirst_[y] < right && changedLast_[y] > left && changedFirst_[y] < changedLast_[y];
+    }
+    // Whether any row moved since the last refresh.
+    bool rowsMoved() const { return rowsMoved_; }
+
+    // A note for each row of where its pixels came from, kept for the
+    // drawing layer (the bitmap row that a transfer of whole rows copied to
+    // it, so that a later transfer of the same rows, moved, can be seen to
+    // be a move): 0 for none. It moves with the row, and any write to the
+    // row (markChanged) forgets it.
+    uintptr_t rowSource(int y) const { return rowSource_[y]; }
+    void setRowSource(int y, uintptr_t source) { rowSource_[y] = source; }
+    // The first row whose note is `source`; -1 when none is.
+    int findRowSource(uintptr_t source) const;
     // True when anything changed since the last refresh (pixels or palette).
     bool anythingChanged() const { return pixelsChanged_ || paletteChanged_; }
     // Counts every change; a backend can skip a refresh that saw none.
@@ -103,11 +148,18 @@ private:
     DisplayKind kind_;
     int width_, height_;
     int scale_ = 1;
+    // The pixels, in the store of the kind; row y starts at rowAt_[y].
     std::vector<uint8_t> indexes_;
     std::vector<uint32_t> rgb_;
     std::array<Rgb, 256> palette_{};
+    std::vector<size_t> rowAt_;
     // Per row, the changed columns [first, last); first >= last when none.
     std::vector<int32_t> changedFirst_, changedLast_;
+    // Per row, the row of the last refresh's picture that it holds.
+    std::vector<int32_t> heldRow_;
+    std::vector<uintptr_t> rowSource_;
+    std::vector<uint8_t> rewritten_;  // per row: markRewritten since the last refresh
+    bool rowsMoved_ = false;
     bool pixelsChanged_ = false;
     bool paletteChanged_ = false;
     uint64_t version_ = 0;

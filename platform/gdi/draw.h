@@ -84,6 +84,14 @@ public:
     // The rows of `area`, each pixel an 8-bit value drawn as the pixel that
     // `table` gives it: the value for the top left corner at `values`, the
     // next row's `stride` bytes on (negative: rows stored bottom-up).
+    //
+    // Rows across the whole screen are noted with where they came from, and
+    // when the same memory comes again moved by whole rows (a scroll that
+    // transfers the same bitmap at another offset) each row that shows
+    // exactly what the screen holds in the row it came from is moved there
+    // (Screen::moveRows), not written; the rest are written. So the screen
+    // ends as a plain write would leave it, whatever the memory holds now,
+    // and a display can move its picture and convert only the new rows.
     void mapRows(const DeviceRect& area, const uint8_t* values, int64_t stride, const PixelTable& table);
     // Row y from column `left` on, `count` pixels of a 1-bit mask, the
     // leftmost in the high bit of its first byte: `pixel` where a bit is
@@ -105,12 +113,15 @@ private:
     template <typename Write>
     void eachVisiblePartOnScreen(int64_t y, int64_t left, int64_t right, Write write);
     void keepPace();
+    // mapRows of whole rows of the screen, [top, bottom).
+    void mapWholeRows(int top, int bottom, const uint8_t* values, int64_t stride, const PixelTable& table);
 
     Screen& screen_;
     std::vector<ScreenRect> pieces_;  // the visible parts of the bounds, not overlapping
     Pace pace_;
     bool started_ = false;
     bool waited_ = false;
+    bool marked_ = false;  // what was written is marked already
 };
 
 // The bits that invert a pixel of `kind`: an index of palette256 (whose

@@ -28,6 +28,13 @@
 #define LAST_FRAME 2
 /* A picture made during a scroll is done by this share of its steps. */
 #define SLICE_SHARE 2
+/* A picture of more pixels than this that was not made during a scroll
+ * before it (the first one the clouds scroll to) is made a slice of about
+ * this many pixels a message (a slice that finishes a quarter of the frame
+ * goes on into the next: up to twice as many), so that no step keeps the
+ * display waiting for long: on a wall of monitors a whole picture takes
+ * two refreshes. */
+#define STEP_PIXELS 2000000L
 
 /* The frame whose picture is being made ahead, NO_FRAME before the first
  * step of a scroll, NOT_AHEAD when the picture cannot be made in slices. */
@@ -35,6 +42,8 @@
 #define NOT_AHEAD (-2)
 static int16_t FrameAhead = NO_FRAME;
 static LONG SliceBudget;
+/* WM_SAVER_SCROLLNEXT makes its picture over several messages. */
+static BOOL MakingNext;
 
 static int16_t FrameAfter(int16_t index)
 {
@@ -83,26 +92,52 @@ static void MakeAhead(HWND hWnd)
     DisplayState.CurrentFrame = shown;
 }
 
+/* A large picture made a slice a message: FALSE while it is not finished,
+ * and the next slice is posted. */
+static BOOL MakeNextSlice(HWND hWnd)
+{
+    if (ContinueSlicedPicture(STEP_PIXELS))
+        return TRUE;
+    PostMessage(hWnd, WM_SAVER_SCROLLNEXT, 0, 0);
+    return FALSE;
+}
+
 /* WM_SAVER_SCROLLNEXT: the next picture, continuing the one on the screen. */
 void ScrollNext(HWND hWnd)
 {
-    DisplayState.FrameIndex = FrameAfter(DisplayState.FrameIndex);
-
-    /* For frame 2 this is FrameStart[3]: the rows of frame 2 that come into
-     * view during the wrap lie below it, and nothing at or above it is read. */
-    DisplayState.ScrollPos = DisplayState.FrameStart[DisplayState.FrameIndex + 1];
-    DisplayState.CurrentFrame = DisplayState.FrameStart[DisplayState.FrameIndex];
-
-    if (FrameAhead == DisplayState.FrameIndex && SlicedPictureBegun()) {
-        /* Made during the scroll before; what is left of it, now. */
-        ContinueSlicedPicture(0);
+    if (MakingNext && SlicedPictureBegun()) {
+        /* The next slice, after the messages that came meanwhile. */
+        PumpMessages();
+        if (DisplayState.StopFlag || !MakeNextSlice(hWnd))
+            return;
     } else {
-        PrepareFrame(DisplayState.FrameIndex);
-        /* Continue mode keeps the top row and fills the rest, invalidating
-         * nothing: the screen changes only as the scroll moves. */
-        DrawCloudPicture(hWnd, 0, 0, (int16_t)(DisplayState.ScreenWidth - 1),
-                         (int16_t)(DisplayState.ScreenHeight - 1), 0);
+        DisplayState.FrameIndex = FrameAfter(DisplayState.FrameIndex);
+
+        /* For frame 2 this is FrameStart[3]: the rows of frame 2 that come
+         * into view during the wrap lie below it, and nothing at or above
+         * it is read. */
+        DisplayState.ScrollPos = DisplayState.FrameStart[DisplayState.FrameIndex + 1];
+        DisplayState.CurrentFrame = DisplayState.FrameStart[DisplayState.FrameIndex];
+
+        if (FrameAhead == DisplayState.FrameIndex && SlicedPictureBegun()) {
+            /* Made during the scroll before; what is left of it, now. */
+            ContinueSlicedPicture(0);
+        } else {
+            PrepareFrame(DisplayState.FrameIndex);
+            FrameAhead = NO_FRAME;
+            MakingNext = (LONG)DisplayState.ScreenWidth * DisplayState.ScreenHeight > STEP_PIXELS &&
+                         BeginSlicedPicture(hWnd);
+            if (MakingNext && !MakeNextSlice(hWnd))
+                return;
+            /* Continue mode keeps the top row and fills the rest,
+             * invalidating nothing: the screen changes only as the scroll
+             * moves. */
+            if (!MakingNext)
+                DrawCloudPicture(hWnd, 0, 0, (int16_t)(DisplayState.ScreenWidth - 1),
+                                 (int16_t)(DisplayState.ScreenHeight - 1), 0);
+        }
     }
+    MakingNext = FALSE;
     FrameAhead = NO_FRAME;
     ForgetSlicedPicture();
     if (DisplayState.StopFlag)

@@ -268,6 +268,104 @@ TEST_F(Texture, ShowsTruecolorAndColors16Exactly) {
     ExpectShown(colors16, true);
 }
 
+// Rows that move turn the texture's ring: a refresh uploads only the rows
+// that came in or were written, and the window shows the screen exactly,
+// however far the ring has turned.
+TEST_F(Texture, TurnsItsRingWithMovedRowsAndUploadsOnlyTheRest) {
+    Screen screen(DisplayKind::palette256, width, height);
+    uint8_t next = 1;
+    const auto fresh = [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < width; ++x) screen.indexRow(y)[x] = static_cast<uint8_t>(next + x);
+        ++next;
+        screen.markChanged(ScreenRect{0, top, width, bottom});
+    };
+    fresh(0, height);
+    presenter_->uploadAll(screen);
+    screen.refreshed();
+    // Up by 8, round the ring and more (the last step of a scroll moves 6).
+    for (int step = 0; step < 12; ++step) {
+        const int by = step == 11 ? 6 : 8;
+        screen.moveRows(0, height - by, by);
+        fresh(height - by, height);
+        ExpectShown(screen, true);
+        EXPECT_EQ(presenter_->rowsUploaded(), by) << "step " << step;
+    }
+    // Down by 5, with a row written among the moved ones.
+    screen.moveRows(5, height, -5);
+    fresh(0, 5);
+    fresh(40, 41);
+    ExpectShown(screen, true);
+    EXPECT_EQ(presenter_->rowsUploaded(), 6);
+    // Two pieces that move alike, as the wrap of a scroll moves them.
+    screen.moveRows(0, 30, 8);
+    screen.moveRows(30, height - 8, 8);
+    fresh(height - 8, height);
+    ExpectShown(screen, true);
+    EXPECT_EQ(presenter_->rowsUploaded(), 8);
+    // Rows that moved alone: the ring stands, the rows are uploaded.
+    screen.moveRows(10, 12, 3);
+    ExpectShown(screen, true);
+    EXPECT_EQ(presenter_->rowsUploaded(), 2);
+    // A palette change after the turns: every row again.
+    screen.setSystemEntry(next + 3, Rgb{9, 8, 7});
+    ExpectShown(screen, true);
+    EXPECT_EQ(presenter_->rowsUploaded(), height);
+    ExpectShown(screen, false);
+}
+
+// A window of one monitor shows its part of the screen: rows that move up
+// into it from below its part come in, as new rows do.
+TEST_F(Texture, OfAWindowTurnsWithTheRowsOfItsPart) {
+    Screen screen(DisplayKind::palette256, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) screen.indexRow(y)[x] = static_cast<uint8_t>(x * 5 + y * 3);
+    // The window shows rows 0 to 39 of the screen, columns 0 to 19.
+    presenter_.reset();
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    const SDL_Rect part{0, 0, 20, 40};
+    std::string error;
+    presenter_ = Presenter::Create(window_, {width, height, part, part}, true, false, error);
+    ASSERT_NE(presenter_, nullptr) << error;
+    presenter_->uploadAll(screen);
+    screen.refreshed();
+    for (int step = 0; step < 4; ++step) {
+        screen.moveRows(0, height - 8, 8);
+        for (int y = height - 8; y < height; ++y)
+            for (int x = 0; x < width; ++x) screen.indexRow(y)[x] = static_cast<uint8_t>(200 + step);
+        screen.markChanged(ScreenRect{0, height - 8, width, height});
+        EXPECT_TRUE(presenter_->upload(screen));
+        EXPECT_EQ(presenter_->rowsUploaded(), 8) << "step " << step;
+        screen.refreshed();
+        presenter_->present();
+        std::vector<uint32_t> shown(width * height), all;
+        ASSERT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(window_), nullptr, SDL_PIXELFORMAT_RGB888, shown.data(),
+                                       width * 4),
+                  0);
+        screen.toRgb(all);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t expected = x < 20 && y < 40 ? all[y * width + x] : 0;
+                ASSERT_EQ(shown[y * width + x] & 0xFFFFFFu, expected) << "step " << step << " at " << x << ", " << y;
+            }
+    }
+}
+
+// A window that scales its picture shows it in one piece: moved rows are
+// uploaded as written ones.
+TEST_F(Texture, ThatIsScaledDoesNotTurn) {
+    presenter_.reset();
+    std::string error;
+    presenter_ = Presenter::Create(renderer_, width / 2, height / 2, error);
+    ASSERT_NE(presenter_, nullptr) << error;
+    Screen screen(DisplayKind::palette256, width / 2, height / 2);
+    presenter_->uploadAll(screen);
+    screen.moveRows(0, height / 2 - 4, 4);
+    EXPECT_TRUE(presenter_->upload(screen));
+    EXPECT_EQ(presenter_->rowsUploaded(), height / 2 - 4);
+}
+
 // ------------------------------------------------------------- the keyboard
 
 struct KeyCase {

@@ -1,6 +1,6 @@
 // Where the pixels of a bottom-up bitmap land: row padding, bands of scan
-// lines, the scroll's partial transfers, source offsets, clipping, and
-// headers that are not of this kind.
+// lines, the scroll's partial transfers, source offsets, clipping, headers
+// that are not of this kind, and the same memory transferred again moved.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -177,6 +177,145 @@ TEST_F(Transfer, RefusesBitmapsOfAnotherKind) {
         for (int x = 0; x < 8; ++x) ASSERT_EQ(ValueAt(x, y), 0);
     EXPECT_TRUE(platform::trace::Active()->transfers.empty());
 }
+
+// ------------------------------------------------ the same memory, moved
+
+// A strip of scan lines transferred again and again at other offsets, as a
+// scroll does, with its memory changed between the transfers: whichever
+// rows the screen moves in place of writing them, it shows after every
+// transfer what a plain write of the memory as it is then shows.
+struct MovedCase {
+    const char* name;
+    DisplayKind kind;
+    UINT use;  // DIB_PAL_COLORS: through a palette that names every system entry
+};
+
+void PrintTo(const MovedCase& c, std::ostream* out) { *out << c.name; }
+
+class MovedTransfer : public GdiTest, public testing::WithParamInterface<MovedCase> {
+protected:
+    static constexpr int width = 11, height = 20, lines = 60;
+
+    void SetUp() override {
+        Display(GetParam().kind, width, height);
+        dc = ScreenDC();
+        strip = std::make_unique<Dib>(width, lines);
+        for (int v = 0; v < 256; ++v) strip->setColour(v, Rgb{static_cast<uint8_t>(v), static_cast<uint8_t>(v * 7), 99});
+        if (GetParam().use == DIB_PAL_COLORS) {
+            std::vector<PALETTEENTRY> entries(256);
+            for (int k = 0; k < 256; ++k) entries[k] = PALETTEENTRY{static_cast<BYTE>(k), 0, 0, PC_EXPLICIT};
+            palette = MakePalette(entries);
+            SelectPalette(dc, palette, FALSE);
+            RealizePalette(dc);
+            strip->identityIndexes();
+        }
+        // What each value shows as: a row of it across the screen.
+        Dib one(width, 1);
+        one.info = strip->info;
+        one.header().biHeight = 1;
+        for (int v = 0; v < 256; ++v) {
+            std::fill(one.bits.begin(), one.bits.end(), static_cast<uint8_t>(v));
+            SetDIBitsToDevice(dc, 0, 0, width, 1, 0, 0, 0, 1, one.bits.data(), one.bmi(), GetParam().use);
+            pixelOf[v] = Pixel(0, 0);
+        }
+        for (int line = 0; line < lines; ++line)
+            for (int x = 0; x < width; ++x) strip->at(x, line) = static_cast<uint8_t>((line * 37 + x * 11) ^ (line >> 2));
+        expected.assign(height, std::vector<uint32_t>(width, 0));
+    }
+
+    uint32_t Pixel(int x, int y) {
+        return GetParam().kind == DisplayKind::truecolor ? screen().rgbRow(y)[x] : screen().indexRow(y)[x];
+    }
+
+    // n scan lines from `line` on to rows y .. y + n - 1, through `hdc`.
+    void Show(int line, int y, int n, HDC hdc = 0) {
+        SetDIBitsToDevice(hdc ? hdc : dc, 0, y, width, n, 0, 0, 0, n, &strip->at(0, line), strip->bmi(), GetParam().use);
+        for (int k = 0; k < n; ++k)
+            for (int x = 0; x < width; ++x) expected[y + n - 1 - k][x] = pixelOf[strip->at(x, line + k)];
+    }
+
+    void ExpectShown(const char* step) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) ASSERT_EQ(Pixel(x, y), expected[y][x]) << step << ": " << x << "," << y;
+    }
+
+    HDC dc = 0;
+    HPALETTE palette = 0;
+    std::unique_ptr<Dib> strip;
+    uint32_t pixelOf[256] = {};
+    std::vector<std::vector<uint32_t>> expected;
+};
+
+TEST_P(MovedTransfer, ShowsWhatAPlainWriteShows) {
+    Show(30, 0, height);
+    ExpectShown("the first");
+
+    // Up by 3 rows: row y shows what row y + 3 showed, and only the 3 rows
+    // that came in are written (the display need convert no other).
+    Show(27, 0, height);
+    ExpectShown("up by 3");
+    for (int y = 0; y < height; ++y) {
+        EXPECT_EQ(screen().writtenSinceRefresh(y, 0, width), y >= height - 3) << "row " << y;
+        if (y < height - 3) {
+            EXPECT_EQ(screen().heldRow(y), y + 3) << "row " << y;
+        }
+    }
+
+    // A pixel of a shown line changes in memory: its row is written, not moved.
+    strip->at(4, 35) ^= 0x55;
+    strip->at(0, 40) ^= 0x0F;
+    Show(24, 0, height);
+    ExpectShown("up by 3 over changed memory");
+
+    // Two pieces, as the wrap of the scroll: the upper rows move down (the
+    // rows below them keep theirs until the second piece), the lower ones
+    // come again where they are.
+    Show(35, 0, 12);
+    ExpectShown("the upper piece");
+    Show(24, 12, 8);
+    ExpectShown("the lower piece");
+
+    // Up by 15 of 20 rows, then down by 2.
+    Show(9, 0, height);
+    ExpectShown("up by 15");
+    Show(11, 0, height);
+    ExpectShown("down by 2");
+
+    // The same lines at the same place after a change (scan line 20, row
+    // 10): the rows that show what they showed are no change for a display,
+    // but still one for the pace.
+    strip->at(7, 20) ^= 0xFF;
+    Show(11, 0, height);
+    ExpectShown("again in place");
+    for (int y = 0; y < height; ++y) {
+        if (y != 10) {
+            EXPECT_FALSE(screen().writtenSinceRefresh(y, 0, width)) << "row " << y;
+        }
+        EXPECT_EQ(screen().heldRow(y), y);
+        EXPECT_TRUE(screen().changedSinceRefresh(ScreenRect{0, y, width, y + 1})) << "row " << y;
+    }
+
+    // Through a context clipped in two halves: written, never moved.
+    platform::gdi::DeviceContextSpec spec;
+    spec.window = 7;
+    spec.clip = {ScreenRect{0, 0, 5, height}, ScreenRect{5, 0, width, height}};
+    const HDC halves = platform::gdi::CreateDeviceContext(spec);
+    if (GetParam().use == DIB_PAL_COLORS) {
+        SelectPalette(halves, palette, FALSE);
+        RealizePalette(halves);
+    }
+    Show(13, 0, height, halves);
+    ExpectShown("in two halves");
+    Show(10, 0, height);
+    ExpectShown("after the halves");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MovedTransfer,
+                         testing::Values(MovedCase{"palette256_identity", DisplayKind::palette256, DIB_PAL_COLORS},
+                                         MovedCase{"palette256_colours", DisplayKind::palette256, DIB_RGB_COLORS},
+                                         MovedCase{"colors16", DisplayKind::colors16, DIB_RGB_COLORS},
+                                         MovedCase{"truecolor", DisplayKind::truecolor, DIB_RGB_COLORS}),
+                         [](const testing::TestParamInfo<MovedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gdi_test

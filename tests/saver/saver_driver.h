@@ -39,8 +39,10 @@ inline platform::HeadlessOptions WithKeyAt(platform::HeadlessOptions options, in
 
 class SaverDriver {
 public:
-    explicit SaverDriver(platform::HeadlessOptions options = Screen(64, 48)) {
-        auto backend = std::make_unique<platform::HeadlessBackend>(std::move(options));
+    explicit SaverDriver(platform::HeadlessOptions options = Screen(64, 48))
+        : SaverDriver(std::make_unique<platform::HeadlessBackend>(std::move(options))) {}
+    // On a headless backend of the test's own (one that looks at each refresh).
+    explicit SaverDriver(std::unique_ptr<platform::HeadlessBackend> backend) {
         backend_ = backend.get();
         platform::InstallBackend(std::move(backend));
         platform::ResetPlatform();

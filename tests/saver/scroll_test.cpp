@@ -1,5 +1,6 @@
 // The moving clouds: the ring of frames, the seamless strip, the scroll
-// steps and their pace, and the end on input.
+// steps and their pace, the end on input, and what the real screen's
+// texture shows of them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,12 @@
 #include "clouds_reference.h"
 #include "kernel/trace.h"
 #include "saver_driver.h"
+
+#ifdef SELVANE_HAVE_SDL
+#include <SDL.h>
+
+#include "backend/sdl/presenter.h"
+#endif
 
 namespace {
 
@@ -90,9 +97,10 @@ TEST(MovingClouds, TheRingRunsTwoOneZeroAndTheStripHasNoSeam) {
 // the pictures the plain generator makes one after the other from the
 // random numbers that follow the first picture: frame and order alike.
 // Frames on which the making is spread over many steps, over one (the
-// rest at the next picture's step), and too narrow to be made in slices.
+// rest at the next picture's step), too narrow to be made in slices, and
+// so large that the first picture of the scroll is made a slice a message.
 TEST(MovingClouds, PicturesMadeDuringTheScrollAreThePlainGeneratorsInOrder) {
-    for (auto [width, height] : {std::pair{200, 120}, {64, 9}, {45, 30}, {13, 40}}) {
+    for (auto [width, height] : {std::pair{200, 120}, {64, 9}, {45, 30}, {13, 40}, {2049, 4000}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         SaverDriver saver(Screen(width, height));
         StartMoving(saver);
@@ -125,7 +133,18 @@ TEST(MovingClouds, PicturesMadeDuringTheScrollAreThePlainGeneratorsInOrder) {
             MSG msg;
             ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE));
             ASSERT_EQ(msg.message, WM_SAVER_SCROLLNEXT);
-            ASSERT_TRUE(saver.Step());
+            // The picture's step, or its slices one after the other.
+            int slices = 0;
+            while (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE) && msg.message == WM_SAVER_SCROLLNEXT) {
+                ASSERT_TRUE(saver.Step());
+                slices++;
+            }
+            // Only the first picture of the scroll, and only on a frame of
+            // a few slices (of 2 to 4 million pixels), is made over messages.
+            if (picture == 0 && width * height > 8000000)
+                EXPECT_GT(slices, 1);
+            else
+                EXPECT_EQ(slices, 1) << "picture " << picture;
             const Rows next = FrameRows();
             for (int y = 0; y < height; y++)
                 ASSERT_EQ(0,
@@ -199,5 +218,89 @@ TEST(MovingClouds, InputDuringAGenerationEndsTheEffectAndTheSaver) {
     EXPECT_EQ(saver.Count(WM_SAVER_SCROLLSTEP), 0);
     EXPECT_FALSE(IsWindow(saver.window()));
 }
+
+#ifdef SELVANE_HAVE_SDL
+
+// A headless screen that the real screen's texture follows: at each refresh
+// the texture is brought up to date as the real screen's backend does it,
+// drawn into a window of SDL's dummy display, and read back, which must give
+// exactly the screen model's colours (a plain conversion of every pixel).
+class PresentedScreen : public platform::HeadlessBackend {
+public:
+    explicit PresentedScreen(platform::HeadlessOptions options) : HeadlessBackend(options) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Counted: the backend before this one may end after it has begun.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return;
+        video_ = true;
+        window_ = SDL_CreateWindow("test", 0, 0, options.width, options.height, 0);
+        renderer_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        std::string error;
+        if (renderer_)
+            presenter_ = platform::sdl::Presenter::Create(renderer_, options.width, options.height, error);
+        if (presenter_)
+            presenter_->uploadAll(screen());
+    }
+    ~PresentedScreen() override {
+        presenter_.reset();
+        if (renderer_)
+            SDL_DestroyRenderer(renderer_);
+        if (window_)
+            SDL_DestroyWindow(window_);
+        if (video_)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool ready() const { return presenter_ != nullptr; }
+
+    void waitForRefresh() override {
+        if (presenter_ && presenter_->upload(screen())) {
+            presenter_->present();
+            uploads.push_back(presenter_->rowsUploaded());
+            const int width = screen().width(), height = screen().height();
+            std::vector<uint32_t> shown(static_cast<size_t>(width) * height), expected;
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), width * 4);
+            screen().toRgb(expected);
+            for (size_t i = 0; i < shown.size(); i++)
+                if ((shown[i] & 0xFFFFFFu) != expected[i]) {
+                    mismatches.push_back(uploads.size());
+                    break;
+                }
+        }
+        HeadlessBackend::waitForRefresh();
+    }
+
+    std::vector<int> uploads;       // the rows each refresh uploaded
+    std::vector<size_t> mismatches;  // the refreshes whose window showed otherwise
+
+private:
+    bool video_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<platform::sdl::Presenter> presenter_;
+};
+
+// Through three pictures of the ring and into the fourth (a wrap with its
+// two pieces among them), on an odd size: every refresh shows the screen
+// exactly, and each scroll step uploads only the rows that came in.
+TEST(MovingClouds, TheRealScreensTextureShowsEveryStepAndUploadsOnlyTheNewRows) {
+    for (platform::DisplayKind kind : {platform::DisplayKind::palette256, platform::DisplayKind::truecolor}) {
+        SCOPED_TRACE(platform::DisplayKindName(kind));
+        auto backend = std::make_unique<PresentedScreen>(Screen(97, 61, kind));
+        PresentedScreen& shown = *backend;
+        ASSERT_TRUE(shown.ready()) << SDL_GetError();
+        SaverDriver saver(std::move(backend));
+        StartMoving(saver);
+        ASSERT_TRUE(saver.RunUntil(WM_SAVER_SCROLLSTEP));
+        const size_t scrolling = shown.uploads.size();
+        ASSERT_TRUE(saver.RunUntil(WM_SAVER_SCROLLNEXT, 4));
+        EXPECT_EQ(shown.mismatches, std::vector<size_t>{});
+        ASSERT_GT(shown.uploads.size(), scrolling + 25);
+        for (size_t i = scrolling + 1; i < shown.uploads.size(); i++)
+            EXPECT_LE(shown.uploads[i], 8) << "refresh " << i;
+    }
+}
+
+#endif  // SELVANE_HAVE_SDL
 
 }  // namespace

@@ -7,10 +7,10 @@ namespace platform::sdl {
 
 namespace {
 
-// Changed rows are looked for in bands of this many rows: a few hundred
-// questions to the screen model per refresh, and at most a band's worth of
-// rows uploaded that did not change.
-constexpr int bandRows = 16;
+// Rows to upload that lie at most this many rows apart are uploaded in one
+// go, with the rows between them: fewer calls into the renderer (each one an
+// upload to the graphics card where there is one) for a few rows more.
+constexpr int joinRows = 16;
 
 }  // namespace
 
@@ -98,14 +98,11 @@ Presenter::~Presenter() {
     if (renderer_ && ownsRenderer_) SDL_DestroyRenderer(renderer_);
 }
 
-// Rows [top, bottom) of the texture, which are rows top + source.y on.
-void Presenter::uploadRows(const Screen& screen, int top, int bottom) {
+void Presenter::uploadInPlace(const Screen& screen, int top, int bottom, int at) {
     const SDL_Rect& source = view_.source;
-    top = std::max(top, 0);
-    bottom = std::min({bottom, source.h, screen.height() - source.y});
     const int width = std::min(source.w, screen.width() - source.x);
     if (!texture_ || top >= bottom || width <= 0) return;
-    const SDL_Rect rect{0, top, width, bottom - top};
+    const SDL_Rect rect{0, at, width, bottom - top};
     void* pixels = nullptr;
     int pitch = 0;
     // The locked rows are written whole, so that what SDL hands out need not
@@ -114,42 +111,115 @@ void Presenter::uploadRows(const Screen& screen, int top, int bottom) {
     ConvertRect(screen, table_, ScreenRect{source.x, source.y + top, source.x + width, source.y + bottom},
                 static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4);
     SDL_UnlockTexture(texture_);
+    rowsUploaded_ += bottom - top;
+}
+
+void Presenter::uploadRows(const Screen& screen, int top, int bottom) {
+    const int rows = view_.source.h;
+    top = std::max(top, 0);
+    bottom = std::min({bottom, rows, screen.height() - view_.source.y});
+    if (top >= bottom) return;
+    // The ring's rows from the one that shows `top` to its end, then from
+    // its start.
+    const int at = (ringTop_ + top) % rows;
+    const int part = std::min(bottom - top, rows - at);
+    uploadInPlace(screen, top, top + part, at);
+    uploadInPlace(screen, top + part, bottom, 0);
 }
 
 void Presenter::uploadAll(const Screen& screen) {
     MakeColourTable(screen, table_);
+    rowsUploaded_ = 0;
+    ringTop_ = 0;
     uploadRows(screen, 0, view_.source.h);
+}
+
+bool Presenter::unscaled() const {
+    int width = 0, height = 0;
+    return SDL_GetRendererOutputSize(renderer_, &width, &height) == 0 && width == view_.windowWidth &&
+           height == view_.windowHeight && view_.dest.w == view_.source.w && view_.dest.h == view_.source.h;
+}
+
+bool Presenter::needsUpload(const Screen& screen, int i, int by) const {
+    const SDL_Rect& source = view_.source;
+    const int y = source.y + i;
+    if (y < 0 || y >= screen.height()) return false;
+    if (screen.writtenSinceRefresh(y, source.x, source.x + source.w)) return true;
+    // The row that the ring's turn puts here must be the one it holds now.
+    return i + by < 0 || i + by >= source.h || screen.heldRow(y) != y + by;
+}
+
+int Presenter::turnFor(const Screen& screen) const {
+    const SDL_Rect& source = view_.source;
+    if (!screen.rowsMoved() || !unscaled()) return 0;
+    int by = 0;
+    for (int i = 0; i < source.h && by == 0; ++i) {
+        const int y = source.y + i;
+        if (y >= 0 && y < screen.height()) by = screen.heldRow(y) - y;
+    }
+    if (by == 0 || by >= source.h || by <= -source.h) return 0;
+    int turning = 0, standing = 0;
+    for (int i = 0; i < source.h; ++i) {
+        turning += needsUpload(screen, i, by);
+        standing += needsUpload(screen, i, 0);
+    }
+    return turning < standing ? by : 0;
 }
 
 bool Presenter::upload(const Screen& screen) {
     if (!texture_ || !screen.anythingChanged()) return false;
-    const SDL_Rect& source = view_.source;
+    rowsUploaded_ = 0;
+    const int rows = view_.source.h;
+    // A window that scales the texture shows it in one piece.
+    if (ringTop_ != 0 && !unscaled()) {
+        uploadAll(screen);
+        return true;
+    }
     if (screen.kind() != DisplayKind::truecolor) {
         ColourTable table;
         MakeColourTable(screen, table);
         if (table != table_) {
             table_ = table;
-            uploadRows(screen, 0, source.h);
+            uploadRows(screen, 0, rows);
             return true;
         }
     }
-    int first = -1, last = -1;
-    for (int top = 0; top < source.h; top += bandRows) {
-        if (screen.changedSinceRefresh(ScreenRect{source.x, source.y + top, source.x + source.w,
-                                                  source.y + std::min(top + bandRows, source.h)})) {
-            if (first < 0) first = top;
-            last = top + bandRows;
+    const int by = turnFor(screen);
+    ringTop_ = ((ringTop_ + by) % rows + rows) % rows;
+    int first = -1, last = -1;  // the rows to upload in one go
+    for (int i = 0; i < rows; ++i) {
+        if (!needsUpload(screen, i, by)) continue;
+        if (first >= 0 && i - last > joinRows) {
+            uploadRows(screen, first, last + 1);
+            first = -1;
         }
+        if (first < 0) first = i;
+        last = i;
     }
-    if (first < 0) return false;
-    uploadRows(screen, first, last);
-    return true;
+    if (first >= 0) uploadRows(screen, first, last + 1);
+    return by != 0 || rowsUploaded_ > 0;
 }
 
 void Presenter::present() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &view_.dest);
+    const SDL_Rect& dest = view_.dest;
+    // Black around the picture; a picture that covers the window leaves
+    // nothing to clear.
+    if (!texture_ || !unscaled() || dest.x != 0 || dest.y != 0 || dest.w != view_.windowWidth ||
+        dest.h != view_.windowHeight) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    if (texture_ && ringTop_ == 0) {
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    } else if (texture_) {
+        // The ring from the row that shows the view's top row down, then its
+        // first rows below them (the ring turns only where nothing scales).
+        const int width = view_.source.w, upper = view_.source.h - ringTop_;
+        const SDL_Rect top{0, ringTop_, width, upper}, topDest{dest.x, dest.y, dest.w, upper};
+        const SDL_Rect rest{0, 0, width, ringTop_}, restDest{dest.x, dest.y + upper, dest.w, ringTop_};
+        SDL_RenderCopy(renderer_, texture_, &top, &topDest);
+        SDL_RenderCopy(renderer_, texture_, &rest, &restDest);
+    }
     SDL_RenderPresent(renderer_);
 }
 

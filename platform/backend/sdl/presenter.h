@@ -1,6 +1,11 @@
 // Showing the screen model: a streaming texture of the part of the screen
-// that a window shows, kept up to date row band by row band, and drawn to
-// the window at a refresh, black around it.
+// that a window shows, kept up to date row by row, and drawn to the window
+// at a refresh, black around it.
+//
+// The texture's rows are a ring: when the screen's rows moved since the last
+// refresh (a scroll), the ring turns with them, and only the rows that came
+// in or were written are converted and uploaded; the texture is then drawn
+// in two pieces, the ring's rows from its top row down, then the rest.
 #pragma once
 
 #include <SDL.h>
@@ -42,8 +47,11 @@ public:
 
     // Brings the texture up to date with what changed on the screen since
     // its last refresh: the rows that changed, or every row when the
-    // palette's colours changed. False when nothing needed uploading.
+    // palette's colours changed; rows that moved turn the ring. False when
+    // nothing needed uploading.
     bool upload(const Screen& screen);
+    // The rows that the last upload converted (for benchmarks and tests).
+    int rowsUploaded() const { return rowsUploaded_; }
     // Uploads the whole screen, whatever changed.
     void uploadAll(const Screen& screen);
     // The window shows another part of the screen, or has another size:
@@ -60,12 +68,25 @@ public:
 private:
     Presenter() = default;
     bool init(SDL_Renderer* renderer, bool owned, const View& view, std::string& error);
+    // Rows [top, bottom) of the view, into the ring's rows that show them.
     void uploadRows(const Screen& screen, int top, int bottom);
+    // The view's rows [top, bottom) into the texture's rows from `at` on.
+    void uploadInPlace(const Screen& screen, int top, int bottom, int at);
+    // The ring may turn: the window shows the texture at its own size.
+    bool unscaled() const;
+    // How far the ring turns for rows that moved since the last refresh (0:
+    // not at all), as the rows that it then need not upload tell.
+    int turnFor(const Screen& screen) const;
+    // Whether row i of the view must be uploaded when the ring turns by `by`.
+    bool needsUpload(const Screen& screen, int i, int by) const;
 
     SDL_Renderer* renderer_ = nullptr;
     bool ownsRenderer_ = false;
     SDL_Texture* texture_ = nullptr;
     View view_;
+    // The texture's row that shows the view's top row.
+    int ringTop_ = 0;
+    int rowsUploaded_ = 0;
     ColourTable table_{};
     bool vsync_ = false;
     const char* rendererName_ = "";

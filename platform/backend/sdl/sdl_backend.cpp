@@ -475,13 +475,16 @@ void SdlBackend::refresh() {
     core_.shownVersion = core_.screen->version();
     core_.screen->refreshed();
     // The next refresh a period after this one. With vsync the present has
-    // just waited for the display, so the next wait starts a little before
-    // its next refresh and the present waits for the rest; without it the
-    // refreshes keep to a steady grid, restarted when the program fell
-    // behind it.
+    // just waited for the display, so the next wait ends well before its
+    // next refresh, leaving the present time for its own work (a renderer
+    // without a graphics card takes 5-9 ms for a 4K picture; a display that
+    // does not hold the present back shows that as time after it) and the
+    // present waits for the rest; without it the refreshes keep to a
+    // steady grid, restarted when the program fell behind it.
     const auto now = Clock::now();
     const auto period = core_.period;
-    const auto margin = period / 4;
+    const bool vsync = !parts.empty() && parts.front().presenter->vsync();
+    const auto margin = vsync ? period * 3 / 4 : period / 4;
     due_ = std::max(due_ + period, now + period - margin);
 }
 
