@@ -2,7 +2,11 @@
 // as the moving clouds make one at every refresh. Two colour tables: the
 // index table that maps every value to itself (the saver's usual one), and
 // a table that moves every value, which must convert pixel by pixel. And
-// the same frame through a table of colours to a true-colour display.
+// the same frame through a table of colours to a true-colour display. The
+// same frame again and again is a paint of a picture that stands (the rows
+// are compared, none is written); a frame 8 rows further down a strip each
+// time is a step of the moving clouds (the rows are compared and moved, 8
+// new ones written).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -24,8 +28,9 @@ std::unique_ptr<platform::Backend> InstantDisplay(platform::DisplayKind kind, in
 }
 
 enum class Table { identity, mapped, colours };
+constexpr int scrollRows = 8;
 
-void FullScreenTransfer(benchmark::State& state, Table table) {
+void FullScreenTransfer(benchmark::State& state, Table table, bool scroll = false) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const auto kind = table == Table::colours ? platform::DisplayKind::truecolor : platform::DisplayKind::palette256;
@@ -61,13 +66,19 @@ void FullScreenTransfer(benchmark::State& state, Table table) {
     }
     const UINT use = table == Table::colours ? DIB_RGB_COLORS : DIB_PAL_COLORS;
     const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t(3);
-    std::vector<uint8_t> frame(stride * height);
-    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(10 + (i * 31) % 236);
+    // A strip of two frames for the scroll: from its top frame down to its
+    // bottom one, then from the top again.
+    const int lines = scroll ? 2 * height : height;
+    std::vector<uint8_t> frame(stride * lines);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(10 + (i * 31 + i / stride * 7) % 236);
 
     const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    int line = lines - height;
     for (auto _ : state) {
-        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, static_cast<UINT>(height), frame.data(), bmi, use);
+        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, static_cast<UINT>(height), &frame[line * stride], bmi,
+                          use);
         benchmark::ClobberMemory();
+        if (scroll) line = line >= scrollRows ? line - scrollRows : lines - height;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height);
     platform::gdi::Reset();
@@ -77,10 +88,18 @@ void FullScreenTransfer(benchmark::State& state, Table table) {
 void BM_FullScreenTransferIdentityTable(benchmark::State& state) { FullScreenTransfer(state, Table::identity); }
 void BM_FullScreenTransferMappedTable(benchmark::State& state) { FullScreenTransfer(state, Table::mapped); }
 void BM_FullScreenTransferTrueColour(benchmark::State& state) { FullScreenTransfer(state, Table::colours); }
+void BM_ScrollStepTransferIdentityTable(benchmark::State& state) { FullScreenTransfer(state, Table::identity, true); }
+void BM_ScrollStepTransferTrueColour(benchmark::State& state) { FullScreenTransfer(state, Table::colours, true); }
 
 BENCHMARK(BM_FullScreenTransferIdentityTable)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenTransferMappedTable)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenTransferTrueColour)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStepTransferIdentityTable)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({11520, 2160})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStepTransferTrueColour)->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -101,6 +101,7 @@ Screen::Screen(DisplayKind kind, int width, int height)
       changedLast_(height_, 0),
       heldRow_(height_),
       rowSource_(height_, 0),
+      valuesTable_(height_, 0),
       rewritten_(height_, 0) {
     // Only the store the kind uses is allocated: a large truecolor screen
     // needs four bytes a pixel, and an index screen one.
@@ -170,9 +171,15 @@ void Screen::markChanged(const ScreenRect& r) {
         changedFirst_[y] = std::min(changedFirst_[y], c.left);
         changedLast_[y] = std::max(changedLast_[y], c.right);
         rowSource_[y] = 0;
+        valuesTable_[y] = 0;
     }
     pixelsChanged_ = true;
     ++version_;
+}
+
+uint8_t* Screen::rowValues(int y) {
+    if (values_.empty()) values_.assign(static_cast<size_t>(width_) * height_, 0);
+    return &values_[rowAt_[y]];
 }
 
 void Screen::markRewritten(int top, int bottom) {
@@ -211,6 +218,7 @@ void Screen::moveRows(int top, int bottom, int by) {
                                changedLast = span(changedLast_);
     const std::vector<uintptr_t> source = span(rowSource_);
     const std::vector<uint8_t> rewritten = span(rewritten_);
+    const std::vector<uint64_t> valuesTable = span(valuesTable_);
     for (int y = top; y < bottom; ++y) {
         const int from = y + by - first;
         rowAt_[y] = at[from];
@@ -219,6 +227,7 @@ void Screen::moveRows(int top, int bottom, int by) {
         changedLast_[y] = changedLast[from];
         rowSource_[y] = source[from];
         rewritten_[y] = rewritten[from];
+        valuesTable_[y] = valuesTable[from];
     }
     const size_t bytes = rowBytes();
     for (int i = 0; i < count; ++i) {
@@ -227,6 +236,7 @@ void Screen::moveRows(int top, int bottom, int by) {
             std::memcpy(&rgb_[memory], &rgb_[own], bytes);
         else
             std::memcpy(&indexes_[memory], &indexes_[own], bytes);
+        if (!values_.empty()) std::memcpy(&values_[memory], &values_[own], static_cast<size_t>(width_));
         rowAt_[kept + i] = memory;
     }
     rowsMoved_ = true;

@@ -139,6 +139,15 @@ public:
     void setRowSource(int y, uintptr_t source) { rowSource_[y] = source; }
     // The first row whose note is `source`; -1 when none is.
     int findRowSource(uintptr_t source) const;
+    // Kept for the drawing layer too: the 8-bit values that such a transfer
+    // drew row y from (width() of them), and the number that it gave the
+    // colour table they went through (0: the values are not known), so that
+    // the same values through the same table can be seen to show the same
+    // pixels without working them out. Both move with the row; a write to
+    // it (markChanged) forgets them. The values' store is made at first use.
+    uint8_t* rowValues(int y);
+    uint64_t rowValuesTable(int y) const { return valuesTable_[y]; }
+    void setRowValuesTable(int y, uint64_t table) { valuesTable_[y] = table; }
     // True when anything changed since the last refresh (pixels or palette).
     bool anythingChanged() const { return pixelsChanged_ || paletteChanged_; }
     // Counts every change; a backend can skip a refresh that saw none.
@@ -158,6 +167,9 @@ private:
     // Per row, the row of the last refresh's picture that it holds.
     std::vector<int32_t> heldRow_;
     std::vector<uintptr_t> rowSource_;
+    // The values of each row at rowAt_ (empty until asked for), and their table.
+    std::vector<uint8_t> values_;
+    std::vector<uint64_t> valuesTable_;
     std::vector<uint8_t> rewritten_;  // per row: markRewritten since the last refresh
     bool rowsMoved_ = false;
     bool pixelsChanged_ = false;

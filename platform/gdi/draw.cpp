@@ -135,6 +135,26 @@ void LookUp(Pixel* out, const uint8_t* in, int n, const Pixel* map) {
 
 uintptr_t AddressOf(const uint8_t* row) { return reinterpret_cast<uintptr_t>(row); }
 
+// A number for each colour table that transfers go through, the same for
+// the same table as long as it is among the last few seen; never used for
+// another table.
+uint64_t TableNumber(const PixelTable& table) {
+    struct Known {
+        std::array<uint32_t, 256> pixel;
+        uint64_t number = 0;
+    };
+    static std::array<Known, 4> known;
+    static uint64_t last = 0;
+    static size_t next = 0;
+    for (const Known& k : known)
+        if (k.number != 0 && k.pixel == table.pixel) return k.number;
+    Known& k = known[next];
+    next = (next + 1) % known.size();
+    k.pixel = table.pixel;
+    k.number = ++last;
+    return k.number;
+}
+
 }  // namespace
 
 void ScreenDrawing::mapRows(const DeviceRect& area, const uint8_t* values, int64_t stride, const PixelTable& table) {
@@ -189,6 +209,14 @@ void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int
         }
     }
 
+    // Rows drawn through a table that changes the values keep them, so
+    // that the same values through the same table are known to show the
+    // same pixels without working them out; `knownRows`: the rows whose
+    // kept values are the transfer's already.
+    const bool keepValues = !table.identity;
+    const uint64_t number = keepValues ? TableNumber(table) : 0;
+    std::vector<uint8_t> knownRows(static_cast<size_t>(bottom - top), 0);
+
     // Each row as the screen holds it: the values themselves where the
     // table changes nothing, else through the table into `row`.
     std::vector<uint32_t> row;
@@ -238,8 +266,15 @@ void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int
         const int from = y + by;
         const void* pixels = nullptr;
         if (seenBefore && from >= 0 && from < height) {
-            pixels = pixelsOf(y);
-            if (std::memcmp(pixels, screen_.rowPixels(from), bytes) == 0) {
+            bool same = false;
+            if (keepValues && screen_.rowValuesTable(from) == number) {
+                same = std::memcmp(sourceOf(y), screen_.rowValues(from), static_cast<size_t>(width)) == 0;
+                knownRows[y - top] = same;
+            } else {
+                pixels = pixelsOf(y);
+                same = std::memcmp(pixels, screen_.rowPixels(from), bytes) == 0;
+            }
+            if (same) {
                 endWrites(y);
                 if (moves < 0) moves = y;
                 continue;
@@ -260,7 +295,12 @@ void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int
     }
     endMoves(end);
     endWrites(end);
-    for (int y = top; y < bottom; ++y) screen_.setRowSource(y, AddressOf(sourceOf(y)));
+    for (int y = top; y < bottom; ++y) {
+        screen_.setRowSource(y, AddressOf(sourceOf(y)));
+        if (!keepValues) continue;
+        if (!knownRows[y - top]) std::memcpy(screen_.rowValues(y), sourceOf(y), static_cast<size_t>(width));
+        screen_.setRowValuesTable(y, number);
+    }
 }
 
 void ScreenDrawing::glyphRow(int64_t y, int64_t left, int64_t count, const uint8_t* mask, uint32_t pixel) {

@@ -180,6 +180,20 @@ TEST_F(Transfer, RefusesBitmapsOfAnotherKind) {
 
 // ------------------------------------------------ the same memory, moved
 
+// The same values moved by a row through another colour table: every row
+// shows the new table's colours, none is moved as it was.
+TEST_F(Transfer, TheSameValuesMovedThroughAnotherTableShowItsColours) {
+    Dib dib = Numbered(8, 12);
+    SetDIBitsToDevice(dc, 0, 0, 8, 6, 0, 0, 0, 6, &dib.at(0, 4), dib.bmi(), DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, 0, 0, 8, 6, 0, 0, 0, 6, &dib.at(0, 3), dib.bmi(), DIB_RGB_COLORS);
+    for (int v = 0; v < 256; ++v) dib.setColour(v, Rgb{0, static_cast<uint8_t>(v), 0});
+    SetDIBitsToDevice(dc, 0, 0, 8, 6, 0, 0, 0, 6, &dib.at(0, 2), dib.bmi(), DIB_RGB_COLORS);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(screen().colourAt(x, y), (Rgb{0, static_cast<uint8_t>(1 + 10 * (7 - y) + x), 0})) << x << "," << y;
+}
+
+
 // A strip of scan lines transferred again and again at other offsets, as a
 // scroll does, with its memory changed between the transfers: whichever
 // rows the screen moves in place of writing them, it shows after every

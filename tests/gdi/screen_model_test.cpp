@@ -160,6 +160,10 @@ TEST(ScreenModel, AMoveCountsAsAChangeAndCarriesTheRowsNotesAndWrites) {
     Screen screen = NumberedRows(DisplayKind::palette256, 6, 8);
     screen.setRowSource(5, 0x5000);
     screen.setRowSource(1, 0x1000);
+    for (int y = 0; y < 8; ++y) {
+        std::fill_n(screen.rowValues(y), 6, static_cast<uint8_t>(50 + y));
+        screen.setRowValuesTable(y, 700 + y);
+    }
     screen.markChanged(ScreenRect{2, 4, 3, 5});  // row 4, column 2
     screen.setRowSource(4, 0x4000);
     const uint64_t before = screen.version();
@@ -178,9 +182,18 @@ TEST(ScreenModel, AMoveCountsAsAChangeAndCarriesTheRowsNotesAndWrites) {
     EXPECT_EQ(screen.findRowSource(0x5000), 3);
     EXPECT_EQ(screen.findRowSource(0x1000), -1);  // row 1 moved out at the top
     EXPECT_EQ(screen.findRowSource(0), -1);
-    // A write forgets the note of its rows.
+    // The kept values and their table go with the rows too; the rows that
+    // keep their pixels keep their values.
+    for (int y = 0; y < 8; ++y) {
+        const int from = y < 6 ? y + 2 : y;
+        EXPECT_EQ(screen.rowValues(y)[5], 50 + from) << "row " << y;
+        // Row 4 was written before the move: its values are not known.
+        EXPECT_EQ(screen.rowValuesTable(y), from == 4 ? 0u : 700u + from) << "row " << y;
+    }
+    // A write forgets the note of its rows, and what their values were.
     screen.markChanged(ScreenRect{0, 3, 1, 4});
     EXPECT_EQ(screen.rowSource(3), 0u);
+    EXPECT_EQ(screen.rowValuesTable(3), 0u);
     // The refresh: every row holds itself again, nothing changed.
     screen.refreshed();
     EXPECT_FALSE(screen.rowsMoved());
