@@ -75,8 +75,7 @@ void FullScreenTransfer(benchmark::State& state, Table table, bool scroll = fals
     const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
     int line = lines - height;
     for (auto _ : state) {
-        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, static_cast<UINT>(height), &frame[line * stride], bmi,
-                          use);
+        SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, static_cast<UINT>(height), &frame[line * stride], bmi, use);
         benchmark::ClobberMemory();
         if (scroll) line = line >= scrollRows ? line - scrollRows : lines - height;
     }

@@ -39,8 +39,7 @@ platform::HeadlessOptions ScreenOf(const benchmark::State& state) {
 // The saver window with moving clouds, its first picture drawn.
 bool StartMovingClouds(saver_test::SaverDriver& saver, benchmark::State& state) {
     saver_test::WriteControlIni("[ScreenSaver.Selvane]\nSpecialEffects=1\n");
-    if (saver.Create() != 0 && saver.RunUntil(WM_SAVER_DRAW))
-        return true;
+    if (saver.Create() != 0 && saver.RunUntil(WM_SAVER_DRAW)) return true;
     state.SkipWithError("no saver window");
     return false;
 }
@@ -53,8 +52,7 @@ void MovingCloudSteps(benchmark::State& state) {
     long missed = 0;
     for (auto _ : state) {
         saver_test::SaverDriver saver(ScreenOf(state));
-        if (!StartMovingClouds(saver, state))
-            return;
+        if (!StartMovingClouds(saver, state)) return;
         // The first picture's paints, then the cycle.
         for (int done = 0; done < steps;) {
             MSG msg;
@@ -63,17 +61,15 @@ void MovingCloudSteps(benchmark::State& state) {
                 return;
             }
             const auto start = std::chrono::steady_clock::now();
-            if (!saver.Step())
-                break;
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            if (msg.message != WM_SAVER_SCROLLNEXT && msg.message != WM_SAVER_SCROLLSTEP)
-                continue;
+            if (!saver.Step()) break;
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (msg.message != WM_SAVER_SCROLLNEXT && msg.message != WM_SAVER_SCROLLSTEP) continue;
             done++;
             longest = std::max(longest, ms);
             if (msg.message == WM_SAVER_SCROLLNEXT) {
                 longestPicture = std::max(longestPicture, ms);
-                if (pictures++ > 0)
-                    longestLater = std::max(longestLater, ms);
+                if (pictures++ > 0) longestLater = std::max(longestLater, ms);
             } else
                 longestScroll = std::max(longestScroll, ms);
             missed += static_cast<long>(ms / kRefreshMs);
@@ -96,15 +92,13 @@ void MovingCloudSteps(benchmark::State& state) {
 void PictureStep(benchmark::State& state) {
     const auto kind = static_cast<platform::DisplayKind>(state.range(2));
     saver_test::SaverDriver saver(ScreenOf(state));
-    if (!StartMovingClouds(saver, state))
-        return;
+    if (!StartMovingClouds(saver, state)) return;
     double longest = 0;
     for (auto _ : state) {
         // Everything up to the next picture's step, untimed.
         state.PauseTiming();
         MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE) && msg.message != WM_SAVER_SCROLLNEXT)
-            saver.Step();
+        while (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE) && msg.message != WM_SAVER_SCROLLNEXT) saver.Step();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         saver.Step();

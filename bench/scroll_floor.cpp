@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scroll_floor: %dx%d on %s, renderer %s\n", width, height, SDL_GetCurrentVideoDriver(),
                      info.name);
     }
-    SDL_Texture* texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height)
-                 : nullptr;
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                                        width, height)
+                                    : nullptr;
     if (!texture) {
         std::fprintf(stderr, "scroll_floor: %s\n", SDL_GetError());
         return 1;

@@ -254,9 +254,9 @@ XvfbScreen StartXvfb(const std::string& size) {
         return s;
     }
     const int quiet = open("/dev/null", O_WRONLY);
-    s.server = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", size + "x24", "-nolisten", "tcp"},
-        std::vector<std::string>{}, quiet, fds[1]);
+    s.server = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", size + "x24",
+                                                                "-nolisten", "tcp"},
+                                       std::vector<std::string>{}, quiet, fds[1]);
     if (quiet >= 0) close(quiet);
     close(fds[1]);
     std::string number;
@@ -280,7 +280,8 @@ XvfbScreen& Screen1080() {
 std::string SaverPath() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    for (const fs::path& candidate : {self.parent_path().parent_path() / "selvane.scr", self.parent_path() / "selvane.scr"})
+    for (const fs::path& candidate :
+         {self.parent_path().parent_path() / "selvane.scr", self.parent_path() / "selvane.scr"})
         if (fs::exists(candidate)) return candidate.string();
     return "";
 }
@@ -318,10 +319,9 @@ RunningSaver StartSaver(const std::string& settings, XvfbScreen& x = Screen1080(
         return run;
     }
     const auto start = Clock::now();
-    run.child = std::make_unique<Child>(std::vector<std::string>{saver, "/s"},
-                                        std::vector<std::string>{"DISPLAY=" + x.display, "WINDIR=" + windir.string(),
-                                                                 "SELVANE_SDL_REPORT=1"},
-                                        fds[1]);
+    run.child = std::make_unique<Child>(
+        std::vector<std::string>{saver, "/s"},
+        std::vector<std::string>{"DISPLAY=" + x.display, "WINDIR=" + windir.string(), "SELVANE_SDL_REPORT=1"}, fds[1]);
     close(fds[1]);
     std::string output;
     char buffer[256];
@@ -429,8 +429,8 @@ void BM_MovingCloudsBesideTheFloor(benchmark::State& state) {
         state.counters["saver_server_percent"] = saverShares.server;
         state.counters["floor_percent"] = floorShares.program;
         state.counters["floor_server_percent"] = floorShares.server;
-        state.counters["times_the_floor"] =
-            (saverShares.program + saverShares.server) / (floorShares.program + floorShares.server);
+        state.counters["times_the_floor"] = (saverShares.program + saverShares.server) /
+                                            (floorShares.program + floorShares.server);
         state.SetIterationTime(2 * std::chrono::duration<double>(measured).count());
     }
 }

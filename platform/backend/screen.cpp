@@ -35,16 +35,28 @@ uint32_t ToRgb32(Rgb c) { return (uint32_t(c.red) << 16) | (uint32_t(c.green) <<
 }  // namespace
 
 const std::array<Rgb, 20> StaticSystemColours = {{
-    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},     {128, 0, 128},   {0, 128, 128},
+    {192, 192, 192}, {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+    {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 }};
 
 const std::array<Rgb, 16> StandardColours = {{
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0}, {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 const char* DisplayKindName(DisplayKind kind) {
@@ -210,9 +222,7 @@ void Screen::moveRows(int top, int bottom, int by) {
     const int freed = by > 0 ? top : std::max(top, bottom + by);
     // What the rows of the move's span held, before it.
     const int first = std::min(top, top + by), last = std::max(bottom, bottom + by);
-    const auto span = [first, last](const auto& all) {
-        return std::vector(all.begin() + first, all.begin() + last);
-    };
+    const auto span = [first, last](const auto& all) { return std::vector(all.begin() + first, all.begin() + last); };
     const std::vector<size_t> at = span(rowAt_);
     const std::vector<int32_t> held = span(heldRow_), changedFirst = span(changedFirst_),
                                changedLast = span(changedLast_);

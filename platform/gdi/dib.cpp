@@ -51,8 +51,8 @@ bool BuildColourTable(const Screen& screen, const DeviceContext& dc, const BITMA
 }
 
 bool ValidHeader(const BITMAPINFOHEADER& h) {
-    return h.biSize >= headerSize && h.biSize <= largestHeader && h.biWidth > 0 && h.biHeight > 0 &&
-           h.biPlanes == 1 && h.biBitCount == 8 && h.biCompression == BI_RGB;
+    return h.biSize >= headerSize && h.biSize <= largestHeader && h.biWidth > 0 && h.biHeight > 0 && h.biPlanes == 1 &&
+           h.biBitCount == 8 && h.biCompression == BI_RGB;
 }
 
 }  // namespace
@@ -60,8 +60,8 @@ bool ValidHeader(const BITMAPINFOHEADER& h) {
 extern "C" {
 
 int WINAPI SetDIBitsToDevice(HDC hDC, int xDest, int yDest, int nWidth, int nHeight, int xSrc, int ySrc,
-                             UINT uStartScan, UINT cScanLines, const void FAR* lpvBits,
-                             const BITMAPINFO FAR* lpbmi, UINT fuColorUse) {
+                             UINT uStartScan, UINT cScanLines, const void FAR* lpvBits, const BITMAPINFO FAR* lpbmi,
+                             UINT fuColorUse) {
     const DeviceContext* dc = FindDC(hDC);
     Screen* screen = TheScreen();
     if (!dc || !screen || !lpvBits || !lpbmi || !ValidHeader(lpbmi->bmiHeader)) return 0;
@@ -79,7 +79,7 @@ int WINAPI SetDIBitsToDevice(HDC hDC, int xDest, int yDest, int nWidth, int nHei
     const int64_t iFirst = std::max<int64_t>(0, -int64_t(xSrc));
     const int64_t iEnd = std::min<int64_t>(nWidth, int64_t(h.biWidth) - xSrc);
 
-    const int64_t x0 = int64_t(xDest) + dc->originX;  // device column of i = 0
+    const int64_t x0 = int64_t(xDest) + dc->originX;                    // device column of i = 0
     const int64_t bottom = int64_t(yDest) + dc->originY + nHeight - 1;  // device row of k = 0
 
     const DeviceRect area = kFirst < kEnd && iFirst < iEnd

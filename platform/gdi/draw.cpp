@@ -186,8 +186,7 @@ void ScreenDrawing::mapRows(const DeviceRect& area, const uint8_t* values, int64
     }
 }
 
-void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int64_t stride,
-                                 const PixelTable& table) {
+void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int64_t stride, const PixelTable& table) {
     if (!started_) keepPace();
     marked_ = true;
     const int height = screen_.height(), width = screen_.width();
@@ -308,8 +307,7 @@ void ScreenDrawing::glyphRow(int64_t y, int64_t left, int64_t count, const uint8
     auto blit = [mask, pixel](auto* out, int n, int64_t offset) {
         for (int i = 0; i < n; ++i) {
             const int64_t bit = offset + i;
-            if (mask[bit >> 3] & (0x80 >> (bit & 7)))
-                out[i] = static_cast<std::remove_pointer_t<decltype(out)>>(pixel);
+            if (mask[bit >> 3] & (0x80 >> (bit & 7))) out[i] = static_cast<std::remove_pointer_t<decltype(out)>>(pixel);
         }
     };
     eachVisiblePartOnScreen(y, left, left + count, blit);

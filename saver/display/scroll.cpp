@@ -125,8 +125,8 @@ void ScrollNext(HWND hWnd)
         } else {
             PrepareFrame(DisplayState.FrameIndex);
             FrameAhead = NO_FRAME;
-            MakingNext = (LONG)DisplayState.ScreenWidth * DisplayState.ScreenHeight > STEP_PIXELS &&
-                         BeginSlicedPicture(hWnd);
+            MakingNext =
+                (LONG)DisplayState.ScreenWidth * DisplayState.ScreenHeight > STEP_PIXELS && BeginSlicedPicture(hWnd);
             if (MakingNext && !MakeNextSlice(hWnd))
                 return;
             /* Continue mode keeps the top row and fills the rest,

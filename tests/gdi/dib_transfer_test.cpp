@@ -190,9 +190,9 @@ TEST_F(Transfer, TheSameValuesMovedThroughAnotherTableShowItsColours) {
     SetDIBitsToDevice(dc, 0, 0, 8, 6, 0, 0, 0, 6, &dib.at(0, 2), dib.bmi(), DIB_RGB_COLORS);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(screen().colourAt(x, y), (Rgb{0, static_cast<uint8_t>(1 + 10 * (7 - y) + x), 0})) << x << "," << y;
+            EXPECT_EQ(screen().colourAt(x, y), (Rgb{0, static_cast<uint8_t>(1 + 10 * (7 - y) + x), 0}))
+                << x << "," << y;
 }
-
 
 // A strip of scan lines transferred again and again at other offsets, as a
 // scroll does, with its memory changed between the transfers: whichever
@@ -214,7 +214,8 @@ protected:
         Display(GetParam().kind, width, height);
         dc = ScreenDC();
         strip = std::make_unique<Dib>(width, lines);
-        for (int v = 0; v < 256; ++v) strip->setColour(v, Rgb{static_cast<uint8_t>(v), static_cast<uint8_t>(v * 7), 99});
+        for (int v = 0; v < 256; ++v)
+            strip->setColour(v, Rgb{static_cast<uint8_t>(v), static_cast<uint8_t>(v * 7), 99});
         if (GetParam().use == DIB_PAL_COLORS) {
             std::vector<PALETTEENTRY> entries(256);
             for (int k = 0; k < 256; ++k) entries[k] = PALETTEENTRY{static_cast<BYTE>(k), 0, 0, PC_EXPLICIT};
@@ -233,7 +234,8 @@ protected:
             pixelOf[v] = Pixel(0, 0);
         }
         for (int line = 0; line < lines; ++line)
-            for (int x = 0; x < width; ++x) strip->at(x, line) = static_cast<uint8_t>((line * 37 + x * 11) ^ (line >> 2));
+            for (int x = 0; x < width; ++x)
+                strip->at(x, line) = static_cast<uint8_t>((line * 37 + x * 11) ^ (line >> 2));
         expected.assign(height, std::vector<uint32_t>(width, 0));
     }
 
@@ -243,7 +245,8 @@ protected:
 
     // n scan lines from `line` on to rows y .. y + n - 1, through `hdc`.
     void Show(int line, int y, int n, HDC hdc = 0) {
-        SetDIBitsToDevice(hdc ? hdc : dc, 0, y, width, n, 0, 0, 0, n, &strip->at(0, line), strip->bmi(), GetParam().use);
+        SetDIBitsToDevice(hdc ? hdc : dc, 0, y, width, n, 0, 0, 0, n, &strip->at(0, line), strip->bmi(),
+                          GetParam().use);
         for (int k = 0; k < n; ++k)
             for (int x = 0; x < width; ++x) expected[y + n - 1 - k][x] = pixelOf[strip->at(x, line + k)];
     }

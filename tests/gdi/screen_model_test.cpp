@@ -106,8 +106,7 @@ Screen NumberedRows(DisplayKind kind, int width, int height) {
 
 // The number that row y holds (0 when its pixels disagree).
 int NumberOf(const Screen& screen, int y) {
-    const uint32_t first =
-        screen.kind() == DisplayKind::truecolor ? screen.rgbRow(y)[0] & 0xFF : screen.indexRow(y)[0];
+    const uint32_t first = screen.kind() == DisplayKind::truecolor ? screen.rgbRow(y)[0] & 0xFF : screen.indexRow(y)[0];
     for (int x = 1; x < screen.width(); ++x) {
         const uint32_t p = screen.kind() == DisplayKind::truecolor ? screen.rgbRow(y)[x] & 0xFF : screen.indexRow(y)[x];
         if (p != first) return 0;
@@ -136,8 +135,8 @@ TEST(ScreenModel, MovedRowsTakeTheirSourcesPixelsAndEveryOtherRowKeepsItsOwn) {
             Screen screen = NumberedRows(kind, 5, 10);
             screen.moveRows(c.top, c.bottom, c.by);
             for (int y = 0; y < 10; ++y)
-                EXPECT_EQ(NumberOf(screen, y), c.rows[y])
-                    << DisplayKindName(kind) << " rows " << c.top << ".." << c.bottom << " by " << c.by << ", row " << y;
+                EXPECT_EQ(NumberOf(screen, y), c.rows[y]) << DisplayKindName(kind) << " rows " << c.top << ".."
+                                                          << c.bottom << " by " << c.by << ", row " << y;
             // What a display showed of each row at the last refresh.
             for (int y = 0; y < 10; ++y) EXPECT_EQ(screen.heldRow(y), c.rows[y]) << "row " << y;
             // Each row has pixels of its own: a write to one shows nowhere else.

@@ -231,25 +231,19 @@ public:
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // Counted: the backend before this one may end after it has begun.
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         video_ = true;
         window_ = SDL_CreateWindow("test", 0, 0, options.width, options.height, 0);
         renderer_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE) : nullptr;
         std::string error;
-        if (renderer_)
-            presenter_ = platform::sdl::Presenter::Create(renderer_, options.width, options.height, error);
-        if (presenter_)
-            presenter_->uploadAll(screen());
+        if (renderer_) presenter_ = platform::sdl::Presenter::Create(renderer_, options.width, options.height, error);
+        if (presenter_) presenter_->uploadAll(screen());
     }
     ~PresentedScreen() override {
         presenter_.reset();
-        if (renderer_)
-            SDL_DestroyRenderer(renderer_);
-        if (window_)
-            SDL_DestroyWindow(window_);
-        if (video_)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     bool ready() const { return presenter_ != nullptr; }
 
@@ -270,7 +264,7 @@ public:
         HeadlessBackend::waitForRefresh();
     }
 
-    std::vector<int> uploads;       // the rows each refresh uploaded
+    std::vector<int> uploads;        // the rows each refresh uploaded
     std::vector<size_t> mismatches;  // the refreshes whose window showed otherwise
 
 private:
@@ -296,8 +290,7 @@ TEST(MovingClouds, TheRealScreensTextureShowsEveryStepAndUploadsOnlyTheNewRows) 
         ASSERT_TRUE(saver.RunUntil(WM_SAVER_SCROLLNEXT, 4));
         EXPECT_EQ(shown.mismatches, std::vector<size_t>{});
         ASSERT_GT(shown.uploads.size(), scrolling + 25);
-        for (size_t i = scrolling + 1; i < shown.uploads.size(); i++)
-            EXPECT_LE(shown.uploads[i], 8) << "refresh " << i;
+        for (size_t i = scrolling + 1; i < shown.uploads.size(); i++) EXPECT_LE(shown.uploads[i], 8) << "refresh " << i;
     }
 }
 

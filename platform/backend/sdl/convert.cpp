@@ -51,13 +51,11 @@ void MakeColourTable(const Screen& screen, ColourTable& table) {
         table[i] = (uint32_t(palette[i].red) << 16) | (uint32_t(palette[i].green) << 8) | palette[i].blue;
 }
 
-void ConvertRows(const Screen& screen, const ColourTable& table, int top, int bottom, uint32_t* out,
-                 size_t pitch) {
+void ConvertRows(const Screen& screen, const ColourTable& table, int top, int bottom, uint32_t* out, size_t pitch) {
     ConvertRect(screen, table, ScreenRect{0, top, screen.width(), bottom}, out, pitch);
 }
 
-void ConvertRect(const Screen& screen, const ColourTable& table, const ScreenRect& rect, uint32_t* out,
-                 size_t pitch) {
+void ConvertRect(const Screen& screen, const ColourTable& table, const ScreenRect& rect, uint32_t* out, size_t pitch) {
     const int top = rect.top;
     const int first = std::max(top, 0);
     const int last = std::min(rect.bottom, screen.height());
@@ -68,9 +66,8 @@ void ConvertRect(const Screen& screen, const ColourTable& table, const ScreenRec
     if (first >= last || width <= 0) return;
     out += left - rect.left;
     const size_t pixels = static_cast<size_t>(last - first) * width;
-    const unsigned threads =
-        static_cast<unsigned>(std::min<size_t>({pixels / pixelsPerThread, maxThreads,
-                                                std::max(1u, std::thread::hardware_concurrency())}));
+    const unsigned threads = static_cast<unsigned>(
+        std::min<size_t>({pixels / pixelsPerThread, maxThreads, std::max(1u, std::thread::hardware_concurrency())}));
     if (threads <= 1) {
         ConvertBand(screen, table, left, width, top, first, last, out, pitch);
         return;

@@ -18,11 +18,9 @@ void MakeColourTable(const Screen& screen, ColourTable& table);
 // Converts rows [top, bottom) of the screen into `out`, whose rows are
 // `pitch` words apart, starting with row `top`. Rows outside the screen are
 // left alone.
-void ConvertRows(const Screen& screen, const ColourTable& table, int top, int bottom, uint32_t* out,
-                 size_t pitch);
+void ConvertRows(const Screen& screen, const ColourTable& table, int top, int bottom, uint32_t* out, size_t pitch);
 // The same for the columns [left, right) of those rows: `out` starts with
 // the rectangle's top left pixel.
-void ConvertRect(const Screen& screen, const ColourTable& table, const ScreenRect& rect, uint32_t* out,
-                 size_t pitch);
+void ConvertRect(const Screen& screen, const ColourTable& table, const ScreenRect& rect, uint32_t* out, size_t pitch);
 
 }  // namespace platform::sdl

@@ -78,8 +78,8 @@ bool Presenter::setView(const Screen& screen, const View& view, std::string& err
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = nullptr;
         if (!SDL_RectEmpty(&view.source)) {
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                         view.source.w, view.source.h);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, view.source.w,
+                                         view.source.h);
             if (!texture_) {
                 error = std::string("no texture of the window's size: ") + SDL_GetError();
                 view_ = View{view.windowWidth, view.windowHeight, SDL_Rect{0, 0, 0, 0}, SDL_Rect{0, 0, 0, 0}};

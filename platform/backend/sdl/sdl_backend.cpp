@@ -32,8 +32,7 @@ namespace platform {
 namespace sdl {
 
 const char* ProgramName() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
-                                                                           : "Selvane";
+    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "Selvane";
 }
 
 Monitors FindMonitors() {
@@ -138,8 +137,7 @@ bool InitVideo(bool x11Only, std::string& error) {
     const char* wayland = x11Only ? nullptr : std::getenv("WAYLAND_DISPLAY");
     const bool haveX11 = x11 && *x11, haveWayland = wayland && *wayland;
     if (!haveX11 && !haveWayland) {
-        error = x11Only ? "no display: DISPLAY is not set"
-                        : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        error = x11Only ? "no display: DISPLAY is not set" : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
     // What could not be opened, each display named.
@@ -284,8 +282,7 @@ void SdlBackend::reportOpened() {
     if (!report_) return;
     const std::span<Part> parts = mode_->parts();
     const Screen& screen = *core_.screen;
-    std::fprintf(stderr,
-                 "sdl: %dx%d %s on %s in %zu window%s, renderer %s%s, pacing %.0f Hz, open after %lld ms\n",
+    std::fprintf(stderr, "sdl: %dx%d %s on %s in %zu window%s, renderer %s%s, pacing %.0f Hz, open after %lld ms\n",
                  screen.width(), screen.height(), DisplayKindName(screen.kind()), SDL_GetCurrentVideoDriver(),
                  parts.size(), parts.size() == 1 ? "" : "s", parts.front().presenter->rendererName(),
                  parts.front().presenter->vsync() ? " with vsync" : "",
@@ -350,8 +347,8 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
     if (mode_->event(event)) return;
     switch (event.type) {
     case SDL_MOUSEMOTION: {
-        const InputEvent e =
-            pointerEvent(InputEvent::Kind::mouseMove, event.motion.windowID, event.motion.x, event.motion.y);
+        const InputEvent e = pointerEvent(InputEvent::Kind::mouseMove, event.motion.windowID, event.motion.x,
+                                          event.motion.y);
         core_.cursorX = e.x;
         core_.cursorY = e.y;
         core_.input.push(e);
@@ -359,9 +356,9 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        InputEvent e = pointerEvent(
-            event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::buttonDown : InputEvent::Kind::buttonUp,
-            event.button.windowID, event.button.x, event.button.y);
+        InputEvent e = pointerEvent(event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::buttonDown
+                                                                      : InputEvent::Kind::buttonUp,
+                                    event.button.windowID, event.button.x, event.button.y);
         if (event.button.button < 32) {
             if (event.type == SDL_MOUSEBUTTONDOWN)
                 buttonsDown_ |= 1u << event.button.button;

@@ -59,7 +59,14 @@ constexpr auto earliestFrame = refreshPeriod * 3 / 4;
 
 // The kinds of input as the glue numbers them.
 enum GlueInput {
-    glueMove = 1, glueDown, glueUp, glueKeyDown, glueKeyUp, glueFocusLost, glueFocusGained, glueClose,
+    glueMove = 1,
+    glueDown,
+    glueUp,
+    glueKeyDown,
+    glueKeyUp,
+    glueFocusLost,
+    glueFocusGained,
+    glueClose,
     glueResized  // the window's new size in x, y, its dots per inch in button
 };
 
@@ -117,7 +124,7 @@ private:
     WallClock wallClock_;
     Clock::time_point refreshDue_ = Clock::now();
     Clock::time_point frameFrom_ = Clock::now();  // an animation frame before this is too early
-    bool resized_ = false;  // the program was asked to end for a new size
+    bool resized_ = false;                        // the program was asked to end for a new size
 };
 
 bool WebBackend::open(const WebOptions& options, std::string& error) {
@@ -244,8 +251,8 @@ bool WebBackend::waitForInput(uint32_t timeoutMs) {
         if (!forever) until = deadline;
         if (pending) until = until ? std::min(*until, refreshDue_) : refreshDue_;
         // Rounded up, so that the wait does not end just short of its time.
-        const int ms = until ? static_cast<int>(std::min<int64_t>(
-                                   std::chrono::ceil<milliseconds>(*until - now).count(), INT32_MAX))
+        const int ms = until ? static_cast<int>(
+                                   std::min<int64_t>(std::chrono::ceil<milliseconds>(*until - now).count(), INT32_MAX))
                              : -1;
         if (selvane_web_wait(ms, pending ? 1 : 0) && Clock::now() >= frameFrom_) refresh();
     }
