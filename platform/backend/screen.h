@@ -37,6 +37,7 @@ struct Rgb {
 struct ScreenRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return right <= left || bottom <= top; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     bool operator==(const ScreenRect&) const = default;
 };
 

@@ -43,17 +43,21 @@ void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 int Selected(const ComboData& c) { return static_cast<int>(SendMessage(c.list, LB_GETCURSEL, 0, 0)); }
 
-void ShowSelected(HWND hwnd, ComboData& c) {
-    int sel = Selected(c);
+// The text of item `index` of the list, empty when there is none.
+std::string ItemText(const ComboData& c, int index) {
     std::string text;
-    if (sel >= 0) {
-        int length = static_cast<int>(SendMessage(c.list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0));
-        if (length >= 0) {
-            text.assign(static_cast<size_t>(length) + 1, '\0');
-            SendMessage(c.list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
-            text.resize(static_cast<size_t>(length));
-        }
+    if (index < 0) return text;
+    int length = static_cast<int>(SendMessage(c.list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0));
+    if (length >= 0) {
+        text.assign(static_cast<size_t>(length) + 1, '\0');
+        SendMessage(c.list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(length));
     }
+    return text;
+}
+
+void ShowSelected(HWND hwnd, ComboData& c) {
+    const std::string text = ItemText(c, Selected(c));
     c.settingText = true;
     SetWindowText(c.edit, text.c_str());
     if (ComboData* again = DataOf<ComboData>(hwnd)) {
@@ -72,13 +76,8 @@ void FollowTypedText(ComboData& c) {
     typed.resize(std::strlen(typed.c_str()));
     const int count = static_cast<int>(SendMessage(c.list, LB_GETCOUNT, 0, 0));
     int named = -1;
-    for (int i = 0; i < count && named < 0; ++i) {
-        const int itemLength = static_cast<int>(SendMessage(c.list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));
-        if (itemLength != static_cast<int>(typed.size())) continue;
-        std::string item(static_cast<size_t>(itemLength) + 1, '\0');
-        SendMessage(c.list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
-        if (strcasecmp(item.c_str(), typed.c_str()) == 0) named = i;
-    }
+    for (int i = 0; i < count && named < 0; ++i)
+        if (strcasecmp(ItemText(c, i).c_str(), typed.c_str()) == 0) named = i;
     if (named != Selected(c)) SendMessage(c.list, LB_SETCURSEL, static_cast<WPARAM>(named), 0);
 }
 

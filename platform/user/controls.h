@@ -52,6 +52,9 @@ ScreenRect SystemBoxOnScreen(const Window& w);
 // SC_MOVE from the keyboard: the arrow keys move the window, Enter keeps
 // it there, Escape puts it back.
 void MoveByKeys(HWND hwnd);
+// What follows a key press, which a loop of its own that takes the presses
+// (a menu, a move by the keys) swallows with them.
+bool IsKeyReleaseOrCharacter(UINT message);
 
 // The scroll bar control's own messages, behind SetScrollPos and its kin.
 constexpr UINT sbmSetPos = 0x7F00;  // wParam: the position; lParam: redraw

@@ -122,7 +122,7 @@ int ItemAt(HWND hwnd, const Menu& menu, int x, int y) {
     Window* w = WindowOf(hwnd);
     if (!w) return -1;
     const ScreenRect client = ClientOnScreen(*w);
-    if (x < client.left || x >= client.right || y < client.top || y >= client.bottom) return -1;
+    if (!client.contains(x, y)) return -1;
     for (int i = 0; i < static_cast<int>(menu.items.size()); ++i)
         if (y - client.top < ItemBottom(menu, i)) return menu.items[i].separator() ? -1 : i;
     return -1;
@@ -174,9 +174,11 @@ bool IsRelease(UINT message) {
            message == WM_NCRBUTTONUP;
 }
 
-bool Inside(const ScreenRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 }  // namespace
+
+bool IsKeyReleaseOrCharacter(UINT message) {
+    return message == WM_KEYUP || message == WM_SYSKEYUP || message == WM_CHAR || message == WM_SYSCHAR;
+}
 
 LRESULT CALLBACK MenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MenuWindow* data = DataOf<MenuWindow>(hwnd);
@@ -233,7 +235,7 @@ UINT TrackMenu(HMENU handle, int x, int y, HWND owner, const MenuTracking& how) 
                 openingPress = false;
                 if (item >= 0) {
                     SetHot(shown, *d, item);
-                } else if (Inside(how.systemBox, px, py)) {
+                } else if (how.systemBox.contains(px, py)) {
                     // The box again: soon after the press that opened the
                     // menu it is a double click, which closes the window;
                     // later it closes the menu.
@@ -246,7 +248,7 @@ UINT TrackMenu(HMENU handle, int x, int y, HWND owner, const MenuTracking& how) 
                 if (item >= 0 && menu.items[item].enabled()) {
                     chosen = menu.items[item].id;
                     tracking = false;
-                } else if (!openingPress && item < 0 && !Inside(how.systemBox, px, py)) {
+                } else if (!openingPress && item < 0 && !how.systemBox.contains(px, py)) {
                     tracking = false;
                 }
                 openingPress = false;
@@ -279,9 +281,7 @@ UINT TrackMenu(HMENU handle, int x, int y, HWND owner, const MenuTracking& how) 
         }
         // The keys' releases and characters are the menu's; everything else
         // (painting, timers, the program's own messages) goes on.
-        if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP || msg.message == WM_CHAR ||
-            msg.message == WM_SYSCHAR)
-            continue;
+        if (IsKeyReleaseOrCharacter(msg.message)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

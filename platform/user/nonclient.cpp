@@ -39,8 +39,6 @@ CaptionLayout LayoutOf(const Window& w) {
     return l;
 }
 
-bool Inside(const ScreenRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 void DrawSystemBox(HDC dc, const ScreenRect& box) {
     Fill(dc, box.left, box.top, box.right, box.bottom, GetSysColor(COLOR_BTNFACE));
     // The bar of the box: a white bar with a black edge and its shadow,
@@ -96,9 +94,7 @@ void MoveByKeys(HWND hwnd) {
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             continue;
         }
-        if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP || msg.message == WM_CHAR ||
-            msg.message == WM_SYSCHAR)
-            continue;
+        if (IsKeyReleaseOrCharacter(msg.message)) continue;
         // A press ends the move where the window is.
         if (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
             msg.message == WM_NCRBUTTONDOWN) {
@@ -169,12 +165,12 @@ void PaintFrame(HWND hwnd) {
 
 int HitTest(const Window& w, int x, int y) {
     ScreenRect r = WindowOnScreen(w);
-    if (!Inside(r, x, y)) return HTNOWHERE;
-    if (Inside(ClientOnScreen(w), x, y)) return HTCLIENT;
+    if (!r.contains(x, y)) return HTNOWHERE;
+    if (ClientOnScreen(w).contains(x, y)) return HTCLIENT;
     CaptionLayout l = LayoutOf(w);
     int lx = x - r.left, ly = y - r.top;
-    if (Inside(l.systemBox, lx, ly)) return HTSYSMENU;
-    if (Inside(l.caption, lx, ly)) return HTCAPTION;
+    if (l.systemBox.contains(lx, ly)) return HTSYSMENU;
+    if (l.caption.contains(lx, ly)) return HTCAPTION;
     return HTBORDER;
 }
 
