@@ -66,24 +66,51 @@ std::unique_ptr<platform::Screen> NoiseScreen(platform::DisplayKind kind, int wi
     return screen;
 }
 
+// A presenter of a width x height screen on SDL's software renderer on the
+// dummy video driver, in a window of windowWidth x windowHeight, for the
+// life of a benchmark; none, with the benchmark skipped, when SDL cannot
+// make one.
+class DummyPresenter {
+public:
+    DummyPresenter(benchmark::State& state, int width, int height, int windowWidth, int windowHeight) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            state.SkipWithError(SDL_GetError());
+            return;
+        }
+        open_ = true;
+        window_ = SDL_CreateWindow("bench", 0, 0, windowWidth, windowHeight, 0);
+        renderer_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        std::string error;
+        presenter_ = renderer_ ? platform::sdl::Presenter::Create(renderer_, width, height, error) : nullptr;
+        if (!presenter_) state.SkipWithError(error.empty() ? SDL_GetError() : error.c_str());
+    }
+    ~DummyPresenter() {
+        presenter_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (open_) SDL_Quit();
+    }
+    DummyPresenter(const DummyPresenter&) = delete;
+    DummyPresenter& operator=(const DummyPresenter&) = delete;
+
+    platform::sdl::Presenter* get() const { return presenter_.get(); }
+
+private:
+    bool open_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<platform::sdl::Presenter> presenter_;
+};
+
 // SDL's software renderer on the dummy video driver: the upload is the
 // conversion into the texture's own memory, as it is on the real screen
 // under Xvfb.
 void BM_PresentPaletteChange(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    std::string error;
-    auto presenter = renderer ? platform::sdl::Presenter::Create(renderer, width, height, error) : nullptr;
-    if (!presenter) {
-        state.SkipWithError(error.empty() ? SDL_GetError() : error.c_str());
-    } else {
+    DummyPresenter made(state, width, height, 64, 64);
+    if (platform::sdl::Presenter* presenter = made.get()) {
         auto screen = NoiseScreen(platform::DisplayKind::palette256, width, height);
         uint8_t level = 0;
         for (auto _ : state) {
@@ -95,10 +122,6 @@ void BM_PresentPaletteChange(benchmark::State& state) {
         }
         state.SetItemsProcessed(state.iterations() * width * height);
     }
-    presenter.reset();
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 BENCHMARK(BM_PresentPaletteChange)->Args({3840, 2160})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
@@ -132,19 +155,8 @@ BENCHMARK(BM_ConvertRows)
 void PresentScrollSteps(benchmark::State& state, bool whole) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     constexpr int rows = 8;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    std::string error;
-    auto presenter = renderer ? platform::sdl::Presenter::Create(renderer, width, height, error) : nullptr;
-    if (!presenter) {
-        state.SkipWithError(error.empty() ? SDL_GetError() : error.c_str());
-    } else {
+    DummyPresenter made(state, width, height, width, height);
+    if (platform::sdl::Presenter* presenter = made.get()) {
         auto screen = NoiseScreen(platform::DisplayKind::palette256, width, height);
         presenter->uploadAll(*screen);
         screen->refreshed();
@@ -164,10 +176,6 @@ void PresentScrollSteps(benchmark::State& state, bool whole) {
         }
         state.counters["rows_uploaded"] = uploaded / static_cast<double>(state.iterations());
     }
-    presenter.reset();
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 void BM_PresentScrollStep(benchmark::State& state) { PresentScrollSteps(state, false); }
 void BM_PresentScrollStepWhole(benchmark::State& state) { PresentScrollSteps(state, true); }
