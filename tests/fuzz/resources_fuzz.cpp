@@ -42,7 +42,9 @@ std::string_view TakePart(std::string_view& rest, bool& found) {
     return part;
 }
 
-// "FILE:LINE: message" with one of the files read and a line from 1 on.
+// "FILE:LINE: message" with one of the files read and a line from 1 on. A
+// file's name may begin with another's and a colon ("a.rc" and "a.rc:1.h"),
+// so every file read is tried, not only the first whose name fits.
 bool NamesFileAndLine(const std::string& error, const std::set<std::string>& files) {
     for (const std::string& file : files) {
         const std::string prefix = file + ":";
@@ -53,7 +55,7 @@ bool NamesFileAndLine(const std::string& error, const std::set<std::string>& fil
             line = line * 10 + (error[at++] - '0');
             ++digits;
         }
-        return digits > 0 && line >= 1 && error.compare(at, 2, ": ") == 0 && error.size() > at + 2;
+        if (digits > 0 && line >= 1 && error.compare(at, 2, ": ") == 0 && error.size() > at + 2) return true;
     }
     return false;
 }
