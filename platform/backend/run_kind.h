@@ -11,6 +11,9 @@ enum class RunKind {
     // The run only shows what the program draws, and no input reaches it:
     hostWindow,  // into a window that a screen saver daemon gave, which keeps the input and the lock
     pictures,    // into pictures that it writes
+    // onto one monitor of several, beside the copy of the saver on the
+    // primary monitor, which keeps the input and the lock (--monitors=each)
+    follower,
 };
 
 // A test's run is headless unless it says otherwise.

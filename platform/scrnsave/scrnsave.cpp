@@ -62,12 +62,13 @@ const char* ProgramName() {
 
 using platform::RunKind;
 
-// A run that only shows (a daemon's window, a picture export): it is a
-// saver whatever its command line, the daemon keeps the input and the
-// lock, and each of the daemon's windows has a copy of its own.
+// A run that only shows (a daemon's window, a picture export, a monitor
+// beside the primary's saver): it is a saver whatever its command line, the
+// daemon (or the primary's saver) keeps the input and the lock, and each of
+// the daemon's windows has a copy of its own.
 bool ShowsOnly() {
     const RunKind kind = platform::TheRunKind();
-    return kind == RunKind::hostWindow || kind == RunKind::pictures;
+    return kind == RunKind::hostWindow || kind == RunKind::pictures || kind == RunKind::follower;
 }
 
 platform::DesktopHost* Host() {

@@ -96,7 +96,8 @@ OpenedBackend OpenSdl(const StartOptions& options) {
     s.window = options.window;
     s.width = options.width;
     s.height = options.height;
-    s.primaryMonitorOnly = options.primaryMonitorOnly;
+    s.monitors = options.monitors;
+    s.follower = options.follower;
     s.startTimeMs = options.startTimeMs;
     OpenedBackend opened;
     if (options.hostWindow) {

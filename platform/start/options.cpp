@@ -20,6 +20,8 @@ constexpr int defaultWindowWidth = 800, defaultWindowHeight = 600;
 constexpr int64_t maxStartSeconds = 253402300799;
 constexpr int64_t maxRunSeconds = 1000000000;
 constexpr uint64_t maxExportFrames = 100000;
+// The monitors that a saver over each monitor gives copies of their own.
+constexpr uint64_t maxFollower = 64;
 // A value given with --set stays a line of a profile file, within the
 // profile's own limit of a line.
 constexpr size_t maxSettingText = 4000;
@@ -257,11 +259,30 @@ constexpr Option options[] = {
      }},
     {"--monitors", Value::required, "--monitors=WHICH",
      "on the real screen, full screen: all (the default: one\n"
-     "picture over the bounding box of every monitor) or\n"
-     "primary (the primary monitor alone, the others black)",
+     "picture over the bounding box of every monitor),\n"
+     "primary (the primary monitor alone, the others black)\n"
+     "or each (each monitor a picture of its own, made and\n"
+     "timed on its own; input on any ends them all)",
      [](StartOptions& o, std::string_view v, bool) -> const char* {
-         if (v != "all" && v != "primary") return "the monitors are all or primary";
-         o.primaryMonitorOnly = v == "primary";
+         if (v == "all")
+             o.monitors = MonitorChoice::all;
+         else if (v == "primary")
+             o.monitors = MonitorChoice::primary;
+         else if (v == "each")
+             o.monitors = MonitorChoice::each;
+         else
+             return "the monitors are all, primary or each";
+         return nullptr;
+     }},
+    {"--follower", Value::required, "--follower=N",
+     "what --monitors=each starts for monitor N (2, 3, ...):\n"
+     "full screen on it alone, showing only; its input goes\n"
+     "to the saver on the primary monitor, connected on\n"
+     "standard input, and it ends when that saver ends",
+     [](StartOptions& o, std::string_view v, bool) -> const char* {
+         uint64_t n = 0;
+         if (!ParseWhole(v, maxFollower, n) || n < 2) return "the monitor is a whole number from 2 to 64";
+         o.follower = static_cast<int>(n);
          return nullptr;
      }},
     {"--help", Value::none, "--help", "this text",
@@ -353,6 +374,13 @@ bool ParseStartOptions(int argc, char** argv, StartOptions& result, std::string&
     }
     const bool exporting = !result.exportFile.empty();
     const char* beside = result.headless ? "--headless" : result.window ? "--window" : nullptr;
+    if (result.follower && (beside || exporting || result.hostWindow)) {
+        error = std::string(exporting ? "--export"
+                            : beside  ? beside
+                                      : "--root or --window-id") +
+                " and --follower exclude each other: a follower is full screen on its monitor";
+        return false;
+    }
     if (result.hostWindow && (beside || exporting)) {
         error = std::string(exporting ? "--export" : beside) +
                 " and --root or --window-id exclude each other: the program draws into the window it is given";

@@ -48,6 +48,7 @@ const BackendDriver* ChooseDriver(const StartOptions& options) {
 // world the program lives in.
 RunKind KindOfRun(const StartOptions& options) {
     if (options.headless) return options.exportFile.empty() ? RunKind::headless : RunKind::pictures;
+    if (options.follower) return RunKind::follower;
     return options.hostWindow ? RunKind::hostWindow : RunKind::realScreen;
 }
 

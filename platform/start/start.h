@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include "backend/monitor_choice.h"
 #include "backend/screen.h"
 #include "kernel/resources.h"
 
@@ -24,10 +25,13 @@ namespace platform {
 // The options that the platform itself takes from a program's command line.
 // Everything else is handed to the program as its command line.
 struct StartOptions {
-    bool headless = false;                          // --headless=WxH
-    int width = 0, height = 0;                      // the headless screen, or the window of --window
-    bool window = false;                            // --window[=WxH]: an ordinary window on the real screen
-    bool primaryMonitorOnly = false;                // --monitors=primary: full screen on the primary monitor alone
+    bool headless = false;                        // --headless=WxH
+    int width = 0, height = 0;                    // the headless screen, or the window of --window
+    bool window = false;                          // --window[=WxH]: an ordinary window on the real screen
+    MonitorChoice monitors = MonitorChoice::all;  // --monitors=: the monitors the full screen covers
+    // --follower=N: the copy of a saver over each monitor (--monitors=each)
+    // that shows monitor N (2 on; 1 is the primary's, which started it); 0: none.
+    int follower = 0;
     DisplayKind display = DisplayKind::palette256;  // --display=
     int scale = 1;                                  // --scale=N: headless, the screen's scale
     std::optional<int64_t> startTimeMs;             // --start-time=SECONDS.MMM

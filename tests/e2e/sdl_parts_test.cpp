@@ -222,6 +222,15 @@ TEST(Monitors, MakeOneScreenOfTheirBoundingBox) {
     const WindowView part = ViewOf(primaryX11.screen, primaryX11.windows[0].area);
     EXPECT_TRUE(Same(part.dest, monitors[0]));
 
+    // Each its own: the primary's screen and window cover it alone, on
+    // X11 too; the other monitor has a copy of the saver of its own.
+    for (bool oneWindow : {false, true}) {
+        FullScreenPlan each = PlanFullScreen(monitors, MonitorChoice::each, oneWindow);
+        EXPECT_TRUE(Same(each.screen, monitors[0]));
+        ASSERT_EQ(each.windows.size(), 1u);
+        EXPECT_TRUE(Same(each.windows[0].area, monitors[0]));
+    }
+
     // A monitor left of and above the primary.
     const std::vector<SDL_Rect> shifted{{0, 0, 800, 600}, {-1024, -168, 1024, 768}};
     FullScreenPlan box = PlanFullScreen(shifted, MonitorChoice::all, false);

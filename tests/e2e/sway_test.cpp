@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -302,11 +303,11 @@ protected:
     }
 
     // A Windows directory of sway's user holding the settings that keep
-    // the first picture.
+    // the first picture, unless it has settings already.
     std::string WindowsDirectory(const std::string& name) const {
         const fs::path dir = sway->work() / name;
         fs::create_directories(dir);
-        std::ofstream(dir / "control.ini") << holdingSettings;
+        if (!fs::exists(dir / "control.ini")) std::ofstream(dir / "control.ini") << holdingSettings;
         sway->giveToUser(dir);
         sway->giveToUser(dir / "control.ini");
         return dir.string();
@@ -467,6 +468,110 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{&twoSizes, xwayland, ""}, Case{&scaleTwo, native, ""}, Case{&scaleTwo, xwayland, ""},
                     Case{&threeOutputs, native, ""}, Case{&threeOutputs, xwayland, ""}),
     [](const auto& info) { return std::string(info.param.layout->name) + "_" + info.param.session.name; });
+
+// With --monitors=each every output shows a picture of its own, the
+// picture of a headless run of the output's size (a copy of the saver for
+// each output), natively and through Xwayland; input on the other output
+// ends them all. Natively a key does it, which reaches whichever window
+// has the focus; through Xwayland the pointer moves over the second output
+// (X's own test input: wtype's keys do not reach X clients).
+class OverEachOutput : public OnSway {
+protected:
+    // Each output's own picture.
+    void HeadlessPictures() {
+        own_.resize(twoSizes.outputs.size());
+        for (size_t i = 0; i < own_.size(); ++i) {
+            const Output& o = twoSizes.outputs[i];
+            ASSERT_TRUE(HeadlessPicture(o.width, o.height, own_[i]));
+        }
+    }
+
+    // The saver and its copies have all ended, with the saver's exit code 0.
+    void ExpectAllEnded(const std::string& windir) {
+        const std::optional<int> code = saver_->waitForExit(
+            std::chrono::duration_cast<std::chrono::milliseconds>(startLimit));
+        ASSERT_TRUE(code.has_value()) << "the saver did not end";
+        EXPECT_EQ(*code, 0);
+        EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return SaverWithWindowsDirectory(windir) == 0; }))
+            << "a copy of the saver still runs after the saver ended";
+    }
+
+    std::vector<Picture> own_;
+};
+
+class EachOutput : public OverEachOutput, public testing::WithParamInterface<Session> {};
+
+TEST_P(EachOutput, ShowsAPictureOfItsOwnAndInputOnTheOtherEndsThemAll) {
+    const Session session = GetParam();
+    StartSway(twoSizes);
+    if (IsSkipped() || HasFatalFailure()) return;
+    HeadlessPictures();
+    if (HasFatalFailure()) return;
+    std::vector<std::string> env;
+    if (*session.videoDriver) env.push_back(std::string("SDL_VIDEODRIVER=") + session.videoDriver);
+    const std::string name = std::string("each_") + session.name;
+    StartSaver(name, env, {"--monitors=each"});
+    ExpectShown(SideBySide(own_), *saver_);
+    if (*session.videoDriver) {
+        ASSERT_TRUE(Ran(sway->inSession(
+            {"xdotool", "mousemove", "1000", "300", "sleep", "0.5", "mousemove_relative", "30", "30"})));
+    } else {
+        if (!HaveProgram("wtype")) GTEST_SKIP() << "wtype is not installed (Debian package wtype)";
+        ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
+    }
+    ExpectAllEnded((sway->work() / name).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoSizes, EachOutput, testing::Values(native, xwayland),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A protected saver takes its password as typed on Wayland, natively: one
+// picture over the outputs, or one over each output (the other output then
+// keeps its own picture while the primary asks, once, whichever window the
+// keys go to); the right password ends the saver, and every copy of it.
+class ProtectedOnWayland : public OverEachOutput, public testing::WithParamInterface<bool> {};
+
+TEST_P(ProtectedOnWayland, AsksOnceOnThePrimaryAndTakesThePasswordTyped) {
+    const bool each = GetParam();
+    if (!HaveProgram("wtype")) GTEST_SKIP() << "wtype is not installed (Debian package wtype)";
+    StartSway(twoSizes);
+    if (IsSkipped() || HasFatalFailure()) return;
+    HeadlessPictures();
+    if (HasFatalFailure()) return;
+    Picture expected = SideBySide(own_);
+    if (!each) {
+        ASSERT_TRUE(WhatOutputsShow(false, expected));
+    }
+    const std::string name = each ? "protected_each" : "protected_all";
+    const std::string windir = WindowsDirectory(name);
+    // The password set as a user would, with "/a": typed twice.
+    const fs::path events = sway->work() / "password-events";
+    std::ofstream(events)
+        << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n2.4 type right-one\n3 key RETURN\n";
+    ASSERT_TRUE(test_support::RunProgram({saverPath, "/a", "--headless=640x480", "--events=" + events.string()},
+                                         {.environment = {{"WINDIR", windir}}, .timeout = toolLimit})
+                    .succeeded());
+    sway->giveToUser(fs::path(windir) / "control.ini");
+    StartSaver(name, {}, {each ? "--monitors=each" : "--monitors=all"});
+    ExpectShown(expected, *saver_);
+    ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
+    const Output &first = twoSizes.outputs[0], &second = twoSizes.outputs[1];
+    Picture shown;
+    EXPECT_TRUE(Eventually(startLimit, 100ms,
+                           [&] {
+                               if (!Screenshot(shown)) return false;
+                               const Picture left = Part(shown, 0, 0, first.width, first.height, 1);
+                               const Picture right = Part(shown, first.width, 0, second.width, second.height, 1);
+                               return left.pixels != Part(expected, 0, 0, first.width, first.height, 1).pixels &&
+                                      (!each || right.pixels == own_[1].pixels);
+                           }))
+        << "no prompt on the primary output" << (each ? " alone" : "");
+    ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "300", "-d", "30", "right-one", "-k", "Return"})));
+    ExpectAllEnded(windir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, ProtectedOnWayland, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "each" : "all"); });
 
 // The README's line for swayidle, as swayidle runs it: the saver starts at
 // the first timeout and shows on every output, and a later one (in the

@@ -18,7 +18,8 @@ namespace {
 
 class DesktopWindows final : public Mode {
 public:
-    DesktopWindows(Core& core, const FullScreenPlan& plan) : core_(core), plan_(plan) {}
+    DesktopWindows(Core& core, const FullScreenPlan& plan, MonitorChoice choice)
+        : core_(core), plan_(plan), choice_(choice) {}
 
     std::span<Part> parts() override { return parts_; }
     bool event(const SDL_Event& event) override;
@@ -48,6 +49,7 @@ private:
     // The screen's place among the monitors (its `screen`), and the full
     // screen that the mode becomes.
     const FullScreenPlan plan_;
+    const MonitorChoice choice_;
     // The windows, the topmost first, and the top-level window that each
     // shows, as USER last told.
     std::vector<Part> parts_;
@@ -252,7 +254,9 @@ std::unique_ptr<Mode> DesktopWindows::takeWholeScreen() {
         std::string why;
         CaptureDesktopPicture(*core_.screen, plan_.screen.x, plan_.screen.y, why);
     }
-    return OpenFullScreen(core_, plan_);
+    std::unique_ptr<Mode> whole = OpenFullScreen(core_, plan_);
+    if (choice_ == MonitorChoice::each) return LeadEachMonitor(core_, std::move(whole));
+    return whole;
 }
 
 }  // namespace
@@ -262,9 +266,7 @@ std::unique_ptr<Mode> OpenDesktopWindows(Core& core, const SdlOptions& options, 
     // The screen is the full screen's that the program may take: on X11,
     // whose monitors share the desktop's coordinates, one window over
     // their bounding box covers them all.
-    FullScreenPlan plan = PlanFullScreen(monitors.bounds,
-                                         options.primaryMonitorOnly ? MonitorChoice::primary : MonitorChoice::all,
-                                         core.x11);
+    FullScreenPlan plan = PlanFullScreen(monitors.bounds, options.monitors, core.x11);
     for (WindowArea& w : plan.windows) w.display = monitors.displays[static_cast<size_t>(w.display)];
     if (plan.windows.empty()) {
         plan.screen = SDL_Rect{0, 0, defaultWidth, defaultHeight};
@@ -281,7 +283,7 @@ std::unique_ptr<Mode> OpenDesktopWindows(Core& core, const SdlOptions& options, 
     core.cursorX = pointerX - plan.screen.x;
     core.cursorY = pointerY - plan.screen.y;
     core.shownVersion = core.screen->version();
-    return std::make_unique<DesktopWindows>(core, plan);
+    return std::make_unique<DesktopWindows>(core, plan, options.monitors);
 }
 
 }  // namespace platform::sdl

@@ -22,7 +22,7 @@ constexpr auto holdCheckInterval = std::chrono::milliseconds(100);
 
 class FullScreen final : public Mode {
 public:
-    explicit FullScreen(Core& core) : core_(core) {}
+    FullScreen(Core& core, bool takesFocus) : core_(core), takesFocus_(takesFocus) {}
     // False, with the reason, when the windows cannot be opened; there are
     // then none.
     bool open(const FullScreenPlan& plan, std::string& error);
@@ -37,6 +37,7 @@ public:
 
 private:
     Core& core_;
+    const bool takesFocus_;
     // The first window paces the refreshes and takes the keyboard.
     std::vector<Part> parts_;
     bool shown_ = false;
@@ -75,7 +76,7 @@ void FullScreen::show() {
     shown_ = true;
     core_.shown = true;
     ShowParts(parts_);
-    if (core_.x11 && !parts_.empty()) {
+    if (core_.x11 && takesFocus_ && !parts_.empty()) {
         SDL_Window* first = parts_.front().window.get();
         SDL_SetWindowInputFocus(first);
         SDL_SetWindowKeyboardGrab(first, SDL_TRUE);
@@ -116,8 +117,8 @@ std::optional<Clock::duration> FullScreen::pollInterval() const {
 
 }  // namespace
 
-std::unique_ptr<Mode> OpenFullScreen(Core& core, const FullScreenPlan& plan) {
-    auto mode = std::make_unique<FullScreen>(core);
+std::unique_ptr<Mode> OpenFullScreen(Core& core, const FullScreenPlan& plan, bool takesFocus) {
+    auto mode = std::make_unique<FullScreen>(core, takesFocus);
     std::string error;
     if (!mode->open(plan, error)) {
         std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());

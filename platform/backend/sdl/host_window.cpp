@@ -7,7 +7,6 @@
 // again at that size.
 #include <cstdio>
 
-#include "backend/scripted_run.h"
 #include "backend/sdl/host_window_x11.h"
 #include "backend/sdl/mode.h"
 
@@ -18,17 +17,6 @@ namespace {
 // How often the window's size is asked for, and the longest sleep, so that
 // a signal or a resize is seen soon.
 constexpr auto sizeCheckInterval = std::chrono::milliseconds(100);
-
-// Nobody can answer a message box: its text goes to standard error, and its
-// default button answers it.
-class NobodyAnswers final : public ScriptedRun {
-public:
-    int answerMessageBox(const MessageBoxShown& box) override {
-        std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), box.caption.c_str(), box.text.c_str());
-        return box.defaultButton;
-    }
-    bool inputOver() const override { return true; }
-};
 
 class HostWindow final : public Mode {
 public:
@@ -145,6 +133,11 @@ bool HostWindow::takeNewSize() {
 }
 
 }  // namespace
+
+int NobodyAnswers::answerMessageBox(const MessageBoxShown& box) {
+    std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), box.caption.c_str(), box.text.c_str());
+    return box.defaultButton;
+}
 
 std::unique_ptr<Mode> OpenHostWindow(Core& core, const SdlOptions& options, std::string& error) {
     auto mode = std::make_unique<HostWindow>(core);

@@ -8,6 +8,9 @@
 //   trial_window.cpp     --window: an ordinary window to try the saver in
 //   host_window.cpp      the host window, a screen saver daemon's (--root,
 //                        --window-id): it only shows
+//   each_monitor.cpp     a saver over each monitor (--monitors=each): the
+//                        primary's full screen, which starts a copy of the
+//                        saver for each other monitor and takes their input
 #pragma once
 
 #include <SDL.h>
@@ -23,15 +26,12 @@
 #include "backend/backend.h"
 #include "backend/desktop_host.h"
 #include "backend/input_queue.h"
+#include "backend/scripted_run.h"
 #include "backend/screen.h"
 #include "backend/sdl/monitors.h"
 #include "backend/sdl/presenter.h"
 #include "backend/sdl/sdl_backend.h"
 #include "backend/sdl/x11.h"
-
-namespace platform {
-class ScriptedRun;
-}
 
 namespace platform::sdl {
 
@@ -106,6 +106,15 @@ Part* PartOf(std::span<Part> parts, Uint32 windowId);
 // Shows the windows and raises them, the first one last, on top.
 void ShowParts(std::span<Part> parts);
 
+// Where nobody can answer a message box (a daemon's window, a follower of a
+// saver over each monitor): its text goes to standard error, and its
+// default button answers it.
+class NobodyAnswers final : public ScriptedRun {
+public:
+    int answerMessageBox(const MessageBoxShown& box) override;
+    bool inputOver() const override { return true; }
+};
+
 class Mode {
 public:
     virtual ~Mode() = default;
@@ -127,6 +136,9 @@ public:
     // while the program waits at least once in pollInterval().
     virtual void poll() {}
     virtual std::optional<Clock::duration> pollInterval() const { return std::nullopt; }
+    // After SDL's events have become input (Core::input), before the
+    // program takes any: a follower sends it on, and its program sees none.
+    virtual void inputTaken() {}
     // The pointer over the windows is the program's to show or hide.
     virtual bool ownsPointer() const { return true; }
     // Asked once the program has ended: the screen has a new size, and the
@@ -153,7 +165,15 @@ std::unique_ptr<Mode> OpenTrialWindow(Core& core, const SdlOptions& options, std
 std::unique_ptr<Mode> OpenHostWindow(Core& core, const SdlOptions& options, std::string& error);
 // Full screen over the monitors of `plan`, which the desktop windows
 // become. When its windows cannot be opened it says so, and the program is
-// asked to close: nothing can show it.
-std::unique_ptr<Mode> OpenFullScreen(Core& core, const FullScreenPlan& plan);
+// asked to close: nothing can show it. On X11 the first window takes the
+// keyboard's focus unless `takesFocus` is false (a follower's).
+std::unique_ptr<Mode> OpenFullScreen(Core& core, const FullScreenPlan& plan, bool takesFocus = true);
+// The full screen of a saver over each monitor, on the primary monitor,
+// which `primary` shows: it starts a follower for every other monitor and
+// takes their input as its own.
+std::unique_ptr<Mode> LeadEachMonitor(Core& core, std::unique_ptr<Mode> primary);
+// A follower: full screen on monitor options.follower alone; null, with
+// the reason, where it cannot be.
+std::unique_ptr<Mode> OpenFollower(Core& core, const SdlOptions& options, std::string& error);
 
 }  // namespace platform::sdl

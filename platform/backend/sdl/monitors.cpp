@@ -28,7 +28,9 @@ FullScreenPlan PlanFullScreen(std::span<const SDL_Rect> monitors, MonitorChoice 
     if (monitors.empty()) return plan;
     const SDL_Rect box = BoundingBox(monitors);
     plan.screen = choice == MonitorChoice::all ? box : monitors.front();
-    if (oneWindow) {
+    if (choice == MonitorChoice::each) {
+        plan.windows.push_back(WindowArea{0, monitors.front()});
+    } else if (oneWindow) {
         plan.windows.push_back(WindowArea{0, box});
     } else {
         for (size_t i = 0; i < monitors.size(); ++i)

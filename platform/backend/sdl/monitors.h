@@ -7,13 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "backend/monitor_choice.h"
 #include "backend/screen.h"
 
 namespace platform::sdl {
-
-// --monitors=: one picture over every monitor, or the first (primary)
-// monitor alone with the others black.
-enum class MonitorChoice { all, primary };
 
 // One window of the full screen, in the desktop's coordinates.
 struct WindowArea {
@@ -32,7 +29,10 @@ struct FullScreenPlan {
 // `monitors` are the bounds of the displays, the primary first. With
 // `oneWindow` (X11, whose desktop has coordinates common to all monitors) a
 // single window covers the bounding box; otherwise (Wayland) each monitor
-// has a full-screen window of its own.
+// has a full-screen window of its own. With MonitorChoice::each the plan is
+// the primary monitor's alone, screen and window: the others have copies
+// of the saver of their own, each planned as the primary of a list of its
+// one monitor.
 FullScreenPlan PlanFullScreen(std::span<const SDL_Rect> monitors, MonitorChoice choice, bool oneWindow);
 
 // What a window of `area` shows of a screen at `screen` (both in the

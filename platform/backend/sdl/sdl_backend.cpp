@@ -222,6 +222,8 @@ public:
 private:
     // SELVANE_SDL_REPORT's line on the windows and the renderer.
     void reportOpened();
+    // The text that keys type, as a window takes the keyboard.
+    void startTextInput();
     bool haveFocus();
     // Keeps the windows until the keys and buttons pressed in them are up.
     void awaitReleases();
@@ -269,8 +271,9 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     } else {
         core_.x11 = SdlVideo::IsX11();
         core_.facts = core_.x11 ? sdl::ProbeX11Facts() : sdl::X11Facts{};
-        mode_ = options.window ? sdl::OpenTrialWindow(core_, options, error)
-                               : sdl::OpenDesktopWindows(core_, options, error);
+        mode_ = options.follower ? sdl::OpenFollower(core_, options, error)
+                : options.window ? sdl::OpenTrialWindow(core_, options, error)
+                                 : sdl::OpenDesktopWindows(core_, options, error);
     }
     if (!mode_) return false;
     // On the desktop the windows come later.
@@ -288,6 +291,18 @@ void SdlBackend::reportOpened() {
                  parts.front().presenter->vsync() ? " with vsync" : "",
                  1.0 / std::chrono::duration<double>(core_.period).count(),
                  static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
+}
+
+void SdlBackend::startTextInput() {
+    // SDL starts its text input as it starts, before a Wayland window or
+    // keyboard exists; where the compositor offers text input of its own
+    // (sway does), which holds for the window with the keyboard, keys then
+    // type nothing until SDL starts it again there: not a letter of a
+    // password would arrive.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "wayland") return;
+    SDL_StopTextInput();
+    SDL_StartTextInput();
 }
 
 void SdlBackend::takeWholeScreen() {
@@ -409,6 +424,7 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
             }
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            startTextInput();
             if (!focused_) {
                 focused_ = true;
                 core_.pushAtCursor(InputEvent::Kind::focusGained);
@@ -449,6 +465,7 @@ void SdlBackend::pump(bool fresh) {
         translate(events[i], i + 1 < count ? &events[i + 1] : nullptr, tookNext);
         if (tookNext) ++i;
     }
+    mode_->inputTaken();
 }
 
 bool SdlBackend::refreshPending() const { return core_.exposed || core_.screen->version() != core_.shownVersion; }

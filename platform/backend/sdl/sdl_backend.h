@@ -7,14 +7,21 @@
 #include <string>
 
 #include "backend/backend.h"
+#include "backend/monitor_choice.h"
 
 namespace platform {
 
 struct SdlOptions {
     DisplayKind display = DisplayKind::palette256;
-    bool window = false;                 // an ordinary window in place of the full screen
-    int width = 0, height = 0;           // the window's size; 0: the default
-    bool primaryMonitorOnly = false;     // full screen on the primary monitor, the others black
+    bool window = false;                          // an ordinary window in place of the full screen
+    int width = 0, height = 0;                    // the window's size; 0: the default
+    MonitorChoice monitors = MonitorChoice::all;  // what the full screen covers
+    // A follower of a saver over each monitor: full screen on monitor
+    // `follower` (SDL's order from 1, the primary first) alone; it shows
+    // only, sends its input to the saver on the primary monitor, connected
+    // on standard input, and asks the program to close when that one ends.
+    // 0: none.
+    int follower = 0;
     std::optional<int64_t> startTimeMs;  // the wall clock at the start; the host's time when absent
     // The host window, which a screen saver daemon made: the screen is
     // that window, at its size, following its resizes; no window of the
