@@ -3,9 +3,10 @@
 // one rate, two at 120 and 240 Hz, outputs of different sizes, one at
 // scale 2, three outputs). Natively (Wayland) and through sway's Xwayland,
 // every output shows its part of one picture, the picture of a headless run
-// of the outputs' bounding box, and its refreshes keep to 60 Hz. And the
-// line the README gives for swayidle: the saver starts, and a later timeout
-// (a lock, the screen off) still comes on time while it runs.
+// of the outputs' bounding box, and its refreshes keep to 60 Hz; and again
+// after the outputs change while it runs. And the line the README gives for
+// swayidle: the saver starts, and a later timeout (a lock, the screen off)
+// still comes on time while it runs.
 //
 // sway refuses to run as root: as root the test makes an ordinary user for
 // it (and removes it at the end); as any other user it runs sway as itself.
@@ -77,16 +78,20 @@ Box BoundingBox(const std::vector<Output>& outputs) {
 std::string OutputName(size_t index) { return "HEADLESS-" + std::to_string(index + 1); }
 
 // The part of `picture` at (x, y) of width x height, each pixel shown as
-// scale x scale pixels, as an output of that scale shows it.
+// scale x scale pixels, as an output of that scale shows it; black where
+// it lies beyond the picture.
 Picture Part(const Picture& picture, int x, int y, int width, int height, int scale) {
     Picture part;
     part.width = width * scale;
     part.height = height * scale;
     part.pixels.resize(static_cast<size_t>(part.width) * part.height);
-    for (int row = 0; row < part.height; ++row)
-        for (int column = 0; column < part.width; ++column)
-            part.pixels[static_cast<size_t>(row) * part.width + column] = picture.at(x + column / scale,
-                                                                                     y + row / scale);
+    for (int row = 0; row < part.height; ++row) {
+        for (int column = 0; column < part.width; ++column) {
+            const int px = x + column / scale, py = y + row / scale;
+            const bool inside = px >= 0 && py >= 0 && px < picture.width && py < picture.height;
+            part.pixels[static_cast<size_t>(row) * part.width + column] = inside ? picture.at(px, py) : 0;
+        }
+    }
     return part;
 }
 
@@ -360,12 +365,15 @@ protected:
     }
 
     // Each output's part of one picture over the bounding box of them all
-    // (what lies in its gaps is on no output); with `primaryOnly` the first
-    // output's own picture, the others black.
-    ::testing::AssertionResult WhatOutputsShow(bool primaryOnly, Picture& expected) const {
+    // (what lies in its gaps is on no output), or over `screen` where the
+    // saver's screen lies elsewhere (black beyond it); with `primaryOnly`
+    // the first output's own picture, the others black.
+    ::testing::AssertionResult WhatOutputsShow(bool primaryOnly, Picture& expected,
+                                               std::optional<Box> screen = std::nullopt) const {
         const Output& primary = layout_.outputs.front();
-        const Box box = primaryOnly ? Box{primary.x, primary.y, primary.logicalWidth(), primary.logicalHeight()}
-                                    : BoundingBox(layout_.outputs);
+        const Box box = screen        ? *screen
+                        : primaryOnly ? Box{primary.x, primary.y, primary.logicalWidth(), primary.logicalHeight()}
+                                      : BoundingBox(layout_.outputs);
         Picture whole;
         if (auto made = HeadlessPicture(box.width, box.height, whole); !made) return made;
         std::vector<Picture> parts;
@@ -572,6 +580,56 @@ TEST_P(ProtectedOnWayland, AsksOnceOnThePrimaryAndTakesThePasswordTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Monitors, ProtectedOnWayland, testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "each" : "all"); });
+
+// The outputs change while the saver runs, as when sway applies its output
+// configuration just after the saver started, or the user gives swaymsg an
+// output command: the first output moves right, the second grows to
+// 800 x 600 at the left. The saver runs on, its screen keeping its size and
+// place, and each output shows its part of it again, black beyond it. A red
+// background shows where no window of the saver covers an output any more,
+// as through Xwayland its one window over the old box would leave.
+class WhenOutputsChange : public OnSway, public testing::WithParamInterface<Session> {
+protected:
+    void TearDown() override {
+        OnSway::TearDown();
+        // Its outputs are another layout's now.
+        if (sway) sway->stop();
+    }
+
+    // swaymsg in the session, at sway's socket.
+    ::testing::AssertionResult Swaymsg(const std::string& command) const {
+        std::string socket;
+        for (const auto& entry : fs::directory_iterator(sway->work() / "run"))
+            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
+        const RunResult r = test_support::RunProgram(sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + socket}),
+                                                     {.timeout = toolLimit});
+        if (r.succeeded()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "swaymsg " << command << ": " << r.describe() << ": " << r.err;
+    }
+};
+
+TEST_P(WhenOutputsChange, EveryOutputShowsItsPartAgain) {
+    const Session session = GetParam();
+    StartSway(noRate);
+    if (IsSkipped() || HasFatalFailure()) return;
+    Picture expected;
+    ASSERT_TRUE(WhatOutputsShow(false, expected));
+    std::vector<std::string> env;
+    if (*session.videoDriver) env.push_back(std::string("SDL_VIDEODRIVER=") + session.videoDriver);
+    StartSaver(std::string("outputs_change_") + session.name, env);
+    ExpectShown(expected, *saver_);
+    if (HasFailure()) return;
+    ASSERT_TRUE(
+        Swaymsg("output * bg #ff0000 solid_color; output HEADLESS-1 position 800 0; "
+                "output HEADLESS-2 resolution 800x600 position 0 0"));
+    const Box screen = BoundingBox(noRate.outputs);
+    layout_ = Layout{"no_rate_changed", {{640, 480, 800, 0}, {800, 600, 0, 0}}};
+    ASSERT_TRUE(WhatOutputsShow(false, expected, screen));
+    ExpectShown(expected, *saver_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, WhenOutputsChange, testing::Values(native, xwayland),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The README's line for swayidle, as swayidle runs it: the saver starts at
 // the first timeout and shows on every output, and a later one (in the

@@ -254,9 +254,8 @@ std::unique_ptr<Mode> DesktopWindows::takeWholeScreen() {
         std::string why;
         CaptureDesktopPicture(*core_.screen, plan_.screen.x, plan_.screen.y, why);
     }
-    std::unique_ptr<Mode> whole = OpenFullScreen(core_, plan_);
-    if (choice_ == MonitorChoice::each) return LeadEachMonitor(core_, std::move(whole));
-    return whole;
+    if (choice_ != MonitorChoice::each) return OpenFullScreen(core_, plan_);
+    return LeadEachMonitor(core_, OpenFullScreen(core_, plan_, OneMonitor{0, true}));
 }
 
 }  // namespace

@@ -429,7 +429,7 @@ bool Follower::open(const SdlOptions& options, std::string& error) {
         CaptureDesktopPicture(*core_.screen, plan.screen.x, plan.screen.y, why);
     }
     // The leader's window takes the keyboard.
-    screen_ = OpenFullScreen(core_, plan, false);
+    screen_ = OpenFullScreen(core_, plan, OneMonitor{index, false});
     return true;
 }
 

@@ -163,11 +163,19 @@ public:
 std::unique_ptr<Mode> OpenDesktopWindows(Core& core, const SdlOptions& options, std::string& error);
 std::unique_ptr<Mode> OpenTrialWindow(Core& core, const SdlOptions& options, std::string& error);
 std::unique_ptr<Mode> OpenHostWindow(Core& core, const SdlOptions& options, std::string& error);
+// One monitor alone, of a saver over each monitor: the monitor (its place
+// in FindMonitors' list) that the window keeps to as the monitors change,
+// and whether it takes the keyboard's focus on X11 (the primary's does, a
+// follower's not).
+struct OneMonitor {
+    size_t index;
+    bool takesFocus;
+};
 // Full screen over the monitors of `plan`, which the desktop windows
-// become. When its windows cannot be opened it says so, and the program is
-// asked to close: nothing can show it. On X11 the first window takes the
-// keyboard's focus unless `takesFocus` is false (a follower's).
-std::unique_ptr<Mode> OpenFullScreen(Core& core, const FullScreenPlan& plan, bool takesFocus = true);
+// become, or over `alone`. When its windows cannot be opened it says so,
+// and the program is asked to close: nothing can show it.
+std::unique_ptr<Mode> OpenFullScreen(Core& core, const FullScreenPlan& plan,
+                                     std::optional<OneMonitor> alone = std::nullopt);
 // The full screen of a saver over each monitor, on the primary monitor,
 // which `primary` shows: it starts a follower for every other monitor and
 // takes their input as its own.

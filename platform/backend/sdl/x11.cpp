@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -10,6 +11,9 @@
 #ifdef SELVANE_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#ifdef SELVANE_HAVE_XRANDR
+#include <X11/extensions/Xrandr.h>
+#endif
 #endif
 
 namespace platform::sdl {
@@ -33,6 +37,34 @@ void GlobalPointer(SDL_Window* window, int& x, int& y) {
     (void)window;
 #endif
     SDL_GetGlobalMouseState(&x, &y);
+}
+
+bool X11MonitorBounds(SDL_Window* window, std::vector<SDL_Rect>& bounds) {
+#if defined(SELVANE_HAVE_XRANDR) && defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(d, &event, &error) || !XRRQueryVersion(d, &major, &minor) || major * 100 + minor < 105)
+        return false;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(d, DefaultRootWindow(d), True, &count);
+    if (!monitors) return false;
+    std::vector<SDL_Rect> found;
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = monitors[i];
+        if (m.width > 0 && m.height > 0) found.push_back(SDL_Rect{m.x, m.y, m.width, m.height});
+    }
+    XRRFreeMonitors(monitors);
+    if (found.empty()) return false;
+    bounds = std::move(found);
+    return true;
+#else
+    (void)window;
+    (void)bounds;
+    return false;
+#endif
 }
 
 #ifdef SELVANE_HAVE_X11

@@ -4,6 +4,10 @@
 // gives SDL's answer) where there is no Xlib.
 #pragma once
 
+#include <SDL_rect.h>
+
+#include <vector>
+
 union SDL_Event;
 struct SDL_Window;
 
@@ -27,6 +31,12 @@ X11Facts ProbeX11Facts();
 // can lag behind a pointer moved by a test's tool); SDL's where there is
 // no X server.
 void GlobalPointer(SDL_Window* window, int& x, int& y);
+
+// The monitors of the X server that shows `window` as they lie now, in the
+// root window's coordinates, asked of its RandR extension: SDL 2.26 keeps
+// the places and sizes that it found at its start. False where the server
+// cannot tell (no RandR 1.5) or there is none, `bounds` then untouched.
+bool X11MonitorBounds(SDL_Window* window, std::vector<SDL_Rect>& bounds);
 
 // From now on an X error that a request meets is written to standard error
 // and the program goes on, where Xlib's own handler would end it: a request
