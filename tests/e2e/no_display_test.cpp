@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e/pictures.h"
+#include "e2e/x_server.h"
 #include "support/child_process.h"
 
 namespace e2e {
@@ -59,6 +62,36 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// The X server ends under a running saver (the session ended): the saver
+// says so and ends with code 1, at once, rather than wait for ever on the
+// dead connection at a whole core.
+TEST(DisplayGone, TheSaverEndsWithTheXServer) {
+    SELVANE_E2E_NEEDS_SDL();
+    ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
+    if (!test_support::HaveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    std::unique_ptr<test_support::ChildProcess> server;
+    const XScreen x = StartXvfb(server);
+    ASSERT_TRUE(x.available) << x.whyMissing;
+    const std::string windir = testing::TempDir() + "display-gone";
+    fs::create_directories(windir);
+    const std::string log = windir + "/saver.log";
+    test_support::ChildProcess saver({saverPath, "/s"},
+                                     {{"WINDIR", windir},
+                                      {"DISPLAY", x.display},
+                                      {"WAYLAND_DISPLAY", std::nullopt},
+                                      {"SDL_VIDEODRIVER", std::nullopt}},
+                                     log);
+    ASSERT_TRUE(saver.started());
+    // The saver at work: it has its windows, and waits between pictures.
+    EXPECT_FALSE(saver.waitForExit(2s).has_value()) << ReadFileBytes(log);
+    server.reset();
+    const std::optional<int> code = saver.waitForExit(10s);
+    ASSERT_TRUE(code.has_value()) << "the saver runs on without its X server";
+    EXPECT_EQ(*code, 1);
+    EXPECT_NE(ReadFileBytes(log).find("the X server " + x.display + " is gone"), std::string::npos)
+        << ReadFileBytes(log);
+}
 
 // SDL's offscreen driver, asked for on purpose, is still taken.
 TEST(NoDisplay, SdlVideoDriverSetOnPurposeStillChooses) {

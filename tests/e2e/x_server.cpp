@@ -25,10 +25,12 @@ std::unique_ptr<ChildProcess>& Server() {
     return server;
 }
 
+}  // namespace
+
 // Xvfb picks a free display number itself and writes it to the descriptor
 // it is given, once it takes connections: no guessing of numbers that other
 // servers on the machine may hold.
-XScreen StartXvfb() {
+XScreen StartXvfb(std::unique_ptr<ChildProcess>& server) {
     XScreen screen;
     if (!HaveProgram("Xvfb")) {
         screen.installed = false;
@@ -40,10 +42,10 @@ XScreen StartXvfb() {
         screen.whyMissing = "no pipe for Xvfb's display number";
         return screen;
     }
-    Server() = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ChildProcess::passedFd), "-screen", "0",
-                                 xvfbScreen, "-nolisten", "tcp", "-noreset"},
-        test_support::EnvironmentChanges{}, "/dev/null", fds[1]);
+    server = std::make_unique<ChildProcess>(std::vector<std::string>{"Xvfb", "-displayfd",
+                                                                     std::to_string(ChildProcess::passedFd), "-screen",
+                                                                     "0", xvfbScreen, "-nolisten", "tcp", "-noreset"},
+                                            test_support::EnvironmentChanges{}, "/dev/null", fds[1]);
     close(fds[1]);
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(startLimitMs);
@@ -57,7 +59,7 @@ XScreen StartXvfb() {
     }
     close(fds[0]);
     if (number.empty()) {
-        Server().reset();
+        server.reset();
         screen.whyMissing = "Xvfb did not start";
         return screen;
     }
@@ -65,6 +67,8 @@ XScreen StartXvfb() {
     screen.display = ":" + number;
     return screen;
 }
+
+namespace {
 
 XScreen Choose() {
     const char* display = std::getenv("DISPLAY");
@@ -75,7 +79,7 @@ XScreen Choose() {
         screen.display = display;
         return screen;
     }
-    return StartXvfb();
+    return StartXvfb(Server());
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // SELVANE_E2E_XVFB=1 asks for it) and ended with the test program.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "support/child_process.h"
 
 namespace e2e {
 
@@ -16,6 +19,10 @@ struct XScreen {
 
 // Starts the private Xvfb (1024 x 768, 24-bit) on first use.
 const XScreen& TestXScreen();
+
+// An Xvfb of the caller's own, held in `server`, which ends it (a test that
+// ends the X server under a program).
+XScreen StartXvfb(std::unique_ptr<test_support::ChildProcess>& server);
 
 }  // namespace e2e
 

@@ -53,6 +53,12 @@ TEST(StartOptions, GoodCommandLines) {
     EXPECT_EQ(o.commandLine, "-c");
     EXPECT_FALSE(o.startTimeMs);
 
+    ASSERT_TRUE(Parse({"--monitors=each", "/s"}, o, error)) << error;
+    EXPECT_EQ(o.monitors, platform::MonitorChoice::each);
+    EXPECT_EQ(o.follower, 0);
+    ASSERT_TRUE(Parse({"--follower=2", "--monitors=each", "/s"}, o, error)) << error;
+    EXPECT_EQ(o.follower, 2);
+
     ASSERT_TRUE(Parse({"--window", "/s"}, o, error));
     EXPECT_TRUE(o.window);
     EXPECT_EQ(o.width, 800);
@@ -133,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--run-for=2"}, std::vector<std::string>{"--snapshot=a.png"},
                     std::vector<std::string>{"--events=e"}, std::vector<std::string>{"--window", "--headless=4x4"},
                     std::vector<std::string>{"--headless=4x4", "--scale=5"},
-                    std::vector<std::string>{"--headless=4x4", "--scale=0"}, std::vector<std::string>{"--scale=2"}));
+                    std::vector<std::string>{"--headless=4x4", "--scale=0"}, std::vector<std::string>{"--scale=2"},
+                    std::vector<std::string>{"--monitors=some"}, std::vector<std::string>{"--follower=1"},
+                    std::vector<std::string>{"--follower=65"}, std::vector<std::string>{"--follower=2", "--window"},
+                    std::vector<std::string>{"--follower=2", "--root"}));
 
 // A small program for RunProgram: a window that closes on a key, as a saver does.
 int entryCalls = 0;

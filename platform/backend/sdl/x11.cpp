@@ -1,6 +1,9 @@
 // The X server through Xlib, for what SDL does not tell.
 #include "backend/sdl/x11.h"
 
+#include <errno.h>  // program_invocation_short_name
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -83,6 +86,17 @@ int ReportXError(Display* display, XErrorEvent* event) {
     return 0;
 }
 
+// The X server is gone (it ended, or the connection broke): nothing can be
+// shown any more. Xlib's own handler would exit(), whose clean-up asks the
+// dead connection for the end of SDL's windows and waits for ever at a
+// whole core; the program ends at once instead, with code 1.
+int EndWithTheXServer(Display* display) {
+    std::fprintf(stderr, "%s: the X server %s is gone; the program ends\n", program_invocation_short_name,
+                 DisplayString(display));
+    std::fflush(stderr);
+    _exit(1);
+}
+
 }  // namespace
 
 X11Facts ProbeX11Facts() {
@@ -115,7 +129,10 @@ X11Facts ProbeX11Facts() {
     return facts;
 }
 
-void SurviveXErrors() { XSetErrorHandler(ReportXError); }
+void SurviveXErrors() {
+    XSetErrorHandler(ReportXError);
+    XSetIOErrorHandler(EndWithTheXServer);
+}
 
 #else
 

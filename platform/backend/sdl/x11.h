@@ -41,7 +41,8 @@ bool X11MonitorBounds(SDL_Window* window, std::vector<SDL_Rect>& bounds);
 // From now on an X error that a request meets is written to standard error
 // and the program goes on, where Xlib's own handler would end it: a request
 // that races with the end of a window (the server has destroyed it, a
-// reply comes late) must not turn a clean end into a failure.
+// reply comes late) must not turn a clean end into a failure. When the X
+// server itself is gone the program says so and ends at once, with code 1.
 void SurviveXErrors();
 
 // A protected saver's hold on the keyboard and the pointer, as a screen
