@@ -125,6 +125,9 @@ private:
 
 bool SocketWatch::start(std::vector<int> sockets) {
     sockets_ = std::move(sockets);
+    // The event's type is registered here, on the main thread, before the
+    // watch pushes any.
+    WakeEvent();
     if (pipe2(stop_, O_CLOEXEC) != 0) return false;
     thread_ = std::thread(&SocketWatch::watch, this);
     return true;
