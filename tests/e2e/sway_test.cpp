@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -227,6 +228,13 @@ public:
                                       "XDG_RUNTIME_DIR=" + (work_ / "run").string(),
                                       "WAYLAND_DISPLAY=" + waylandDisplay_,
                                       "DISPLAY=" + x11Display_};
+        // Under the sanitizers a memory error still ends the program; but
+        // the Wayland and graphics libraries beneath it in the session keep
+        // what they allocate until it ends, which is not the program's leak.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan) {
+            full.push_back("ASAN_OPTIONS=halt_on_error=1:detect_leaks=0");
+            full.push_back("UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1");
+        }
         full.insert(full.end(), environment.begin(), environment.end());
         full.insert(full.end(), argv.begin(), argv.end());
         return asUser(full);
