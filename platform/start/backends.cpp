@@ -116,7 +116,9 @@ OpenedBackend OpenSdl(const StartOptions& options) {
     opened.backend = CreateSdlBackend(s, opened.error);
     if (!opened.backend) {
         opened.exitCode = 1;
-        if (!options.hostWindow)
+        // A daemon's window, or a follower's monitor, is on a display that
+        // its starter has: a run in memory is no way out there.
+        if (!options.hostWindow && !options.follower)
             opened.error += "\nwithout a display, run on a screen in memory with --headless=WIDTHxHEIGHT";
     }
     return opened;

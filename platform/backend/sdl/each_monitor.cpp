@@ -401,9 +401,9 @@ bool Follower::open(const SdlOptions& options, std::string& error) {
             "followers itself (--monitors=each)";
         return false;
     }
+    // The watch owns the connection from its start, even when it fails.
     const int connection = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
     if (connection < 0 || !leader_.start({connection})) {
-        if (connection >= 0) close(connection);
         error = std::string("--follower: the connection cannot be watched (") + std::strerror(errno) + ")";
         return false;
     }
@@ -416,8 +416,8 @@ bool Follower::open(const SdlOptions& options, std::string& error) {
     const Monitors monitors = FindMonitors();
     const size_t index = static_cast<size_t>(options.follower) - 1;
     if (index >= monitors.bounds.size()) {
-        error = "--follower=" + std::to_string(options.follower) + ": there are " +
-                std::to_string(monitors.bounds.size()) + " monitors";
+        error = "--follower=" + std::to_string(options.follower) + ": there is no monitor " +
+                std::to_string(options.follower) + " (" + std::to_string(monitors.bounds.size()) + " found)";
         return false;
     }
     // The monitor is the primary of a plan of its own.

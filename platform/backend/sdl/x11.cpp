@@ -1,7 +1,6 @@
 // The X server through Xlib, for what SDL does not tell.
 #include "backend/sdl/x11.h"
 
-#include <errno.h>  // program_invocation_short_name
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +9,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#include "backend/sdl/mode.h"
 
 #ifdef SELVANE_HAVE_X11
 #include <X11/Xatom.h>
@@ -91,8 +92,7 @@ int ReportXError(Display* display, XErrorEvent* event) {
 // dead connection for the end of SDL's windows and waits for ever at a
 // whole core; the program ends at once instead, with code 1.
 int EndWithTheXServer(Display* display) {
-    std::fprintf(stderr, "%s: the X server %s is gone; the program ends\n", program_invocation_short_name,
-                 DisplayString(display));
+    std::fprintf(stderr, "%s: the X server %s is gone; the program ends\n", ProgramName(), DisplayString(display));
     std::fflush(stderr);
     _exit(1);
 }
