@@ -12,6 +12,7 @@
 // it (and removes it at the end); as any other user it runs sway as itself.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,14 +266,18 @@ public:
 [[maybe_unused]] testing::Environment* const swayForTheTests = testing::AddGlobalTestEnvironment(new SwayForTheTests);
 
 // A saver's process in a sway session, by the Windows directory in its
-// environment; 0 when none runs.
-pid_t SaverWithWindowsDirectory(const std::string& windir) {
+// environment (and, when `argument` is given, one of its arguments that
+// begins so); 0 when none runs.
+pid_t SaverWithWindowsDirectory(const std::string& windir, const std::string& argument = "") {
     const std::string wanted = "WINDIR=" + windir;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code ec;
         if (fs::read_symlink(entry.path() / "exe", ec) != fs::weakly_canonical(saverPath) || ec) continue;
+        if (!argument.empty() &&
+            ReadFileBytes(entry.path() / "cmdline").find(std::string(1, '\0') + argument) == std::string::npos)
+            continue;
         const std::string environment = ReadFileBytes(entry.path() / "environ");
         std::istringstream variables(environment);
         for (std::string variable; std::getline(variables, variable, '\0');)
@@ -536,6 +541,49 @@ TEST_P(EachOutput, ShowsAPictureOfItsOwnAndInputOnTheOtherEndsThemAll) {
         ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
     }
     ExpectAllEnded((sway->work() / name).string());
+}
+
+// A follower killed leaves its output to the desktop: the saver says so
+// and starts another, whose output shows its own picture again; a few
+// times, and when it is killed once more an unprotected saver ends, as on
+// input, with every copy of it.
+TEST_P(EachOutput, StartsAFollowerKilledAgainAFewTimesThenEnds) {
+    const Session session = GetParam();
+    StartSway(twoSizes);
+    if (IsSkipped() || HasFatalFailure()) return;
+    HeadlessPictures();
+    if (HasFatalFailure()) return;
+    std::vector<std::string> env;
+    if (*session.videoDriver) env.push_back(std::string("SDL_VIDEODRIVER=") + session.videoDriver);
+    const std::string name = std::string("killed_") + session.name;
+    const std::string windir = (sway->work() / name).string();
+    StartSaver(name, env, {"--monitors=each"});
+    ExpectShown(SideBySide(own_), *saver_);
+    constexpr int restarts = 3;
+    for (int round = 0; round <= restarts; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round + 1));
+        const pid_t follower = SaverWithWindowsDirectory(windir, "--follower=2");
+        ASSERT_NE(follower, 0) << "no follower runs";
+        ASSERT_EQ(kill(follower, SIGKILL), 0);
+        if (round == restarts) break;
+        pid_t next = 0;
+        ASSERT_TRUE(Eventually(startLimit, 50ms,
+                               [&] {
+                                   next = SaverWithWindowsDirectory(windir, "--follower=2");
+                                   return next != 0 && next != follower && StillRuns(next);
+                               }))
+            << "no follower was started again\n"
+            << Report();
+        if (round == 0) ExpectShown(SideBySide(own_), *saver_);
+    }
+    ExpectAllEnded(windir);
+    const std::string report = Report();
+    size_t said = 0;
+    for (size_t at = report.find("on monitor 2 has ended; it is started again"); at != std::string::npos;
+         at = report.find("on monitor 2 has ended; it is started again", at + 1))
+        ++said;
+    EXPECT_EQ(said, static_cast<size_t>(restarts)) << report;
+    EXPECT_NE(report.find("on monitor 2 has ended again; the saver ends"), std::string::npos) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoSizes, EachOutput, testing::Values(native, xwayland),

@@ -1,5 +1,9 @@
 // The leader of a saver over each monitor: its followers, started as its
-// full screen appears, and their input taken as its own.
+// full screen appears, and their input taken as its own. A follower that
+// ends while the leader runs (killed, or its program failed) leaves its
+// monitor showing the desktop: the leader says so and starts it again, a
+// few times at most; after that a protected saver covers the monitor
+// itself, black, and an unprotected one ends, as on input.
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -26,6 +30,8 @@ namespace {
 // How long the leader waits, as it ends, for its followers to end.
 constexpr auto followersEndLimit = std::chrono::seconds(2);
 constexpr auto followersEndPoll = std::chrono::milliseconds(10);
+// How many times the follower of a monitor is started again, at most.
+constexpr int restartLimit = 3;
 
 // The program's command line as it was started, each argument in turn.
 std::vector<std::string> OwnCommandLine() {
@@ -57,19 +63,32 @@ private:
         std::unique_ptr<Connection> connection;
         // Where it last told its pointer was, on its own screen.
         std::optional<SDL_Point> pointer;
+        int restarts = 0;
+        // The leader's own black window over the monitor, once it covers
+        // the monitor itself.
+        ScreenWindow cover;
     };
 
     // A follower for each monitor after the first; those that cannot be
     // started are reported, and their monitors stay as they are.
     void startFollowers();
     // Starts `follower` on its monitor; false, reported, when it cannot.
-    bool start(Follower& follower, const std::vector<std::string>& arguments);
+    bool start(Follower& follower);
+    // Its connection has closed: the follower has ended.
+    void ended(Follower& follower);
+    // The leader's own black window over the follower's monitor, whose
+    // bounds are `area`.
+    void cover(Follower& follower, const SDL_Rect& area);
     // One input event of `from`'s, as the leader's own.
     void takeFollowerEvent(const InputEvent& event, Follower& from);
 
     RunState& run_;
     bool started_ = false;
+    // The program's command line, which each follower's starts from.
+    std::vector<std::string> arguments_;
     std::vector<Follower> followers_;
+    // Every follower started, to be waited for.
+    std::vector<pid_t> pids_;
 };
 
 void Leader::shown() {
@@ -81,19 +100,19 @@ void Leader::shown() {
 void Leader::startFollowers() {
     const size_t monitors = FindMonitors().bounds.size();
     if (monitors < 2) return;
-    const std::vector<std::string> arguments = OwnCommandLine();
-    if (arguments.empty()) {
+    arguments_ = OwnCommandLine();
+    if (arguments_.empty()) {
         std::fprintf(stderr, "%s: the other monitors get no picture: the command line cannot be read\n", ProgramName());
         return;
     }
     for (size_t monitor = 2; monitor <= monitors; ++monitor) {
         Follower follower;
         follower.monitor = monitor;
-        if (start(follower, arguments)) followers_.push_back(std::move(follower));
+        if (start(follower)) followers_.push_back(std::move(follower));
     }
 }
 
-bool Leader::start(Follower& follower, const std::vector<std::string>& arguments) {
+bool Leader::start(Follower& follower) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         std::fprintf(stderr, "%s: monitor %zu gets no picture: no connection (%s)\n", ProgramName(), follower.monitor,
@@ -102,7 +121,7 @@ bool Leader::start(Follower& follower, const std::vector<std::string>& arguments
     }
     // The follower's end becomes its standard input, and only there
     // survives the start of the program.
-    std::vector<std::string> argv = arguments;
+    std::vector<std::string> argv = arguments_;
     argv.insert(argv.begin() + 1, "--follower=" + std::to_string(follower.monitor));
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
@@ -123,6 +142,7 @@ bool Leader::start(Follower& follower, const std::vector<std::string>& arguments
         return false;
     }
     follower.pid = pid;
+    pids_.push_back(pid);
     follower.pointer.reset();
     follower.connection = std::make_unique<Connection>();
     if (!follower.connection->start(pair[0]))
@@ -131,20 +151,66 @@ bool Leader::start(Follower& follower, const std::vector<std::string>& arguments
 }
 
 bool Leader::event(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT) {
+        // The covers show black alone, drawn again whenever they are shown.
+        for (Follower& follower : followers_) {
+            if (!follower.cover.window || SDL_GetWindowID(follower.cover.window.get()) != event.window.windowID)
+                continue;
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) follower.cover.presenter->present();
+            return true;
+        }
+        return false;
+    }
     if (event.type != WakeEvent()) return false;
     std::vector<InputEvent> arrived;
     for (Follower& follower : followers_) {
         if (!follower.connection) continue;
         const bool ended = follower.connection->take(arrived);
         for (const InputEvent& e : arrived) takeFollowerEvent(e, follower);
-        // A follower that ended leaves its monitor to the desktop; the
-        // saver goes on on the others.
-        if (ended) {
-            follower.connection.reset();
-            follower.pointer.reset();
-        }
+        if (ended) this->ended(follower);
     }
     return true;
+}
+
+void Leader::ended(Follower& follower) {
+    follower.connection.reset();
+    follower.pointer.reset();
+    waitpid(follower.pid, nullptr, WNOHANG);
+    const Monitors monitors = FindMonitors();
+    if (follower.monitor > monitors.bounds.size()) {
+        std::fprintf(stderr, "%s: the copy of the saver on monitor %zu has ended, and the monitor is gone\n",
+                     ProgramName(), follower.monitor);
+        return;
+    }
+    if (follower.restarts < restartLimit) {
+        ++follower.restarts;
+        std::fprintf(stderr, "%s: the copy of the saver on monitor %zu has ended; it is started again\n", ProgramName(),
+                     follower.monitor);
+        start(follower);
+        return;
+    }
+    if (!run_.holding) {
+        std::fprintf(stderr, "%s: the copy of the saver on monitor %zu has ended again; the saver ends\n",
+                     ProgramName(), follower.monitor);
+        run_.pushAtCursor(InputEvent::Kind::closeRequested);
+        return;
+    }
+    std::fprintf(stderr, "%s: the copy of the saver on monitor %zu has ended again; the monitor is covered black\n",
+                 ProgramName(), follower.monitor);
+    cover(follower, monitors.bounds[follower.monitor - 1]);
+}
+
+void Leader::cover(Follower& follower, const SDL_Rect& area) {
+    std::string error;
+    // An empty view: black alone.
+    const Presenter::View black{area.w, area.h, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    if (!run_.openWindow(follower.cover, area, run_.fullScreenFlags(), black, false, error)) {
+        std::fprintf(stderr, "%s: monitor %zu cannot be covered: %s\n", ProgramName(), follower.monitor, error.c_str());
+        return;
+    }
+    SDL_ShowWindow(follower.cover.window.get());
+    SDL_RaiseWindow(follower.cover.window.get());
+    follower.cover.presenter->present();
 }
 
 void Leader::takeFollowerEvent(const InputEvent& event, Follower& from) {
@@ -185,8 +251,8 @@ Leader::~Leader() {
     // the monitors are clear soon after the leader ends.
     for (Follower& follower : followers_) follower.connection.reset();
     const auto deadline = Clock::now() + followersEndLimit;
-    for (const Follower& follower : followers_) {
-        while (waitpid(follower.pid, nullptr, WNOHANG) == 0 && Clock::now() < deadline)
+    for (pid_t pid : pids_) {
+        while (waitpid(pid, nullptr, WNOHANG) == 0 && Clock::now() < deadline)
             std::this_thread::sleep_for(followersEndPoll);
     }
 }

@@ -90,12 +90,7 @@ private:
 };
 
 bool FullScreen::openWindows(const FullScreenPlan& plan, std::vector<ScreenWindow>& windows, std::string& error) const {
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
-    // A window manager would make a full-screen window cover one monitor.
-    if (run_.x11)
-        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, run_.facts.windowManager ? "1" : "0");
-    else
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = run_.fullScreenFlags();
     windows.clear();
     for (const WindowArea& w : plan.windows) {
         ScreenWindow win;

@@ -65,6 +65,16 @@ bool RunState::openWindow(ScreenWindow& win, const SDL_Rect& area, Uint32 flags,
     return true;
 }
 
+Uint32 RunState::fullScreenFlags() const {
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    // A window manager would make a full-screen window cover one monitor.
+    if (x11)
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, facts.windowManager ? "1" : "0");
+    else
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return flags;
+}
+
 ScreenWindow* WindowOf(std::span<ScreenWindow> windows, Uint32 windowId) {
     for (ScreenWindow& win : windows)
         if (SDL_GetWindowID(win.window.get()) == windowId) return &win;

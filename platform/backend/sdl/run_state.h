@@ -83,6 +83,10 @@ struct RunState {
     // either cannot be made.
     bool openWindow(ScreenWindow& win, const SDL_Rect& area, Uint32 flags, const Presenter::View& view, bool vsync,
                     std::string& error) const;
+    // The flags of a hidden window full screen over the area it is opened
+    // at: on X11 one that no window manager moves (which the next window
+    // made has too), elsewhere one full screen on its monitor.
+    Uint32 fullScreenFlags() const;
 };
 
 // The window that is SDL's window of that id; null when it is none of them.
