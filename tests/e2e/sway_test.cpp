@@ -421,6 +421,17 @@ protected:
 
     std::string Report() const { return ReadFileBytes(sway->work() / log_); }
 
+    // swaymsg in the session, at sway's socket.
+    ::testing::AssertionResult Swaymsg(const std::string& command) const {
+        std::string socket;
+        for (const auto& entry : fs::directory_iterator(sway->work() / "run"))
+            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
+        const RunResult r = test_support::RunProgram(sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + socket}),
+                                                     {.timeout = toolLimit});
+        if (r.succeeded()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "swaymsg " << command << ": " << r.describe() << ": " << r.err;
+    }
+
     Layout layout_;
     std::unique_ptr<ChildProcess> saver_;
     std::string log_ = "none";
@@ -517,6 +528,45 @@ protected:
             << "a copy of the saver still runs after the saver ended";
     }
 
+    // Kills the follower on the second output; with `replaced`, waits for
+    // the saver to start another.
+    void KillFollower(const std::string& windir, bool replaced) {
+        const pid_t follower = SaverWithWindowsDirectory(windir, "--follower=2");
+        ASSERT_NE(follower, 0) << "no follower runs";
+        ASSERT_EQ(kill(follower, SIGKILL), 0);
+        if (!replaced) return;
+        EXPECT_TRUE(Eventually(startLimit, 50ms,
+                               [&] {
+                                   const pid_t next = SaverWithWindowsDirectory(windir, "--follower=2");
+                                   return next != 0 && next != follower && StillRuns(next);
+                               }))
+            << "no follower was started again\n"
+            << Report();
+    }
+
+    // A Windows directory whose saver is protected by the password
+    // "right-one", set as a user would, with "/a": typed twice.
+    std::string ProtectedWindowsDirectory(const std::string& name) {
+        const std::string windir = WindowsDirectory(name);
+        const fs::path events = sway->work() / "password-events";
+        std::ofstream(events)
+            << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n2.4 type right-one\n3 key RETURN\n";
+        EXPECT_TRUE(test_support::RunProgram({saverPath, "/a", "--headless=640x480", "--events=" + events.string()},
+                                             {.environment = {{"WINDIR", windir}}, .timeout = toolLimit})
+                        .succeeded());
+        sway->giveToUser(fs::path(windir) / "control.ini");
+        return windir;
+    }
+
+    // How many times the saver's report says `text`.
+    size_t TimesSaid(const std::string& text) const {
+        const std::string report = Report();
+        size_t said = 0;
+        for (size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1)) ++said;
+        return said;
+    }
+
+    static constexpr int restarts = 3;
     std::vector<Picture> own_;
 };
 
@@ -559,31 +609,16 @@ TEST_P(EachOutput, StartsAFollowerKilledAgainAFewTimesThenEnds) {
     const std::string windir = (sway->work() / name).string();
     StartSaver(name, env, {"--monitors=each"});
     ExpectShown(SideBySide(own_), *saver_);
-    constexpr int restarts = 3;
-    for (int round = 0; round <= restarts; ++round) {
+    for (int round = 0; round < restarts; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round + 1));
-        const pid_t follower = SaverWithWindowsDirectory(windir, "--follower=2");
-        ASSERT_NE(follower, 0) << "no follower runs";
-        ASSERT_EQ(kill(follower, SIGKILL), 0);
-        if (round == restarts) break;
-        pid_t next = 0;
-        ASSERT_TRUE(Eventually(startLimit, 50ms,
-                               [&] {
-                                   next = SaverWithWindowsDirectory(windir, "--follower=2");
-                                   return next != 0 && next != follower && StillRuns(next);
-                               }))
-            << "no follower was started again\n"
-            << Report();
+        KillFollower(windir, true);
+        if (HasFailure()) return;
         if (round == 0) ExpectShown(SideBySide(own_), *saver_);
     }
+    KillFollower(windir, false);
     ExpectAllEnded(windir);
-    const std::string report = Report();
-    size_t said = 0;
-    for (size_t at = report.find("on monitor 2 has ended; it is started again"); at != std::string::npos;
-         at = report.find("on monitor 2 has ended; it is started again", at + 1))
-        ++said;
-    EXPECT_EQ(said, static_cast<size_t>(restarts)) << report;
-    EXPECT_NE(report.find("on monitor 2 has ended again; the saver ends"), std::string::npos) << report;
+    EXPECT_EQ(TimesSaid("on monitor 2 has ended; it is started again"), static_cast<size_t>(restarts)) << Report();
+    EXPECT_EQ(TimesSaid("on monitor 2 has ended again; the saver ends"), 1u) << Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoSizes, EachOutput, testing::Values(native, xwayland),
@@ -607,15 +642,8 @@ TEST_P(ProtectedOnWayland, AsksOnceOnThePrimaryAndTakesThePasswordTyped) {
         ASSERT_TRUE(WhatOutputsShow(false, expected));
     }
     const std::string name = each ? "protected_each" : "protected_all";
-    const std::string windir = WindowsDirectory(name);
-    // The password set as a user would, with "/a": typed twice.
-    const fs::path events = sway->work() / "password-events";
-    std::ofstream(events)
-        << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n2.4 type right-one\n3 key RETURN\n";
-    ASSERT_TRUE(test_support::RunProgram({saverPath, "/a", "--headless=640x480", "--events=" + events.string()},
-                                         {.environment = {{"WINDIR", windir}}, .timeout = toolLimit})
-                    .succeeded());
-    sway->giveToUser(fs::path(windir) / "control.ini");
+    const std::string windir = ProtectedWindowsDirectory(name);
+    if (HasFailure()) return;
     StartSaver(name, {}, {each ? "--monitors=each" : "--monitors=all"});
     ExpectShown(expected, *saver_);
     ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
@@ -637,6 +665,50 @@ TEST_P(ProtectedOnWayland, AsksOnceOnThePrimaryAndTakesThePasswordTyped) {
 INSTANTIATE_TEST_SUITE_P(Monitors, ProtectedOnWayland, testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "each" : "all"); });
 
+// A protected saver whose follower is killed once more than it is started
+// again covers that output black itself, over sway's red background, and
+// runs on until its password is typed.
+class ProtectedOverEachOutput : public OverEachOutput {
+protected:
+    void TearDown() override {
+        OverEachOutput::TearDown();
+        // Its background is another test's no more.
+        if (sway) sway->stop();
+    }
+};
+
+TEST_F(ProtectedOverEachOutput, CoversAFollowersOutputItselfAtLast) {
+    if (!HaveProgram("wtype")) GTEST_SKIP() << "wtype is not installed (Debian package wtype)";
+    StartSway(twoSizes);
+    if (IsSkipped() || HasFatalFailure()) return;
+    HeadlessPictures();
+    if (HasFatalFailure()) return;
+    const std::string windir = ProtectedWindowsDirectory("protected_killed");
+    if (HasFailure()) return;
+    StartSaver("protected_killed", {}, {"--monitors=each"});
+    ExpectShown(SideBySide(own_), *saver_);
+    for (int round = 0; round < restarts && !HasFailure(); ++round) KillFollower(windir, true);
+    if (HasFailure()) return;
+    ASSERT_TRUE(Swaymsg("output * bg #ff0000 solid_color"));
+    KillFollower(windir, false);
+    const Output &first = twoSizes.outputs[0], &second = twoSizes.outputs[1];
+    Picture shown;
+    EXPECT_TRUE(Eventually(startLimit, 100ms,
+                           [&] {
+                               if (!Screenshot(shown)) return false;
+                               const Picture right = Part(shown, first.width, 0, second.width, second.height, 1);
+                               return std::all_of(right.pixels.begin(), right.pixels.end(),
+                                                  [](uint32_t p) { return (p & 0xFFFFFF) == 0; });
+                           }))
+        << "the second output is not covered black\n"
+        << Report();
+    EXPECT_TRUE(saver_->running()) << "the protected saver ended";
+    EXPECT_EQ(TimesSaid("on monitor 2 has ended again; the monitor is covered black"), 1u) << Report();
+    ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
+    ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-d", "30", "right-one", "-k", "Return"})));
+    ExpectAllEnded(windir);
+}
+
 // The outputs change while the saver runs, as when sway applies its output
 // configuration just after the saver started, or the user gives swaymsg an
 // output command: the first output moves right, the second grows to
@@ -650,17 +722,6 @@ protected:
         OnSway::TearDown();
         // Its outputs are another layout's now.
         if (sway) sway->stop();
-    }
-
-    // swaymsg in the session, at sway's socket.
-    ::testing::AssertionResult Swaymsg(const std::string& command) const {
-        std::string socket;
-        for (const auto& entry : fs::directory_iterator(sway->work() / "run"))
-            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
-        const RunResult r = test_support::RunProgram(sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + socket}),
-                                                     {.timeout = toolLimit});
-        if (r.succeeded()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "swaymsg " << command << ": " << r.describe() << ": " << r.err;
     }
 };
 
