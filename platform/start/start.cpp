@@ -44,12 +44,24 @@ const BackendDriver* ChooseDriver(const StartOptions& options) {
     return nullptr;
 }
 
+// The mode on the real screen through SDL, decided once.
+SdlMode SdlModeOf(const StartOptions& options) {
+    if (options.follower) return SdlMode::follower;
+    if (options.hostWindow) return SdlMode::hostWindow;
+    return options.window ? SdlMode::trialWindow : SdlMode::desktopWindows;
+}
+
 // The kind of run, decided once: it tells the screen saver library which
 // world the program lives in.
-RunKind KindOfRun(const StartOptions& options) {
+RunKind KindOfRun(const StartOptions& options, SdlMode sdlMode) {
     if (options.headless) return options.exportFile.empty() ? RunKind::headless : RunKind::pictures;
-    if (options.follower) return RunKind::follower;
-    return options.hostWindow ? RunKind::hostWindow : RunKind::realScreen;
+    switch (sdlMode) {
+    case SdlMode::hostWindow: return RunKind::hostWindow;
+    case SdlMode::follower: return RunKind::follower;
+    case SdlMode::desktopWindows:
+    case SdlMode::trialWindow: break;
+    }
+    return RunKind::realScreen;
 }
 
 void PrintHelp(const std::string& program, const char* programHelp) {
@@ -100,14 +112,15 @@ int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* 
                "run on a screen in memory with --headless=WIDTHxHEIGHT");
         return 1;
     }
-    OpenedBackend opened = driver->open(options);
+    const SdlMode sdlMode = SdlModeOf(options);
+    OpenedBackend opened = driver->open(options, sdlMode);
     if (!opened.backend) {
         Report(program, opened.error);
         return opened.exitCode;
     }
     Backend& backend = *opened.backend;
     InstallBackend(std::move(opened.backend));
-    SetRunKind(KindOfRun(options));
+    SetRunKind(KindOfRun(options, sdlMode));
     int result = 0;
     // A window given by another program may take a new size: the program
     // then starts again at that size, as a program started anew would.

@@ -12,6 +12,7 @@
 // it (and removes it at the end); as any other user it runs sway as itself.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,14 +266,18 @@ public:
 [[maybe_unused]] testing::Environment* const swayForTheTests = testing::AddGlobalTestEnvironment(new SwayForTheTests);
 
 // A saver's process in a sway session, by the Windows directory in its
-// environment; 0 when none runs.
-pid_t SaverWithWindowsDirectory(const std::string& windir) {
+// environment (and, when `argument` is given, one of its arguments that
+// begins so); 0 when none runs.
+pid_t SaverWithWindowsDirectory(const std::string& windir, const std::string& argument = "") {
     const std::string wanted = "WINDIR=" + windir;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code ec;
         if (fs::read_symlink(entry.path() / "exe", ec) != fs::weakly_canonical(saverPath) || ec) continue;
+        if (!argument.empty() &&
+            ReadFileBytes(entry.path() / "cmdline").find(std::string(1, '\0') + argument) == std::string::npos)
+            continue;
         const std::string environment = ReadFileBytes(entry.path() / "environ");
         std::istringstream variables(environment);
         for (std::string variable; std::getline(variables, variable, '\0');)
@@ -416,6 +421,17 @@ protected:
 
     std::string Report() const { return ReadFileBytes(sway->work() / log_); }
 
+    // swaymsg in the session, at sway's socket.
+    ::testing::AssertionResult Swaymsg(const std::string& command) const {
+        std::string socket;
+        for (const auto& entry : fs::directory_iterator(sway->work() / "run"))
+            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
+        const RunResult r = test_support::RunProgram(sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + socket}),
+                                                     {.timeout = toolLimit});
+        if (r.succeeded()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "swaymsg " << command << ": " << r.describe() << ": " << r.err;
+    }
+
     Layout layout_;
     std::unique_ptr<ChildProcess> saver_;
     std::string log_ = "none";
@@ -512,6 +528,45 @@ protected:
             << "a copy of the saver still runs after the saver ended";
     }
 
+    // Kills the follower on the second output; with `replaced`, waits for
+    // the saver to start another.
+    void KillFollower(const std::string& windir, bool replaced) {
+        const pid_t follower = SaverWithWindowsDirectory(windir, "--follower=2");
+        ASSERT_NE(follower, 0) << "no follower runs";
+        ASSERT_EQ(kill(follower, SIGKILL), 0);
+        if (!replaced) return;
+        EXPECT_TRUE(Eventually(startLimit, 50ms,
+                               [&] {
+                                   const pid_t next = SaverWithWindowsDirectory(windir, "--follower=2");
+                                   return next != 0 && next != follower && StillRuns(next);
+                               }))
+            << "no follower was started again\n"
+            << Report();
+    }
+
+    // A Windows directory whose saver is protected by the password
+    // "right-one", set as a user would, with "/a": typed twice.
+    std::string ProtectedWindowsDirectory(const std::string& name) {
+        const std::string windir = WindowsDirectory(name);
+        const fs::path events = sway->work() / "password-events";
+        std::ofstream(events)
+            << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n2.4 type right-one\n3 key RETURN\n";
+        EXPECT_TRUE(test_support::RunProgram({saverPath, "/a", "--headless=640x480", "--events=" + events.string()},
+                                             {.environment = {{"WINDIR", windir}}, .timeout = toolLimit})
+                        .succeeded());
+        sway->giveToUser(fs::path(windir) / "control.ini");
+        return windir;
+    }
+
+    // How many times the saver's report says `text`.
+    size_t TimesSaid(const std::string& text) const {
+        const std::string report = Report();
+        size_t said = 0;
+        for (size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1)) ++said;
+        return said;
+    }
+
+    static constexpr int restarts = 3;
     std::vector<Picture> own_;
 };
 
@@ -538,6 +593,34 @@ TEST_P(EachOutput, ShowsAPictureOfItsOwnAndInputOnTheOtherEndsThemAll) {
     ExpectAllEnded((sway->work() / name).string());
 }
 
+// A follower killed leaves its output to the desktop: the saver says so
+// and starts another, whose output shows its own picture again; a few
+// times, and when it is killed once more an unprotected saver ends, as on
+// input, with every copy of it.
+TEST_P(EachOutput, StartsAFollowerKilledAgainAFewTimesThenEnds) {
+    const Session session = GetParam();
+    StartSway(twoSizes);
+    if (IsSkipped() || HasFatalFailure()) return;
+    HeadlessPictures();
+    if (HasFatalFailure()) return;
+    std::vector<std::string> env;
+    if (*session.videoDriver) env.push_back(std::string("SDL_VIDEODRIVER=") + session.videoDriver);
+    const std::string name = std::string("killed_") + session.name;
+    const std::string windir = (sway->work() / name).string();
+    StartSaver(name, env, {"--monitors=each"});
+    ExpectShown(SideBySide(own_), *saver_);
+    for (int round = 0; round < restarts; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round + 1));
+        KillFollower(windir, true);
+        if (HasFailure()) return;
+        if (round == 0) ExpectShown(SideBySide(own_), *saver_);
+    }
+    KillFollower(windir, false);
+    ExpectAllEnded(windir);
+    EXPECT_EQ(TimesSaid("on monitor 2 has ended; it is started again"), static_cast<size_t>(restarts)) << Report();
+    EXPECT_EQ(TimesSaid("on monitor 2 has ended again; the saver ends"), 1u) << Report();
+}
+
 INSTANTIATE_TEST_SUITE_P(TwoSizes, EachOutput, testing::Values(native, xwayland),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -559,15 +642,8 @@ TEST_P(ProtectedOnWayland, AsksOnceOnThePrimaryAndTakesThePasswordTyped) {
         ASSERT_TRUE(WhatOutputsShow(false, expected));
     }
     const std::string name = each ? "protected_each" : "protected_all";
-    const std::string windir = WindowsDirectory(name);
-    // The password set as a user would, with "/a": typed twice.
-    const fs::path events = sway->work() / "password-events";
-    std::ofstream(events)
-        << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n2.4 type right-one\n3 key RETURN\n";
-    ASSERT_TRUE(test_support::RunProgram({saverPath, "/a", "--headless=640x480", "--events=" + events.string()},
-                                         {.environment = {{"WINDIR", windir}}, .timeout = toolLimit})
-                    .succeeded());
-    sway->giveToUser(fs::path(windir) / "control.ini");
+    const std::string windir = ProtectedWindowsDirectory(name);
+    if (HasFailure()) return;
     StartSaver(name, {}, {each ? "--monitors=each" : "--monitors=all"});
     ExpectShown(expected, *saver_);
     ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
@@ -589,6 +665,50 @@ TEST_P(ProtectedOnWayland, AsksOnceOnThePrimaryAndTakesThePasswordTyped) {
 INSTANTIATE_TEST_SUITE_P(Monitors, ProtectedOnWayland, testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "each" : "all"); });
 
+// A protected saver whose follower is killed once more than it is started
+// again covers that output black itself, over sway's red background, and
+// runs on until its password is typed.
+class ProtectedOverEachOutput : public OverEachOutput {
+protected:
+    void TearDown() override {
+        OverEachOutput::TearDown();
+        // Its background is another test's no more.
+        if (sway) sway->stop();
+    }
+};
+
+TEST_F(ProtectedOverEachOutput, CoversAFollowersOutputItselfAtLast) {
+    if (!HaveProgram("wtype")) GTEST_SKIP() << "wtype is not installed (Debian package wtype)";
+    StartSway(twoSizes);
+    if (IsSkipped() || HasFatalFailure()) return;
+    HeadlessPictures();
+    if (HasFatalFailure()) return;
+    const std::string windir = ProtectedWindowsDirectory("protected_killed");
+    if (HasFailure()) return;
+    StartSaver("protected_killed", {}, {"--monitors=each"});
+    ExpectShown(SideBySide(own_), *saver_);
+    for (int round = 0; round < restarts && !HasFailure(); ++round) KillFollower(windir, true);
+    if (HasFailure()) return;
+    ASSERT_TRUE(Swaymsg("output * bg #ff0000 solid_color"));
+    KillFollower(windir, false);
+    const Output &first = twoSizes.outputs[0], &second = twoSizes.outputs[1];
+    Picture shown;
+    EXPECT_TRUE(Eventually(startLimit, 100ms,
+                           [&] {
+                               if (!Screenshot(shown)) return false;
+                               const Picture right = Part(shown, first.width, 0, second.width, second.height, 1);
+                               return std::all_of(right.pixels.begin(), right.pixels.end(),
+                                                  [](uint32_t p) { return (p & 0xFFFFFF) == 0; });
+                           }))
+        << "the second output is not covered black\n"
+        << Report();
+    EXPECT_TRUE(saver_->running()) << "the protected saver ended";
+    EXPECT_EQ(TimesSaid("on monitor 2 has ended again; the monitor is covered black"), 1u) << Report();
+    ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
+    ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-d", "30", "right-one", "-k", "Return"})));
+    ExpectAllEnded(windir);
+}
+
 // The outputs change while the saver runs, as when sway applies its output
 // configuration just after the saver started, or the user gives swaymsg an
 // output command: the first output moves right, the second grows to
@@ -602,17 +722,6 @@ protected:
         OnSway::TearDown();
         // Its outputs are another layout's now.
         if (sway) sway->stop();
-    }
-
-    // swaymsg in the session, at sway's socket.
-    ::testing::AssertionResult Swaymsg(const std::string& command) const {
-        std::string socket;
-        for (const auto& entry : fs::directory_iterator(sway->work() / "run"))
-            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
-        const RunResult r = test_support::RunProgram(sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + socket}),
-                                                     {.timeout = toolLimit});
-        if (r.succeeded()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "swaymsg " << command << ": " << r.describe() << ": " << r.err;
     }
 };
 
