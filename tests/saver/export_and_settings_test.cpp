@@ -141,3 +141,31 @@ TEST(SetOption, HoldsForTheRunAndNeverReachesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key the saver's section does not have (misspelt, say) would do nothing:
+// in every mode that reads the settings it is refused as a bad option is,
+// with the keys the section has; a key in another case is the same key.
+class UnknownSetting : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(UnknownSetting, IsRefusedNamingTheKeys) {
+    PrivateWindows windows("set-unknown");
+    std::vector<std::string> args = GetParam();
+    args.push_back("--set=timeonscreen=5");
+    args.push_back("--set=TimeOnScren=5");
+    const auto run = RunSaver(args, windows.dir());
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("--set=TimeOnScren=5: the section [ScreenSaver.Selvane] has no key TimeOnScren; its keys "
+                           "are TimeOnScreen, Granularity, "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(", Palette7\n"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnknownSetting,
+                         testing::Values(std::vector<std::string>{"/s", "--headless=64x48", "--run-for=1"},
+                                         std::vector<std::string>{"/c", "--headless=640x600", "--run-for=1"},
+                                         std::vector<std::string>{"--export=64x48", "unknown.png"}));
+
+}  // namespace
