@@ -358,7 +358,7 @@ class WebPage(unittest.TestCase):
                             ("display=vga", "display=vga: the display kind is"),
                             ("set=Bogus=1", "set=Bogus=1: the section [ScreenSaver.Selvane] has no key Bogus;"
                              " its keys are TimeOnScreen,"),
-                            ("mode=c&set=Bogus=1", "set=Bogus=1: the section [ScreenSaver.Selvane] has no key")):
+                            ("mode=c&size=480x540&set=Bogus=1", "set=Bogus=1: the section [ScreenSaver.Selvane] has no key")):
             with self.subTest(query):
                 page = browser.Page(WIDTH, HEIGHT)
                 try:
