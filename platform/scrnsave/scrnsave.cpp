@@ -63,6 +63,13 @@ const char* ProgramName() {
     return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "scrnsave";
 }
 
+// A run that is turned away writes nothing of its screen (no snapshot, no
+// exported picture): it never ran.
+void DiscardCaptures() {
+    if (platform::Backend* backend = platform::TheBackend())
+        if (platform::ScriptedRun* script = backend->scriptedRun()) script->discardCaptures();
+}
+
 using platform::RunKind;
 
 // A run that only shows (a daemon's window, a picture export, a monitor
@@ -123,8 +130,7 @@ bool TakeSingleCopyLock() {
                          "this copy ends\n",
                          ProgramName(), RunKindText(kind), windows.empty() ? "(none)" : windows.c_str());
             // Nothing of this copy's screen is to be written: it never ran.
-            if (platform::Backend* backend = platform::TheBackend())
-                if (platform::ScriptedRun* script = backend->scriptedRun()) script->discardCaptures();
+            DiscardCaptures();
             return false;
         }
         // The copy that held the lock removes its file as it ends: a lock
@@ -175,6 +181,7 @@ bool GivenSettingsKnown() {
     std::fprintf(stderr, "%s: --set=%s=%s: the section [%s] has no key %s; its keys are %s\n", ProgramName(),
                  unknown->setting.first.c_str(), unknown->setting.second.c_str(), unknown->section.c_str(),
                  unknown->setting.first.c_str(), keys.empty() ? "none" : keys.c_str());
+    DiscardCaptures();
     return false;
 }
 

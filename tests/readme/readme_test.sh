@@ -21,7 +21,11 @@ if dpkg-query -W -f='${Status}' selvane 2>/dev/null | grep -q "install ok instal
   echo "readme_test: skipped (a selvane package is installed already; the README's last step removes it)"
   exit $skipped
 fi
-command -v git >/dev/null || { echo "readme_test: git is missing"; exit 1; }
+# The fresh copy is of the files git keeps.
+if ! command -v git >/dev/null || ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+  echo "readme_test: skipped ($source_dir is not a git checkout, whose files make the fresh copy)"
+  exit $skipped
+fi
 
 work=$(mktemp -d)
 installed=0
