@@ -64,6 +64,11 @@ RunKind KindOfRun(const StartOptions& options, SdlMode sdlMode) {
     return RunKind::realScreen;
 }
 
+// What --version says of the licence, under the copyright.
+constexpr const char* licence =
+    "Licence: MIT (the Expat licence): you may use, copy, change and share it;\n"
+    "it comes with no warranty.";
+
 void PrintHelp(const std::string& program, const char* programHelp) {
     std::string_view help = programHelp ? programHelp : "";
     const size_t firstLineEnd = std::min(help.find('\n'), help.size());
@@ -101,7 +106,8 @@ int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* 
         return 0;
     }
     if (options.version) {
-        std::printf("%s (%s) %s\n", program.c_str(), SELVANE_PRODUCT, SELVANE_VERSION);
+        std::printf("%s (%s) %s\nCopyright (c) %s\n%s\n", program.c_str(), SELVANE_PRODUCT, SELVANE_VERSION,
+                    SELVANE_COPYRIGHT, licence);
         return 0;
     }
 

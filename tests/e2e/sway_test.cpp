@@ -5,8 +5,9 @@
 // every output shows its part of one picture, the picture of a headless run
 // of the outputs' bounding box, and its refreshes keep to 60 Hz; and again
 // after the outputs change while it runs. And the line the README gives for
-// swayidle: the saver starts, and a later timeout (a lock, the screen off)
-// still comes on time while it runs.
+// swayidle, read from the README and run with its own commands: the saver
+// starts, and the later timeouts (swaylock's lock, the screen off through
+// swaymsg) still come on time while it runs.
 //
 // sway refuses to run as root: as root the test makes an ordinary user for
 // it (and removes it at the end); as any other user it runs sway as itself.
@@ -243,6 +244,42 @@ public:
 
     const fs::path& work() const { return work_; }
 
+    // sway's IPC socket, which swaymsg finds through $SWAYSOCK.
+    std::string socket() const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(work_ / "run", ec))
+            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) return entry.path().string();
+        return "";
+    }
+
+    // A process of this session by its name (its run-time directory is
+    // the session's), the last started of that name (a program's helpers
+    // that it forks first, such as swaylock's for the password, are not
+    // it); 0 when none runs.
+    pid_t find(const std::string& program) const {
+        const std::string wanted = "XDG_RUNTIME_DIR=" + (work_ / "run").string();
+        pid_t found = 0;
+        unsigned long long foundStart = 0;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (ReadFileBytes(entry.path() / "comm") != program + "\n") continue;
+            std::istringstream variables(ReadFileBytes(entry.path() / "environ"));
+            bool inSession = false;
+            for (std::string variable; std::getline(variables, variable, '\0');) inSession |= variable == wanted;
+            if (!inSession) continue;
+            // The start time, the 22nd field of stat (the 20th after the name).
+            const std::string stat = ReadFileBytes(entry.path() / "stat");
+            std::istringstream fields(stat.substr(std::min(stat.rfind(')') + 1, stat.size())));
+            std::string field;
+            for (int i = 0; i < 20 && fields >> field; ++i) {
+            }
+            const unsigned long long start = std::strtoull(field.c_str(), nullptr, 10);
+            if (!found || start >= foundStart) found = static_cast<pid_t>(std::stol(name)), foundStart = start;
+        }
+        return found;
+    }
+
 private:
     bool asUser_ = false;
     bool madeUser_ = false;
@@ -423,11 +460,8 @@ protected:
 
     // swaymsg in the session, at sway's socket.
     ::testing::AssertionResult Swaymsg(const std::string& command) const {
-        std::string socket;
-        for (const auto& entry : fs::directory_iterator(sway->work() / "run"))
-            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
-        const RunResult r = test_support::RunProgram(sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + socket}),
-                                                     {.timeout = toolLimit});
+        const RunResult r = test_support::RunProgram(
+            sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + sway->socket()}), {.timeout = toolLimit});
         if (r.succeeded()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "swaymsg " << command << ": " << r.describe() << ": " << r.err;
     }
@@ -748,38 +782,142 @@ TEST_P(WhenOutputsChange, EveryOutputShowsItsPartAgain) {
 INSTANTIATE_TEST_SUITE_P(Sessions, WhenOutputsChange, testing::Values(native, xwayland),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The README's line for swayidle, as swayidle runs it: the saver starts at
-// the first timeout and shows on every output, and a later one (in the
-// README a lock and the screen off) still comes on time while it runs.
-// swayidle -w waits for each command to end, and without the "&" would hold
-// every later timeout back until the saver ended, to fire them all at once
-// as the user comes back. Then a key still ends the saver, which swayidle
-// no longer waits for.
+// The words of a shell command line, as sh splits them: blanks outside
+// quotes part them, '...' and "..." quote, a backslash outside single
+// quotes takes the next character as it is (at a line's end, joining it to
+// the next).
+std::vector<std::string> ShellWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote == '\'') {
+            if (c == '\'')
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            if (line[++i] != '\n') word += line[i], inWord = true;
+        } else if (quote == '"') {
+            if (c == '"')
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            inWord = true;
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// The README's line for swayidle: the first line of it that starts with
+// "swayidle", with the lines its backslashes join to it.
+std::string ReadmeSwayidleLine() {
+    std::istringstream readme(ReadFileBytes(fs::path(SELVANE_SOURCE_DIR) / "README.md"));
+    std::string line, command;
+    while (std::getline(readme, line)) {
+        if (command.empty() && line.rfind("swayidle ", 0) != 0) continue;
+        command += line + "\n";
+        if (line.empty() || line.back() != '\\') break;
+    }
+    return command;
+}
+
+// How many times swaymsg's answer of success stands in a log.
+int Successes(const std::string& log) {
+    int count = 0;
+    for (size_t at = 0; (at = log.find("\"success\": true", at)) != std::string::npos; ++at) ++count;
+    return count;
+}
+
+// The README's line for swayidle, as swayidle runs it, with its own
+// commands (the saver, swaylock, swaymsg), its timeouts a fiftieth as long:
+// the saver starts at the first timeout and shows on every output, and the
+// later ones come on time while it runs: the lock over it, then the screen
+// off, which Debian 12's sway takes as the line gives it (sway's headless
+// outputs cannot be turned off, so what shows it is swaymsg's answer); and
+// input turns the screen on again. swayidle -w waits for each command to
+// end, and without the "&" would hold every later timeout back until the
+// saver ended, to fire them all at once as the user comes back. Once the
+// lock is undone, a key ends the saver, which swayidle no longer waits for.
 TEST_F(OnSway, SwayidleKeepsItsTimeoutsWhileTheSaverRuns) {
-    if (!HaveProgram("swayidle")) GTEST_SKIP() << "swayidle is not installed (Debian package swayidle)";
+    for (const char* tool : {"swayidle", "swaylock", "wtype"})
+        if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed (Debian packages swayidle, swaylock, wtype)";
+    const std::vector<std::string> line = ShellWords(ReadmeSwayidleLine());
+    ASSERT_GE(line.size(), 2u) << "the README has no line for swayidle";
+    SCOPED_TRACE("swayidle's line: " + ReadmeSwayidleLine());
+    // Each of the line's commands for swaymsg, as this sway takes it.
+    std::vector<std::string> forSway;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i].rfind("swaymsg ", 0) != 0) continue;
+        const std::vector<std::string> words = ShellWords(line[i]);
+        ASSERT_EQ(words.size(), 2u) << line[i];
+        forSway.push_back(words[1]);
+    }
+    ASSERT_FALSE(forSway.empty()) << "the line gives swaymsg no command";
     StartSway(noRate);
     if (IsSkipped() || HasFatalFailure()) return;
+    // The lock stays with this sway: it ends with the test.
+    struct SwayEndsAfter {
+        ~SwayEndsAfter() {
+            if (sway) sway->stop();
+        }
+    } swayEndsAfter;
+    for (const std::string& command : forSway) {
+        const RunResult r = test_support::RunProgram(
+            sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + sway->socket()}), {.timeout = toolLimit});
+        EXPECT_TRUE(r.succeeded() && Successes(r.out) == 1)
+            << "sway does not take \"" << command << "\": " << r.describe() << ": " << r.out << r.err;
+    }
     Picture expected;
     ASSERT_TRUE(WhatOutputsShow(false, expected));
-    const fs::path later = sway->work() / "later";
-    std::error_code ec;
-    fs::remove(later, ec);
-    const std::vector<std::string> environment = SaverEnvironment("swayidle", {});
+
+    std::vector<std::string> argv;
+    for (size_t i = 0; i < line.size(); ++i) {
+        std::string word = line[i];
+        if (i > 0 && line[i - 1] == "timeout") word = std::to_string(std::stoi(word) / 50);
+        if (word.rfind("selvane.scr ", 0) == 0)
+            word = saverPath + " --start-time=" + startTime + word.substr(std::string("selvane.scr").size());
+        argv.push_back(word);
+    }
+    std::vector<std::string> environment = SaverEnvironment("swayidle", {});
+    environment.push_back("SWAYSOCK=" + sway->socket());
     log_ = "swayidle.log";
-    ChildProcess swayidle(sway->inSession({"swayidle", "-w", "timeout", "1",
-                                           saverPath + " /s --start-time=" + startTime + " &", "timeout", "3",
-                                           "touch " + later.string()},
-                                          environment),
-                          test_support::EnvironmentChanges{}, (sway->work() / log_).string());
+    const fs::path log = sway->work() / log_;
+    ChildProcess swayidle(sway->inSession(argv, environment), test_support::EnvironmentChanges{}, log.string());
     ASSERT_TRUE(swayidle.started());
     ExpectShown(expected, swayidle);
     const pid_t saver = SaverWithWindowsDirectory(environment.front().substr(std::string("WINDIR=").size()));
     ASSERT_NE(saver, 0) << "no saver runs";
-    EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return fs::exists(later); }))
-        << "the later timeout did not come while the saver ran";
-    EXPECT_TRUE(StillRuns(saver)) << "the saver ended before the later timeout";
-    if (!HaveProgram("wtype")) GTEST_SKIP() << "wtype is not installed (Debian package wtype): no key ends the saver";
+    EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return sway->find("swaylock") != 0; }))
+        << "the lock did not come while the saver ran";
+    EXPECT_TRUE(Eventually(startLimit, 100ms, [&] { return Successes(ReadFileBytes(log)) >= 1; }))
+        << "the screen did not go off while the saver ran:\n"
+        << ReadFileBytes(log);
+    EXPECT_TRUE(StillRuns(saver)) << "the saver ended before the later timeouts";
+
+    // The lock undone (by the signal that swaylock takes for it: the
+    // user's password is not the test's to type); then a key turns the
+    // screen on again and ends the saver.
+    const pid_t lock = sway->find("swaylock");
+    ASSERT_NE(lock, 0) << "the lock ended by itself";
+    ASSERT_EQ(kill(lock, SIGUSR1), 0);
+    EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return sway->find("swaylock") == 0; })) << "the lock stays";
     ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
+    EXPECT_TRUE(Eventually(startLimit, 100ms, [&] { return Successes(ReadFileBytes(log)) >= 2; }))
+        << "input did not turn the screen on again:\n"
+        << ReadFileBytes(log);
     EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return !StillRuns(saver); })) << "a key did not end the saver";
 }
 
