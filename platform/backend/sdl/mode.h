@@ -31,7 +31,7 @@
 #include "backend/sdl/monitors.h"
 #include "backend/sdl/presenter.h"
 #include "backend/sdl/sdl_backend.h"
-#include "backend/sdl/x11.h"
+#include "backend/sdl/x11_server.h"
 
 namespace platform::sdl {
 
