@@ -93,9 +93,6 @@ private:
     // The first window paces the refreshes and takes the keyboard.
     std::vector<Part> parts_;
     bool shown_ = false;
-    // A window replaced while the hold lasts, that SDL takes for the one
-    // with the keyboard's focus: hidden, and let go after the hold.
-    std::unique_ptr<SDL_Window, WindowDestroyer> focusKept_;
     // Let go before the windows.
     X11InputHold hold_;
     Clock::time_point lastHoldCheck_ = Clock::now();
@@ -197,7 +194,6 @@ void FullScreen::holdInput(bool hold) {
     SDL_Window* window = parts_.front().window.get();
     if (!hold) {
         hold_.stop();
-        focusKept_.reset();
         SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
         SDL_SetWindowMouseGrab(window, SDL_FALSE);
         return;
@@ -297,16 +293,7 @@ bool FullScreen::replan(const FullScreenPlan& plan, std::string& error, bool ane
         std::vector<Part> parts;
         if (!openParts(plan, parts, error)) return false;
         if (shown_) ShowParts(parts);
-        if (hold_.holding()) {
-            SDL_Window* focus = SDL_GetKeyboardFocus();
-            for (Part& part : parts_)
-                if (part.window.get() == focus) {
-                    part.presenter.reset();
-                    focusKept_ = std::move(part.window);
-                }
-            hold_.start(parts.front().window.get());
-            if (focusKept_) SDL_HideWindow(focusKept_.get());
-        }
+        if (hold_.holding()) hold_.start(parts.front().window.get());
         parts_ = std::move(parts);
         if (shown_) {
             shown_ = false;

@@ -5,20 +5,20 @@
 // their events still come through SDL: the root window is always viewable,
 // and no client can end the grab by unmapping, destroying or hiding the
 // saver's window. It is held without a gap, never let go to be taken again:
-// a grab made again while held only confirms it. SDL itself would let both
-// go at every change of the focus or of the window's mapping that it sees,
-// and to take them back would leave a moment in which another client gets
-// them; so while the hold lasts SDL sees neither (Xlib hands it the events
-// of the connection, and the hold takes those out first), and the hold
-// itself answers them: the focus taken back, the window mapped again. A key
-// typed while another client has the focus comes to the grab, and goes to
-// the saver's window all the same. Whenever another window's place in the
-// stacking order changes the saver's window is raised again over it.
+// a grab made again while held only confirms it. SDL itself grabs and lets
+// go as its window gains or loses the focus, is mapped or destroyed, or a
+// button is pressed; to take them back after would leave a moment in which
+// another client gets them. So while the hold lasts SDL's own grab requests
+// on that connection leave the hold as it is, and SDL sees no change of
+// the focus or of the window's mapping (Xlib hands it the connection's
+// events, and the hold takes those out first): the hold answers them
+// itself, the focus taken back, the window mapped again. A key typed while
+// another client has the focus comes to the grab, and goes to the saver's
+// window all the same. Whenever another window's place in the stacking
+// order changes, the saver's window is raised over it again.
 //
-// SDL must never be asked to show the held window (SDL_ShowWindow would
-// wait for a mapping that it is not told of), and a window that SDL takes
-// for the one with the keyboard's focus (SDL_GetKeyboardFocus) must not be
-// destroyed while the hold lasts: SDL would let the input go.
+// SDL must never be asked to show the held window: SDL_ShowWindow would
+// wait for a mapping that it is not told of.
 #pragma once
 
 union SDL_Event;
