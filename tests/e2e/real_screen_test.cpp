@@ -456,19 +456,19 @@ TEST_F(ProtectedSaver, AnUnmapAndAGrabInOneFlushGetNoKeyboard) {
 
 // One client takes the focus to a window of its own again and again while
 // another grabs the keyboard again and again: the saver holds it without a
-// moment's gap, and the keys typed meanwhile reach nobody else.
+// moment's gap, and the keys typed while the focus is elsewhere still come
+// to it, its password included.
 TEST_F(ProtectedSaver, AFocusStormBesideAGrabLoopNeverGetsTheKeyboard) {
     Intruder focuser(display_), grabber(display_);
     ASSERT_TRUE(focuser.connected() && grabber.connected());
-    std::thread storm([&] { focuser.takeFocusFor(6s); });
-    const int got = grabber.grabKeyboardFor(6s);
-    storm.join();
-    EXPECT_EQ(got, 0) << "another client got the keyboard " << got << " times in 6 s";
-    ASSERT_TRUE(saver_->running()) << "the saver ended";
-    std::this_thread::sleep_for(500ms);
+    std::thread storm([&] { focuser.takeFocusFor(8s); });
+    const int got = grabber.grabKeyboardFor(4s);
+    EXPECT_EQ(got, 0) << "another client got the keyboard " << got << " times in 4 s";
+    EXPECT_TRUE(saver_->running()) << "the saver ended";
     EXPECT_TRUE(Succeeded(Xdotool("key a")));
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(EndsOnThePassword());
+    storm.join();
 }
 
 // What another client does to the end of the saver's window: it destroys
