@@ -11,7 +11,7 @@
 #include "backend/sdl/desktop_picture.h"
 #include "backend/sdl/each_monitor.h"
 #include "backend/sdl/mode.h"
-#include "backend/sdl/x11.h"
+#include "backend/sdl/x11_server.h"
 
 namespace platform::sdl {
 

@@ -6,8 +6,12 @@
 // windows, and it takes the keyboard itself. Elsewhere (Wayland) each
 // monitor has a full-screen window of its own, showing its part.
 // A protected saver holds the keyboard and the pointer on X11, whatever
-// other clients do (x11.h). In a saver over each monitor the full screen
-// of one monitor has the copy's role in it (each_monitor.h).
+// other clients do (x11_hold.h). In a saver over each monitor the full
+// screen of one monitor has the copy's role in it (each_monitor.h). On X11 the window covers the whole root
+// window, whatever monitors a client declares; when another client
+// destroys it, or hides it inside a window of its own, a protected saver
+// makes its windows again and holds on, and any other saver ends as on
+// input: never a saver without a window.
 //
 // The monitors may change while the saver runs: one added or removed, moved
 // or given another mode (the compositor applying its configuration just
@@ -21,7 +25,8 @@
 
 #include "backend/sdl/each_monitor.h"
 #include "backend/sdl/mode.h"
-#include "backend/sdl/x11.h"
+#include "backend/sdl/x11_hold.h"
+#include "backend/sdl/x11_server.h"
 
 namespace platform::sdl {
 
@@ -39,6 +44,13 @@ constexpr auto monitorCheckInterval = std::chrono::milliseconds(500);
 Presenter::View ViewIn(const SDL_Rect& screen, const SDL_Rect& area) {
     const WindowView view = ViewOf(screen, area);
     return Presenter::View{area.w, area.h, view.source, view.dest};
+}
+
+// On X11 the one window over the monitors covers the root window whole:
+// what the monitors leave out is shown black.
+void CoverRoot(FullScreenPlan& plan, const SDL_Rect& root) {
+    if (plan.windows.size() != 1 || root.w <= 0 || root.h <= 0) return;
+    SDL_UnionRect(&plan.windows.front().area, &root, &plan.windows.front().area);
 }
 
 // The same window: on the same monitor, over the same area.
@@ -72,7 +84,11 @@ private:
     FullScreenPlan planNow() const;
     // Where the monitors changed, the windows follow.
     void followMonitors();
-    bool replan(const FullScreenPlan& plan, std::string& error);
+    // `anew`: new windows, whether or not the monitors changed.
+    bool replan(const FullScreenPlan& plan, std::string& error, bool anew = false);
+    // On X11, where another client has taken a window: a protected saver
+    // makes them again, any other is asked to close.
+    void checkWindows();
 
     RunState& run_;
     const std::optional<OneMonitor> alone_;
@@ -107,8 +123,12 @@ bool FullScreen::openWindows(const FullScreenPlan& plan, std::vector<ScreenWindo
     return true;
 }
 
-bool FullScreen::open(const FullScreenPlan& plan, std::string& error) {
+bool FullScreen::open(const FullScreenPlan& given, std::string& error) {
+    FullScreenPlan plan = given;
+    if (run_.x11 && !alone_) CoverRoot(plan, run_.facts.root);
     if (!openWindows(plan, windows_, error)) return false;
+    // What the X server tells of the windows' end comes as SDL's events.
+    if (run_.x11) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     plan_ = plan;
     run_.shownVersion = run_.screen->version();
     return true;
@@ -117,12 +137,14 @@ bool FullScreen::open(const FullScreenPlan& plan, std::string& error) {
 FullScreenPlan FullScreen::planNow() const {
     const Monitors monitors = FindMonitors();
     std::vector<SDL_Rect> bounds = monitors.bounds;
-    // On X11 one window covers the monitors' bounding box: which monitor
-    // is which does not matter, only where they lie, which SDL does not
-    // learn after its start. (One monitor alone keeps to SDL's list, which
-    // says which one it is.)
+    // On X11 one window covers the monitors' bounding box and the root
+    // window: which monitor is which does not matter, only where they lie,
+    // which SDL does not learn after its start. (One monitor alone keeps to
+    // SDL's list, which says which one it is.)
+    SDL_Rect root{0, 0, 0, 0};
     if (run_.x11 && !alone_) {
         X11MonitorBounds(windows_.front().window.get(), bounds);
+        X11RootBounds(windows_.front().window.get(), root);
     } else if (!run_.x11) {
         // SDL follows a Wayland monitor's place but keeps its first mode;
         // the compositor gives a full-screen window the monitor's size.
@@ -142,6 +164,7 @@ FullScreenPlan FullScreen::planNow() const {
         return plan;
     }
     FullScreenPlan plan = PlanFullScreen(bounds, MonitorChoice::all, run_.x11);
+    if (run_.x11) CoverRoot(plan, root);
     plan.screen = plan_.screen;
     // A window is known by SDL's index of its monitor; the one window on
     // X11 keeps the index it has.
@@ -158,7 +181,8 @@ void FullScreen::show() {
     if (run_.x11 && (!alone_ || alone_->takesFocus) && !windows_.empty()) {
         SDL_Window* first = windows_.front().window.get();
         SDL_SetWindowInputFocus(first);
-        SDL_SetWindowKeyboardGrab(first, SDL_TRUE);
+        // SDL's grab would let the hold's go.
+        if (!hold_.holding()) SDL_SetWindowKeyboardGrab(first, SDL_TRUE);
     }
     run_.exposed = true;
     if (run_.holding) holdInput(true);
@@ -170,12 +194,13 @@ void FullScreen::show() {
 void FullScreen::holdInput(bool hold) {
     if (!shown_ || !run_.x11 || windows_.empty()) return;
     SDL_Window* window = windows_.front().window.get();
-    SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
     if (!hold) {
         hold_.stop();
+        SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
         SDL_SetWindowMouseGrab(window, SDL_FALSE);
         return;
     }
+    if (!hold_.holding()) SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
     // SDL's own grab, which lets go with the focus, only where the hold
     // cannot be had.
     if (!hold_.start(window)) SDL_SetWindowMouseGrab(window, SDL_TRUE);
@@ -189,18 +214,44 @@ bool FullScreen::event(const SDL_Event& event) {
     if (event.type == SDL_DISPLAYEVENT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
         followMonitors();
-    return hold_.event(event);
+    if (event.type == SDL_SYSWMEVENT && X11WindowMayBeTaken(event)) checkWindows();
+    return hold_.event(event) || event.type == SDL_SYSWMEVENT;
 }
 
 void FullScreen::poll() {
     const auto now = Clock::now();
-    if (now - lastMonitorCheck_ >= monitorCheckInterval) followMonitors();
+    if (now - lastMonitorCheck_ >= monitorCheckInterval) {
+        checkWindows();
+        followMonitors();
+    }
     if (!hold_.holding() || now - lastHoldCheck_ < holdCheckInterval) return;
     lastHoldCheck_ = now;
     hold_.takeBack();
 }
 
 Clock::duration FullScreen::pollInterval() const { return hold_.holding() ? holdCheckInterval : monitorCheckInterval; }
+
+void FullScreen::checkWindows() {
+    if (!run_.x11 || windows_.empty()) return;
+    bool taken = false;
+    for (const ScreenWindow& win : windows_)
+        if (X11WindowTaken(win.window.get())) {
+            X11WindowUnmapped(win.window.get());
+            taken = true;
+        }
+    if (!taken) return;
+    if (!run_.holding) {
+        std::fprintf(stderr, "%s: another program took the saver's window; the saver ends\n", ProgramName());
+        run_.pushAtCursor(InputEvent::Kind::closeRequested);
+        return;
+    }
+    std::fprintf(stderr, "%s: another program took the saver's window; the saver makes it again\n", ProgramName());
+    std::string error;
+    if (!replan(plan_, error, true)) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
+        run_.lost = true;
+    }
+}
 
 void FullScreen::followMonitors() {
     lastMonitorCheck_ = Clock::now();
@@ -214,8 +265,8 @@ void FullScreen::followMonitors() {
     if (!replan(now, error)) std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
 }
 
-bool FullScreen::replan(const FullScreenPlan& plan, std::string& error) {
-    const bool sameMonitors = plan.windows.size() == plan_.windows.size() &&
+bool FullScreen::replan(const FullScreenPlan& plan, std::string& error, bool anew) {
+    const bool sameMonitors = !anew && plan.windows.size() == plan_.windows.size() &&
                               std::equal(plan.windows.begin(), plan.windows.end(), plan_.windows.begin(),
                                          [](const WindowArea& a, const WindowArea& b) {
                                              return a.display == b.display;
@@ -236,12 +287,14 @@ bool FullScreen::replan(const FullScreenPlan& plan, std::string& error) {
             win.top = area.y - plan.screen.y;
         }
     } else {
-        // A monitor came or went: a window for each monitor anew. The old
-        // ones stay until the new ones are there; the hold on the input
-        // goes to the new first window.
+        // A monitor came or went, or a window was taken: a window for each
+        // monitor anew. The old ones stay until the new ones are shown; the
+        // hold on the input passes to the new first window without letting
+        // go.
         std::vector<ScreenWindow> windows;
         if (!openWindows(plan, windows, error)) return false;
-        hold_.stop();
+        if (shown_) ShowWindows(windows);
+        if (hold_.holding()) hold_.start(windows.front().window.get());
         windows_ = std::move(windows);
         if (shown_) {
             shown_ = false;

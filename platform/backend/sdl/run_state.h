@@ -15,7 +15,7 @@
 #include "backend/input_queue.h"
 #include "backend/screen.h"
 #include "backend/sdl/presenter.h"
-#include "backend/sdl/x11.h"
+#include "backend/sdl/x11_server.h"
 
 namespace platform::sdl {
 

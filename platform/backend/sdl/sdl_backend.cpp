@@ -24,7 +24,7 @@
 #include "backend/sdl/input.h"
 #include "backend/sdl/mode.h"
 #include "backend/sdl/nobody_answers.h"
-#include "backend/sdl/x11.h"
+#include "backend/sdl/x11_server.h"
 #include "backend/wall_clock.h"
 
 namespace platform {
