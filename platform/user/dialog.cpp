@@ -409,9 +409,12 @@ LRESULT WINAPI DefDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
     case WM_CLOSE: PressCancel(hDlg); return 0;
     case WM_ERASEBKGND: {
+        // The dialog's procedure may answer for its own background.
+        const auto dc = static_cast<HDC>(wParam);
+        HBRUSH brush = AskColours(dc, hDlg, CTLCOLOR_DLG);
         RECT r;
         GetClientRect(hDlg, &r);
-        Fill(static_cast<HDC>(wParam), r, GetSysColor(COLOR_WINDOW));
+        FillWith(dc, r, brush);
         return 1;
     }
     case DM_GETDEFID: return d && d->defId ? MAKELRESULT(d->defId, DC_HASDEFID) : 0;

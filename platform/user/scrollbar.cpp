@@ -124,6 +124,7 @@ void PaintArrow(HDC dc, const RECT& r, bool vertical, bool forward, bool grey) {
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH back = dc ? AskColours(dc, hwnd, CTLCOLOR_SCROLLBAR) : 0;
     ScrollData* s = DataOf<ScrollData>(hwnd);
     Window* w = WindowOf(hwnd);
     if (dc && s && w) {
@@ -131,7 +132,7 @@ void Paint(HWND hwnd) {
         const bool grey = (w->style & WS_DISABLED) || s->max <= s->min;
         Geometry g = GeometryOf(hwnd, *s, s->pressed == Part::thumb ? s->trackPos : s->pos);
         RECT all = Span(vertical, 0, g.length, g.breadth);
-        Fill(dc, all, GetSysColor(COLOR_SCROLLBAR));
+        FillWith(dc, all, back);
         Outline(dc, all, GetSysColor(COLOR_WINDOWFRAME));
         RECT back = Span(vertical, 0, g.arrow, g.breadth),
              forward = Span(vertical, g.length - g.arrow, g.length, g.breadth);
