@@ -150,6 +150,20 @@ TEST_F(Colours, AComboBoxPassesItsPartsQuestionsToItsParent) {
     EXPECT_EQ(At(14, 16), yellowSeen);
 }
 
+// The box is painted before the user answers it, at the next refresh.
+TEST_F(Colours, AMessageBoxAsksItsOwner) {
+    HWND owner = Popup(0, 0, 200, 120);
+    asked.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(owner, "Text", "Caption", MB_OK), IDOK);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(asked.empty());
+    for (const Asked& a : asked) {
+        EXPECT_EQ(a.parent, owner);
+        EXPECT_EQ(a.kind, CTLCOLOR_MSGBOX);
+    }
+}
+
 }  // namespace
 
 namespace dialog_test {
