@@ -26,6 +26,7 @@
 #include "backend/backend.h"
 #include "backend/desktop_host.h"
 #include "backend/input_queue.h"
+#include "backend/program_name.h"
 #include "backend/scripted_run.h"
 #include "backend/screen.h"
 #include "backend/sdl/monitors.h"
@@ -49,10 +50,6 @@ struct Part {
     std::unique_ptr<Presenter> presenter;
     int left = 0, top = 0;  // the window's top left corner on the screen
 };
-
-// The name the windows bear, which messages begin with too: the program's
-// file name.
-const char* ProgramName();
 
 // The screen's size where SDL finds no monitor, and the trial window's
 // where none is given.

@@ -6,8 +6,6 @@
 // trial window of --window, or the host window of a screen saver daemon.
 #include "backend/sdl/sdl_backend.h"
 
-#include <errno.h>  // program_invocation_short_name
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -30,10 +28,6 @@
 namespace platform {
 
 namespace sdl {
-
-const char* ProgramName() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "Selvane";
-}
 
 Monitors FindMonitors() {
     Monitors m;
