@@ -322,8 +322,6 @@ bool PasswordProtected() {
     return false;
 }
 
-bool PromptOpen() { return state.prompting; }
-
 BOOL CheckPassword(HWND saverWindow) {
     if (state.prompting) return FALSE;
     if (!PasswordProtected()) return TRUE;

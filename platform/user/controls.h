@@ -60,7 +60,6 @@ bool IsKeyReleaseOrCharacter(UINT message);
 constexpr UINT sbmSetPos = 0x7F00;  // wParam: the position; lParam: redraw
 constexpr UINT sbmGetPos = 0x7F01;
 constexpr UINT sbmSetRange = 0x7F02;  // lParam: MAKELONG(min, max); wParam: redraw
-constexpr UINT sbmGetRange = 0x7F03;  // returns MAKELONG(min, max)
 // A button clicked as the user would click it (the dialog manager's
 // mnemonics and arrow keys).
 constexpr UINT bmClick = 0x7F10;

@@ -637,12 +637,6 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     return hCtl;
 }
 
-DWORD WINAPI GetDialogBaseUnits(void) {
-    int x = 8, y = 16;
-    BaseUnits(0, x, y);
-    return static_cast<DWORD>(MAKELONG(x, y));
-}
-
 void WINAPI MapDialogRect(HWND hDlg, RECT FAR* lpRect) {
     DialogData* d = DialogOf(hDlg);
     if (!d || !lpRect) return;
