@@ -118,6 +118,9 @@ void Answer(HWND dlg, int answer) {
     EndDialog(dlg, answer);
 }
 
+// The prompt paints in the system colours: its controls ask it for theirs
+// with WM_CTLCOLOR (the kind in HIWORD(lParam)), which it leaves to the
+// dialog manager's default.
 BOOL CALLBACK EnterPasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
