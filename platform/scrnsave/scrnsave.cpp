@@ -2,7 +2,7 @@
 // and full-screen window, and the default handling that ends it on input.
 #include <scrnsave.h>
 
-#include <errno.h>  // program_invocation_short_name
+#include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -17,6 +17,7 @@
 
 #include "backend/backend.h"
 #include "backend/desktop_host.h"
+#include "backend/program_name.h"
 #include "backend/run_kind.h"
 #include "backend/scripted_run.h"
 #include "kernel/profile_overrides.h"
@@ -59,9 +60,7 @@ struct LibraryState {
     bool unknownSetting = false;  // the settings dialog ended for one
 } library;
 
-const char* ProgramName() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "scrnsave";
-}
+using platform::ProgramName;
 
 // A run that is turned away writes nothing of its screen (no snapshot, no
 // exported picture): it never ran.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/program_name.h"
 #include "backend/run_kind.h"
 #include "crt/crt_controls.h"
 #include "gdi/dc.h"
@@ -19,12 +20,6 @@
 namespace platform {
 
 namespace {
-
-std::string ProgramName(int argc, char** argv) {
-    if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return "program";
-    const char* slash = std::strrchr(argv[0], '/');
-    return slash ? slash + 1 : argv[0];
-}
 
 // Each line of a message for the user, after the program's name.
 void Report(const std::string& program, std::string_view message) {
@@ -94,7 +89,8 @@ void ResetPlatform() {
 }
 
 int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources, const char* programHelp) {
-    const std::string program = ProgramName(argc, argv);
+    NameProgram(argc > 0 ? argv[0] : nullptr);
+    const std::string program = ProgramName();
     StartOptions options;
     std::string error;
     if (!ParseStartOptions(argc, argv, options, error)) {

@@ -1,14 +1,8 @@
 #include "backend/sdl/run_state.h"
 
-#include <errno.h>  // program_invocation_short_name
-
 #include "backend/sdl/monitors.h"
 
 namespace platform::sdl {
-
-const char* ProgramName() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "Selvane";
-}
 
 Monitors FindMonitors() {
     Monitors m;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend/input_queue.h"
+#include "backend/program_name.h"
 #include "backend/screen.h"
 #include "backend/sdl/presenter.h"
 #include "backend/sdl/x11_server.h"
@@ -33,10 +34,6 @@ struct ScreenWindow {
     std::unique_ptr<Presenter> presenter;
     int left = 0, top = 0;  // the window's top left corner on the screen
 };
-
-// The name the windows bear, which messages begin with too: the program's
-// file name.
-const char* ProgramName();
 
 // The screen's size where SDL finds no monitor, and the trial window's
 // where none is given.
