@@ -23,6 +23,33 @@ uint32_t* RowOf<uint32_t>(Screen& screen, int y) {
     return screen.rgbRow(y);
 }
 
+// Whether the n bytes at a and b are the same: a scroll step compares every
+// row it transfers with what the screen holds. The web page's C library
+// compares a byte at a time, so there it goes eight bytes at a time, 64 of
+// them before each look at the result (half the time of its memcmp);
+// natively the C library's vector compare is twice as quick as that.
+bool SameBytes(const void* a, const void* b, size_t n) {
+#ifdef __EMSCRIPTEN__
+    const auto* p = static_cast<const unsigned char*>(a);
+    const auto* q = static_cast<const unsigned char*>(b);
+    constexpr size_t block = 64;
+    size_t i = 0;
+    for (; i + block <= n; i += block) {
+        uint64_t differ = 0;
+        for (size_t k = 0; k < block; k += sizeof(uint64_t)) {
+            uint64_t x, y;
+            std::memcpy(&x, p + i + k, sizeof x);
+            std::memcpy(&y, q + i + k, sizeof y);
+            differ |= x ^ y;
+        }
+        if (differ != 0) return false;
+    }
+    return std::memcmp(p + i, q + i, n - i) == 0;
+#else
+    return std::memcmp(a, b, n) == 0;
+#endif
+}
+
 }  // namespace
 
 void PixelTable::prepare(DisplayKind kind) {
@@ -267,11 +294,11 @@ void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int
         if (seenBefore && from >= 0 && from < height) {
             bool same = false;
             if (keepValues && screen_.rowValuesTable(from) == number) {
-                same = std::memcmp(sourceOf(y), screen_.rowValues(from), static_cast<size_t>(width)) == 0;
+                same = SameBytes(sourceOf(y), screen_.rowValues(from), static_cast<size_t>(width));
                 knownRows[y - top] = same;
             } else {
                 pixels = pixelsOf(y);
-                same = std::memcmp(pixels, screen_.rowPixels(from), bytes) == 0;
+                same = SameBytes(pixels, screen_.rowPixels(from), bytes);
             }
             if (same) {
                 endWrites(y);
