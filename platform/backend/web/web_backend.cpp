@@ -120,6 +120,10 @@ public:
 
     void ended();
 
+    // For the page's tests: the rows of the ring that do not show what the
+    // screen's rows showed at the last refresh (the rows written since aside).
+    int ringRowsWrong() const;
+
 private:
     // A screen model of `width` x `height` at the scale for `dpi`, showing
     // the desktop, and nothing of it on the canvas yet.
@@ -131,6 +135,8 @@ private:
     void refresh();
     // The screen's rows [top, bottom) into the ring's pixels, and to the page's ring.
     void convertRows(int top, int bottom);
+    // Screen row y as the canvas's pixels, into `out`.
+    void convertRow(int y, uint32_t* out) const;
 
     std::unique_ptr<Screen> screen_;
     std::vector<uint32_t> pixels_;  // the ring's pixels, row after row
@@ -297,23 +303,38 @@ void WebBackend::waitForRefresh() {
     refresh();
 }
 
-void WebBackend::convertRows(int top, int bottom) {
+void WebBackend::convertRow(int y, uint32_t* out) const {
     const Screen& s = *screen_;
-    const int width = s.width(), height = s.height();
+    const int width = s.width();
+    if (s.kind() == DisplayKind::truecolor) {
+        const uint32_t* in = s.rgbRow(y);
+        for (int x = 0; x < width; ++x) out[x] = CanvasPixel(uint8_t(in[x] >> 16), uint8_t(in[x] >> 8), uint8_t(in[x]));
+    } else {
+        const uint8_t* in = s.indexRow(y);
+        for (int x = 0; x < width; ++x) out[x] = colours_[in[x]];
+    }
+}
+
+void WebBackend::convertRows(int top, int bottom) {
+    const int width = screen_->width(), height = screen_->height();
     ForEachRingPiece(ringTop_, height, top, bottom, [&](int from, int to, int at) {
-        for (int y = from; y < to; ++y) {
-            uint32_t* out = &pixels_[static_cast<size_t>(at + y - from) * width];
-            if (s.kind() == DisplayKind::truecolor) {
-                const uint32_t* in = s.rgbRow(y);
-                for (int x = 0; x < width; ++x)
-                    out[x] = CanvasPixel(uint8_t(in[x] >> 16), uint8_t(in[x] >> 8), uint8_t(in[x]));
-            } else {
-                const uint8_t* in = s.indexRow(y);
-                for (int x = 0; x < width; ++x) out[x] = colours_[in[x]];
-            }
-        }
+        for (int y = from; y < to; ++y) convertRow(y, &pixels_[static_cast<size_t>(at + y - from) * width]);
         selvane_web_put(pixels_.data(), width, height, at, at + to - from);
     });
+}
+
+int WebBackend::ringRowsWrong() const {
+    const Screen& s = *screen_;
+    const int width = s.width(), height = s.height();
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        if (s.writtenSinceRefresh(y, 0, width)) continue;
+        convertRow(y, row.data());
+        const int at = (ringTop_ + s.heldRow(y)) % height;
+        wrong += !std::equal(row.begin(), row.end(), pixels_.begin() + static_cast<ptrdiff_t>(at) * width);
+    }
+    return wrong;
 }
 
 void WebBackend::refresh() {
@@ -377,6 +398,13 @@ std::unique_ptr<Backend> CreateWebBackend(const WebOptions& options, std::string
 void EndWebRun(Backend& backend) { static_cast<WebBackend&>(backend).ended(); }
 
 }  // namespace platform
+
+// How many rows of the page's ring do not show what the screen showed at the
+// last refresh (-1: no screen yet); the page compares its canvas with the ring.
+extern "C" EMSCRIPTEN_KEEPALIVE int selvane_web_ring_rows_wrong() {
+    platform::Backend* backend = platform::TheBackend();
+    return backend ? static_cast<const platform::WebBackend&>(*backend).ringRowsWrong() : -1;
+}
 
 // Where a control with identifier `id` is on the canvas, for a page that
 // drives the program (left, top, right, bottom); null when none is shown.
