@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "backend/backend.h"
 #include "kernel/trace.h"
@@ -25,24 +28,19 @@ uint32_t* RowOf<uint32_t>(Screen& screen, int y) {
 
 // Whether the n bytes at a and b are the same: a scroll step compares every
 // row it transfers with what the screen holds. The web page's C library
-// compares a byte at a time, so there it goes eight bytes at a time, 64 of
-// them before each look at the result (half the time of its memcmp);
-// natively the C library's vector compare is twice as quick as that.
+// compares a byte at a time; there the rows go 64 bytes at a time, in
+// WebAssembly's 128-bit vectors (half the time of its memcmp).
 bool SameBytes(const void* a, const void* b, size_t n) {
-#ifdef __EMSCRIPTEN__
+#if defined(__wasm_simd128__)
     const auto* p = static_cast<const unsigned char*>(a);
     const auto* q = static_cast<const unsigned char*>(b);
-    constexpr size_t block = 64;
+    constexpr size_t block = 64, lane = 16;
     size_t i = 0;
     for (; i + block <= n; i += block) {
-        uint64_t differ = 0;
-        for (size_t k = 0; k < block; k += sizeof(uint64_t)) {
-            uint64_t x, y;
-            std::memcpy(&x, p + i + k, sizeof x);
-            std::memcpy(&y, q + i + k, sizeof y);
-            differ |= x ^ y;
-        }
-        if (differ != 0) return false;
+        v128_t differ = wasm_v128_xor(wasm_v128_load(p + i), wasm_v128_load(q + i));
+        for (size_t k = lane; k < block; k += lane)
+            differ = wasm_v128_or(differ, wasm_v128_xor(wasm_v128_load(p + i + k), wasm_v128_load(q + i + k)));
+        if (wasm_v128_any_true(differ)) return false;
     }
     return std::memcmp(p + i, q + i, n - i) == 0;
 #else
