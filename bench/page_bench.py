@@ -12,7 +12,8 @@ in two pieces.
 Per size it prints, for each page, the per cent of one core, the frames
 drawn a second and the animation frames missed (frames that came more than
 one and a half periods of 60 Hz after the one before), and the saver's
-time as times the floor's.
+time as times the floor's; then the moving clouds in a minimized window
+(document.hidden, as for a tab in the background), which draws nothing.
 
     page_bench.py [--site build-web/site] [--sizes 1920x1080,3840x2160]
                   [--seconds 10] [--warmup 4] [--rounds 1] [--json OUT]
@@ -83,14 +84,19 @@ def kind(pid):
     return "browser"
 
 
-def measure(url, stats, width, height, seconds, warmup):
+def measure(url, stats, width, height, seconds, warmup, hidden=False):
     """Per cent of one core of the browser's processes, frames a second and
-    frames missed while `url` ran for `seconds` after `warmup`."""
+    frames missed while `url` ran for `seconds` after `warmup`; with
+    `hidden`, in a window minimized after the warm-up."""
     page = browser.Page(width, height)
     try:
         page.call("Page.navigate", url=url)
         page.wait_for(stats, timeout=60)
         time.sleep(warmup)
+        if hidden:
+            page.show(False)
+            page.wait_for("document.hidden")
+            time.sleep(1)
         before = page.evaluate(stats)
         start_cpu = cpu_seconds(descendants(page.process.pid))
         start = time.monotonic()
@@ -139,7 +145,10 @@ def main():
                   f" {floor['missed']} missed), moving clouds {saver['percent']:.1f} %"
                   f" ({saver['frames_per_second']:.1f} frames/s, {saver['missed']} missed),"
                   f" {result['times_the_floor']:.2f} times the floor", flush=True)
-            for name, figures in (("floor", floor), ("moving clouds", saver)):
+            hidden = measure(saver_url, SAVER_STATS, width, height, args.seconds, args.warmup, hidden=True)
+            result["hidden"] = hidden
+            print(f"    hidden: {hidden['percent']:.1f} % ({hidden['frames_per_second']:.1f} frames/s)", flush=True)
+            for name, figures in (("floor", floor), ("moving clouds", saver), ("hidden", hidden)):
                 parts = ", ".join(f"{k} {v:.1f} %" for k, v in sorted(figures["by_process"].items()))
                 print(f"    {name}: {parts}", flush=True)
     if args.json:
