@@ -2,7 +2,8 @@
 """The saver as a web page, in headless Chromium: its first picture is the
 headless run's, pixel for pixel, on each display kind and at the device
 pixels of a pixel ratio of 2; it follows the window's size and ratio, and
-goes full screen; the settings dialog is the headless one at scale 2, keeps
+goes full screen; a scroll step converts only the rows that came in, and a
+hidden page draws nothing until it is seen again; the settings dialog is the headless one at scale 2, keeps
 its pixels when the window changes, takes a click and keeps what OK stores
 in the page's local storage, where the next page finds it; the site is the
 page alone; a full storage and bad queries are told in the page.
@@ -108,6 +109,19 @@ ENDED = "document.getElementById('ended')?.style.display === 'block'"
 MESSAGES = "document.getElementById('messages').textContent"
 NOTICE = "document.getElementById('notice')"
 OPENED = "window.Module && Module.selvaneOpened"
+# What the page counts of its drawing: refreshes drawn, rows put into the ring.
+DRAWN = "[Module.selvaneStats.frames, Module.selvaneStats.rows]"
+# The rows that do not show what the screen showed at the last refresh: of
+# the ring, against the screen model; of the canvas, against the ring.
+ROWS_WRONG = ("(() => { const S = SelvaneWeb, c = S.canvas, w = c.width, h = c.height;"
+              " const shown = new Uint32Array(S.context.getImageData(0, 0, w, h).data.buffer);"
+              " const ring = new Uint32Array(Module.HEAPU8.buffer, S.imageAt, w * h);"
+              " let canvas = 0;"
+              " for (let i = 0; i < h; ++i) {"
+              "   const at = ((S.ringTop + i) % h) * w;"
+              "   for (let x = 0; x < w; ++x) if (shown[i * w + x] !== ring[at + x]) { ++canvas; break; } }"
+              " return [Module._selvane_web_ring_rows_wrong(), canvas]; })()")
+MOVING_CLOUDS = "set=SpecialEffects=1"
 MANY_COLOURS = (f"(() => {{ const c = {CANVAS}; const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
                 " const seen = new Set();"
                 " for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);"
@@ -208,6 +222,38 @@ class WebPage(unittest.TestCase):
                 else:
                     time.sleep(1.5)
                     self.assertFalse(page.evaluate(ENDED), "the saver ended")
+
+    # The moving clouds' scroll: each refresh converts the 8 rows that came
+    # in, not the screen, and the canvas shows the screen all the same.
+    def test_scroll_converts_only_the_rows_that_come_in(self):
+        for display in ("palette256", "truecolor"):
+            with self.subTest(display=display):
+                page = self.open_page(f"start-time={START_TIME}&{MOVING_CLOUDS}&display={display}")
+                page.wait_for("Module.selvaneStats.frames > 60")
+                frames, rows = page.evaluate(DRAWN)
+                time.sleep(2)
+                now_frames, now_rows = page.evaluate(DRAWN)
+                self.assertGreater(now_frames - frames, 30)
+                self.assertLessEqual(now_rows - rows, 16 * (now_frames - frames))
+                self.assertEqual(page.evaluate(ROWS_WRONG), [0, 0])
+
+    # A page that nobody sees draws nothing, and holds the moving clouds
+    # where they are; seen again, it shows the screen at once, and input
+    # ends the saver as before.
+    def test_hidden_page_draws_nothing_until_seen_again(self):
+        page = self.open_page(f"start-time={START_TIME}&{MOVING_CLOUDS}")
+        page.wait_for("Module.selvaneStats.frames > 30")
+        page.show(False)
+        page.wait_for("document.hidden")
+        drawn = page.evaluate(DRAWN)
+        time.sleep(3)
+        self.assertEqual(page.evaluate(DRAWN), drawn)
+        page.show(True)
+        page.wait_for(f"!document.hidden && Module.selvaneStats.frames > {drawn[0]}", timeout=5)
+        self.assertEqual(page.evaluate(ROWS_WRONG), [0, 0])
+        page.wait_for(f"Module.selvaneStats.frames > {drawn[0] + 30}", timeout=10)
+        page.key("a", "KeyA", 65)
+        page.wait_for(ENDED, timeout=10)
 
     def test_settings_dialog_keeps_its_choice_in_local_storage(self):
         page = self.open_page("mode=c", height=600)
