@@ -24,6 +24,7 @@
 #include "backend/sdl/input.h"
 #include "backend/sdl/mode.h"
 #include "backend/sdl/monitors.h"
+#include "backend/sdl/outputs_seen.h"
 #include "backend/sdl/x11.h"
 #include "backend/wall_clock.h"
 
@@ -233,8 +234,12 @@ private:
     void translate(const SDL_Event& event, const SDL_Event* next, bool& tookNext);
     // A place in one of the windows, as an event at that place on the screen.
     InputEvent pointerEvent(InputEvent::Kind kind, Uint32 windowId, int x, int y);
-    // The screen has something the display does not show yet.
-    bool refreshPending() const;
+    // The screen has something the display does not show yet, and somebody
+    // may see it.
+    bool refreshPending();
+    // What the program waits for beside SDL's events: the mode's and the
+    // watch of who sees the windows, looked for at least this often.
+    std::optional<Clock::duration> pollInterval() const;
     // A refresh: shows what changed, tells the screen model, and sets when
     // the next one may come.
     void refresh();
@@ -245,6 +250,8 @@ private:
     sdl::Core core_;
     std::unique_ptr<sdl::Mode> mode_;
     sdl::Beeper beeper_;
+    // Whether anybody can see the windows: nothing is drawn while nobody can.
+    sdl::OutputsSeen seen_;
     bool focused_ = false;
     std::set<SDL_Scancode> keysDown_;
     uint32_t buttonsDown_ = 0;
@@ -265,6 +272,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     const char* report = std::getenv("SELVANE_SDL_REPORT");
     report_ = report && std::string(report) == "1";
     if (!video_.open(options.hostWindow, error)) return false;
+    seen_.start(options.window || options.hostWindow, report_);
     wallClock_.start(options.startTimeMs);
     if (options.hostWindow) {
         mode_ = sdl::OpenHostWindow(core_, options, error);
@@ -359,7 +367,7 @@ InputEvent SdlBackend::pointerEvent(InputEvent::Kind kind, Uint32 windowId, int 
 
 void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& tookNext) {
     tookNext = false;
-    if (mode_->event(event)) return;
+    if (seen_.event(event) || mode_->event(event)) return;
     switch (event.type) {
     case SDL_MOUSEMOTION: {
         const InputEvent e = pointerEvent(InputEvent::Kind::mouseMove, event.motion.windowID, event.motion.x,
@@ -458,6 +466,7 @@ void SdlBackend::pump(bool fresh) {
         lastPump_ = Clock::now();
     }
     mode_->poll();
+    seen_.poll(mode_->parts());
     SDL_Event events[eventsPerPump];
     const int count = SDL_PeepEvents(events, eventsPerPump, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (int i = 0; i < count; ++i) {
@@ -468,7 +477,15 @@ void SdlBackend::pump(bool fresh) {
     mode_->inputTaken();
 }
 
-bool SdlBackend::refreshPending() const { return core_.exposed || core_.screen->version() != core_.shownVersion; }
+bool SdlBackend::refreshPending() {
+    return (core_.exposed || core_.screen->version() != core_.shownVersion) && seen_.anySeen(mode_->parts());
+}
+
+std::optional<Clock::duration> SdlBackend::pollInterval() const {
+    const auto mode = mode_->pollInterval(), seen = seen_.pollInterval();
+    if (mode && seen) return std::min(*mode, *seen);
+    return mode ? mode : seen;
+}
 
 void SdlBackend::refresh() {
     mode_->show();
@@ -476,8 +493,16 @@ void SdlBackend::refresh() {
     // The first window last: its present waits for the display's refresh.
     const std::span<Part> parts = mode_->parts();
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        const bool partChanged = part->presenter->upload(*core_.screen);
-        if (partChanged || core_.exposed) part->presenter->present();
+        const sdl::OutputsSeen::Draw draw = seen_.drawOf(*part);
+        if (draw == sdl::OutputsSeen::Draw::nothing) continue;
+        // A window that missed a refresh takes the whole screen.
+        const bool whole = draw == sdl::OutputsSeen::Draw::whole;
+        if (whole) part->presenter->uploadAll(*core_.screen);
+        const bool partChanged = whole || part->presenter->upload(*core_.screen);
+        if (partChanged || core_.exposed) {
+            seen_.presenting(*part);
+            part->presenter->present();
+        }
         changed = changed || partChanged;
     }
     if (changed && report_ && !reportedFirstChange_) {
@@ -536,7 +561,7 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
         if (!forever) until = deadline;
         if (refreshPending()) until = until ? std::min(*until, due_) : due_;
         // What comes without SDL's events is looked out for now and then.
-        if (const auto interval = mode_->pollInterval()) {
+        if (const auto interval = pollInterval()) {
             const auto check = now + *interval;
             until = until ? std::min(*until, check) : check;
         }
@@ -556,6 +581,17 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
 }
 
 void SdlBackend::waitForRefresh() {
+    // While nobody can see the windows the picture holds, as a held one
+    // does: the program sleeps until somebody can again, or input comes
+    // (which the program takes before it draws on).
+    while (!seen_.anySeen(mode_->parts()) && core_.input.empty()) {
+        if (const auto interval = pollInterval())
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::chrono::ceil<milliseconds>(*interval).count()));
+        else
+            SDL_WaitEvent(nullptr);
+        pump(true);
+    }
+    if (!seen_.anySeen(mode_->parts())) return;
     std::this_thread::sleep_until(due_);
     refresh();
 }
