@@ -46,6 +46,8 @@ struct OutputsSeen::Window {
     bool hidden = false;   // unmapped or minimized
     bool covered = false;  // another window over it whole
     bool missed = false;   // a refresh went by while nobody saw it
+    bool wasSeen = true;   // as last reported
+    uint64_t presents = 0;
     unsigned long xWindow = 0;
     Uint32 wakeEvent = 0;
 #ifdef SELVANE_WATCH_FRAMES
@@ -221,16 +223,26 @@ bool OutputsSeen::seen(Window& window, Clock::time_point now) const {
 }
 
 bool OutputsSeen::anySeen(std::span<Part> parts) {
-    if (!started_) return true;
+    if (!started_ || parts.empty()) return true;
     const auto now = Clock::now();
-    const bool any = std::any_of(parts.begin(), parts.end(), [&](const Part& p) { return seen(windowOf(p), now); });
-    if (any != anySeen_ && !parts.empty()) {
+    bool any = false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Window& window = windowOf(parts[i]);
+        const bool seenNow = seen(window, now);
+        any = any || seenNow;
+        if (seenNow == window.wasSeen) continue;
+        window.wasSeen = seenNow;
+        if (report_ && parts.size() > 1)
+            std::fprintf(stderr, "sdl: window %zu of %zu %s after its %llu presents\n", i + 1, parts.size(),
+                         seenNow ? "seen again" : "seen by nobody", static_cast<unsigned long long>(window.presents));
+    }
+    if (any != anySeen_) {
         anySeen_ = any;
         if (report_)
             std::fprintf(stderr, "sdl: %s after %llu presents\n", any ? "seen again" : "nobody sees the windows",
                          static_cast<unsigned long long>(presents_));
     }
-    return any || parts.empty();
+    return any;
 }
 
 OutputsSeen::Draw OutputsSeen::drawOf(const Part& part) {
@@ -247,9 +259,11 @@ OutputsSeen::Draw OutputsSeen::drawOf(const Part& part) {
 
 void OutputsSeen::presenting(const Part& part) {
     ++presents_;
-    if (!started_ || !wayland_) return;
-#ifdef SELVANE_WATCH_FRAMES
+    if (!started_) return;
     Window& window = windowOf(part);
+    ++window.presents;
+    if (!wayland_) return;
+#ifdef SELVANE_WATCH_FRAMES
     if (!window.watched) watch(window, part);
     // One frame asked at a time: how long the oldest present has waited
     // for the compositor's answer is what tells.
@@ -258,8 +272,6 @@ void OutputsSeen::presenting(const Part& part) {
     if (!window.frame) return;
     wl_callback_add_listener(window.frame, &frameListener, &window);
     window.askedAt = Clock::now();
-#else
-    (void)part;
 #endif
 }
 

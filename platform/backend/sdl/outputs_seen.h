@@ -39,7 +39,8 @@ public:
     // Once SDL's video is open. `coverable`: the windows are ones that other
     // windows may cover. `report`: a line on standard error whenever nobody
     // sees the windows any more, and when somebody does again, with the
-    // presents made so far.
+    // presents made so far; where there are several windows, the same for
+    // each, with its own presents.
     void start(bool coverable, bool report);
 
     // One of SDL's events, before anything else sees it; true when it was
@@ -63,7 +64,7 @@ public:
     // Just before `part` is presented.
     void presenting(const Part& part);
 
-    // Presents made so far.
+    // Presents made so far, of all the windows.
     uint64_t presents() const { return presents_; }
 
     // Shared with the frame callback's listener.

@@ -116,6 +116,8 @@ using std::chrono::milliseconds;
 // motion cannot hold the program.
 constexpr int eventsPerPump = 256;
 constexpr auto pumpInterval = std::chrono::milliseconds(1);
+// The shortest wait for input while nobody sees the windows.
+constexpr uint32_t unseenPollMs = 50;
 // How long the windows wait at the end for the release of the key or button
 // that ended the program, at most.
 constexpr auto releaseLimit = std::chrono::seconds(5);
@@ -540,6 +542,9 @@ bool SdlBackend::nextInput(InputEvent& event) {
 }
 
 bool SdlBackend::waitForInput(uint32_t timeoutMs) {
+    // A program that polls (colour cycling) is held back more while nobody
+    // sees the windows: its steps change nothing anybody sees.
+    if (timeoutMs < unseenPollMs && core_.shown && !seen_.anySeen(mode_->parts())) timeoutMs = unseenPollMs;
     const bool forever = timeoutMs == waitForever;
     const auto deadline = Clock::now() + milliseconds(forever ? 0 : timeoutMs);
     if (!core_.shown) {
