@@ -33,6 +33,9 @@ using namespace std::chrono_literals;
 // shows the window nowhere. Well beyond a refresh of any monitor, and
 // beyond the wait for a frame within SDL's own present (three refreshes).
 constexpr auto frameStarved = 250ms;
+// A window's first frame is answered once the compositor has mapped it,
+// which may take longer.
+constexpr auto firstFrameStarved = 2s;
 // How often the monitors' power is asked: seldom while they are on (off is
 // seen at the latest this much later), often while they are off, so that
 // the picture is shown again at once.
@@ -55,6 +58,9 @@ struct OutputsSeen::Window {
     wl_callback* frame = nullptr;  // asked with a present, not yet answered
 #endif
     Clock::time_point askedAt{};
+    bool answered = false;  // a frame has been answered
+    // How long a frame may go unanswered while somebody sees the window.
+    Clock::duration starvedAfter() const { return answered ? Clock::duration(frameStarved) : firstFrameStarved; }
 
     ~Window() {
 #ifdef SELVANE_WATCH_FRAMES
@@ -70,8 +76,10 @@ void FrameDone(void* data, wl_callback* callback, uint32_t) {
     auto* window = static_cast<OutputsSeen::Window*>(data);
     wl_callback_destroy(callback);
     window->frame = nullptr;
+    const bool starved = OutputsSeen::Clock::now() - window->askedAt > window->starvedAfter();
+    window->answered = true;
     // Nobody saw the window until now: whoever waits for that is woken.
-    if (OutputsSeen::Clock::now() - window->askedAt > frameStarved) {
+    if (starved) {
         SDL_Event wake{};
         wake.type = window->wakeEvent;
         SDL_PushEvent(&wake);
@@ -215,7 +223,7 @@ std::optional<OutputsSeen::Clock::duration> OutputsSeen::pollInterval() const {
 bool OutputsSeen::seen(Window& window, Clock::time_point now) const {
     if (powerOff_ || window.hidden || window.covered) return false;
 #ifdef SELVANE_WATCH_FRAMES
-    if (window.frame && now - window.askedAt > frameStarved) return false;
+    if (window.frame && now - window.askedAt > window.starvedAfter()) return false;
 #else
     (void)now;
 #endif
