@@ -5,19 +5,22 @@
 // first change on the display, the processor time it takes while it holds
 // a picture and while it cycles colours, and the moving clouds' processor
 // time, the saver's and the X server's, beside that of scroll_floor, a plain
-// SDL2 program that scrolls as cheaply as SDL allows, on the same screen.
+// SDL2 program that scrolls as cheaply as SDL allows, on the same screen;
+// the same on a headless sway (Wayland), and with nobody seeing either
+// program (the monitors off under Xvfb, sway's workspace not shown).
 //
 // Counters (Google Benchmark's JSON with --benchmark_format=json):
 //   rows_uploaded          rows converted and uploaded a scroll step
 //   cpu_percent            the saver's processor time, per cent of one core
 //   saver_percent, saver_server_percent, floor_percent, floor_server_percent
 //                          the moving clouds and scroll_floor, each with the
-//                          X server's time while it ran
+//                          display server's time (X's, sway's) while it ran
 //   times_the_floor        (saver + its server) / (floor + its server)
 //
-// The saver benchmarks need Xvfb and the built selvane.scr beside this
-// program's folder (and scroll_floor beside this program); they are skipped
-// with a message when either is missing.
+// The saver benchmarks need Xvfb (or sway) and the built selvane.scr beside
+// this program's folder (and scroll_floor beside this program); they are
+// skipped with a message when one is missing. As root the sway ones run
+// sway as an ordinary user that they make (selvane-bench) and remove.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -719,6 +722,7 @@ void BM_MovingCloudsBesideTheFloorOnSway(benchmark::State& state) {
 BENCHMARK(BM_MovingCloudsBesideTheFloorOnSway)
     ->ArgNames({"width", "height"})
     ->Args({1920, 1080})
+    ->Args({3840, 2160})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
