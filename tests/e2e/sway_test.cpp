@@ -758,5 +758,39 @@ TEST_F(NobodySeesOnSway, NothingIsPresentedOnAnOutputNobodySees) {
     ASSERT_TRUE(ShowWorkspace(1, "2"));
 }
 
+// A window that nobody saw while the next picture grew (its workspace not
+// shown) shows that picture, whole, once seen again: not what it showed
+// when it went out of sight. The second picture comes 5 s after the first
+// has grown.
+TEST_F(NobodySeesOnSway, AWindowSeenAgainShowsThePictureAsItStands) {
+    StartSway(noRate);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const fs::path windir = sway->work() / "seen_again";
+    fs::create_directories(windir);
+    std::ofstream(windir / "control.ini") << "[ScreenSaver.Selvane]\nTimeOnScreen=5\nSpecialEffects=0\n";
+    StartSaver("seen_again", {});
+    ASSERT_TRUE(Eventually(startLimit, 50ms, [&] { return Report().find("first change shown") != std::string::npos; }));
+    // The first picture grows, and stands.
+    std::this_thread::sleep_for(1500ms);
+    Picture first, shown;
+    ASSERT_TRUE(Screenshot(first));
+    const Output& o = noRate.outputs[1];
+    const auto firstOutput = [&](const Picture& p) { return Part(p, 0, 0, o.width, o.height, 1).pixels; };
+    const auto secondOutput = [&](const Picture& p) { return Part(p, o.x, 0, o.width, o.height, 1).pixels; };
+    ASSERT_TRUE(ShowWorkspace(1, "9"));
+    ASSERT_TRUE(AwaitPresents("window 2 of 2 seen by nobody", 1)) << "the second output's window was seen";
+    // The second picture, on the first output meanwhile; a moment more for
+    // it to grow.
+    ASSERT_TRUE(Eventually(startLimit, 100ms, [&] {
+        return Screenshot(shown) && firstOutput(shown) != firstOutput(first);
+    })) << "no second picture on the first output";
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(ShowWorkspace(1, "2"));
+    ASSERT_TRUE(AwaitPresents("window 2 of 2 seen again", 1));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Screenshot(shown));
+    EXPECT_NE(secondOutput(shown), secondOutput(first)) << "the second output shows the first picture still";
+}
+
 }  // namespace
 }  // namespace e2e
