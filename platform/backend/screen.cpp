@@ -88,6 +88,39 @@ void Screen::paintDesktop() {
     }
 }
 
+void Screen::keepAsDesktop() {
+    const size_t w = static_cast<size_t>(width());
+    if (kind() == DisplayKind::truecolor) {
+        desktopRgb_.resize(w * static_cast<size_t>(height()));
+        for (int y = 0; y < height(); ++y) std::copy_n(rgbRow(y), w, &desktopRgb_[static_cast<size_t>(y) * w]);
+    } else {
+        desktopIndexes_.resize(w * static_cast<size_t>(height()));
+        for (int y = 0; y < height(); ++y)
+            std::copy_n(indexRow(y), w, &desktopIndexes_[static_cast<size_t>(y) * w]);
+    }
+}
+
+void Screen::restoreDesktop(const ScreenRect& area) {
+    const ScreenRect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width()),
+                       std::min(area.bottom, height())};
+    if (r.empty()) return;
+    const size_t w = static_cast<size_t>(width()), n = static_cast<size_t>(r.right - r.left);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const size_t from = static_cast<size_t>(y) * w + static_cast<size_t>(r.left);
+        if (kind() == DisplayKind::truecolor) {
+            if (desktopRgb_.empty())
+                std::fill_n(rgbRow(y) + r.left, n, desktopRgb);
+            else
+                std::copy_n(&desktopRgb_[from], n, rgbRow(y) + r.left);
+        } else if (desktopIndexes_.empty()) {
+            std::fill_n(indexRow(y) + r.left, n, desktopIndex);
+        } else {
+            std::copy_n(&desktopIndexes_[from], n, indexRow(y) + r.left);
+        }
+    }
+    markChanged(r);
+}
+
 bool Screen::sizeFits(const char* what, int width, int height, std::string& error) {
     if (width >= 1 && height >= 1 && width <= largestSide && height <= largestSide) return true;
     error = std::string(what) + " would be " + std::to_string(width) + "x" + std::to_string(height) +

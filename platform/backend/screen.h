@@ -63,6 +63,12 @@ public:
     Screen(DisplayKind kind, int width, int height);
     // Every pixel the desktop's colour.
     void paintDesktop();
+    // What the screen shows now is the desktop (a picture of the real
+    // desktop, taken as the program starts), to be shown again where no
+    // window lies. Without it the desktop is its colour.
+    void keepAsDesktop();
+    // The desktop's pixels in `r`, again.
+    void restoreDesktop(const ScreenRect& r);
 
     DisplayKind kind() const { return kind_; }
     int width() const { return width_; }
@@ -171,6 +177,9 @@ private:
     // The values of each row at rowAt_ (empty until asked for), and their table.
     std::vector<uint8_t> values_;
     std::vector<uint64_t> valuesTable_;
+    // The desktop kept by keepAsDesktop, row after row; empty when none is.
+    std::vector<uint8_t> desktopIndexes_;
+    std::vector<uint32_t> desktopRgb_;
     std::vector<uint8_t> rewritten_;  // per row: markRewritten since the last refresh
     bool rowsMoved_ = false;
     bool pixelsChanged_ = false;

@@ -96,8 +96,18 @@ bool IsShown(const Window& w);  // visible, and all its ancestors too
 // The top-level window for activation and input.
 HWND TopLevelOf(HWND hwnd);
 
-// Painting (paint.cpp).
+// Painting (paint.cpp). The window and every shown window inside it.
 void InvalidateWhole(HWND hwnd, bool erase);
+// The part of the screen that a window's drawing may touch now: its client
+// area (with `whole`, the whole window) within its ancestors' client areas,
+// less the top-level windows above it; less its siblings above it when it
+// clips them (WS_CLIPSIBLINGS), and its children when it clips them
+// (WS_CLIPCHILDREN).
+UpdateRegion VisibleRegion(const Window& w, bool whole);
+// What a window covered shows again (`area`, on the screen): every shown
+// window there but `except`, children included, paints it again, and the
+// desktop shows where no window lies.
+void Expose(const ScreenRect& area, HWND except);
 // The frame and caption (nonclient.cpp): drawn now, and drawn at the next
 // paint.
 void PaintFrame(HWND hwnd);
