@@ -95,8 +95,7 @@ void Screen::keepAsDesktop() {
         for (int y = 0; y < height(); ++y) std::copy_n(rgbRow(y), w, &desktopRgb_[static_cast<size_t>(y) * w]);
     } else {
         desktopIndexes_.resize(w * static_cast<size_t>(height()));
-        for (int y = 0; y < height(); ++y)
-            std::copy_n(indexRow(y), w, &desktopIndexes_[static_cast<size_t>(y) * w]);
+        for (int y = 0; y < height(); ++y) std::copy_n(indexRow(y), w, &desktopIndexes_[static_cast<size_t>(y) * w]);
     }
 }
 

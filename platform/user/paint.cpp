@@ -30,8 +30,8 @@ HDC ContextFor(const Window& w, const std::vector<ScreenRect>& region) {
     ClientOrigin(w, spec.originX, spec.originY);
     UpdateRegion wanted;
     for (const ScreenRect& r : region)
-        wanted.add(ScreenRect{r.left + spec.originX, r.top + spec.originY, r.right + spec.originX,
-                              r.bottom + spec.originY});
+        wanted.add(
+            ScreenRect{r.left + spec.originX, r.top + spec.originY, r.right + spec.originX, r.bottom + spec.originY});
     wanted.intersect(VisibleRegion(w, false));
     spec.clip = wanted.rects();
     return gdi::CreateDeviceContext(spec);
