@@ -111,14 +111,15 @@ void MarkFrameDirty(HWND hwnd) {
     if (w && !(w->style & WS_CHILD) && FrameOf(*w).left > 0) w->frameDirty = true;
 }
 
-void PaintFrame(HWND hwnd) {
+void PaintFrame(HWND hwnd) { PaintFrame(hwnd, State().active == hwnd); }
+
+void PaintFrame(HWND hwnd, bool active) {
     Window* w = WindowOf(hwnd);
     if (!w) return;
     w->frameDirty = false;
     if ((w->style & WS_CHILD) || !IsShown(*w)) return;
     CaptionLayout l = LayoutOf(*w);
     if (l.border == 0) return;
-    const bool active = State().active == hwnd;
     const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     const std::string title = w->text;
     const DWORD exStyle = w->exStyle;
@@ -193,7 +194,9 @@ bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         return true;
     case WM_NCPAINT: PaintFrame(hwnd); return true;
     case WM_NCACTIVATE:
-        if (Window* w = WindowOf(hwnd); w && IsShown(*w)) PaintFrame(hwnd);
+        // The frame takes the look it is told: the window losing activation
+        // hears this before another is active.
+        if (Window* w = WindowOf(hwnd); w && IsShown(*w)) PaintFrame(hwnd, wParam != FALSE);
         result = TRUE;
         return true;
     case WM_NCLBUTTONDOWN:

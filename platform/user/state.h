@@ -111,6 +111,7 @@ void Expose(const ScreenRect& area, HWND except);
 // The frame and caption (nonclient.cpp): drawn now, and drawn at the next
 // paint.
 void PaintFrame(HWND hwnd);
+void PaintFrame(HWND hwnd, bool active);  // in the active or the inactive look
 void MarkFrameDirty(HWND hwnd);
 // Where a screen point lies in a top-level window's frame: HTCLIENT,
 // HTCAPTION, HTSYSMENU, HTBORDER, or HTNOWHERE outside it.
