@@ -188,13 +188,14 @@ inline std::string Check() {
     }
     for (HWND hwnd : order) PaintNow(hwnd);
     const std::vector<uint32_t> repainted = Pixels(screen);
-
     return Differences("not as painted again from nothing", shown, repainted, owner, screen.width()) +
            Differences("not as the window painted alone", shown, composed, owner, screen.width());
 }
 
-// A headless backend that runs the check each time the program has shown
-// something new and waits for input: after every step of a script.
+// A headless backend that runs the check each time the program has taken
+// input or shown something new and waits for more: after every step of a
+// script. A wait of PeekMessage (its yield of 1 ms) is not one: a program
+// that polls is in the middle of a step, its picture half drawn.
 class CheckingBackend : public platform::HeadlessBackend {
 public:
     explicit CheckingBackend(platform::HeadlessOptions options) : HeadlessBackend(std::move(options)) {}
@@ -206,7 +207,7 @@ public:
     }
 
     bool waitForInput(uint32_t timeoutMs) override {
-        if (!checking_ && (inputSince_ || screen().version() != checkedVersion_)) {
+        if (!checking_ && timeoutMs != 1 && (inputSince_ || screen().version() != checkedVersion_)) {
             checking_ = true;
             const std::string faults = Check();
             ++checks_;
