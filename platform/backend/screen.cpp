@@ -120,6 +120,22 @@ void Screen::restoreDesktop(const ScreenRect& area) {
     markChanged(r);
 }
 
+void Screen::invertDotted(const ScreenRect& area) {
+    const ScreenRect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width()),
+                       std::min(area.bottom, height())};
+    if (r.empty()) return;
+    const uint8_t indexMask = kind() == DisplayKind::colors16 ? 0x0F : 0xFF;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left + ((r.left + y) & 1); x < r.right; x += 2) {
+            if (kind() == DisplayKind::truecolor)
+                rgbRow(y)[x] ^= 0xFFFFFFu;
+            else
+                indexRow(y)[x] ^= indexMask;
+        }
+    }
+    markChanged(r);
+}
+
 bool Screen::sizeFits(const char* what, int width, int height, std::string& error) {
     if (width >= 1 && height >= 1 && width <= largestSide && height <= largestSide) return true;
     error = std::string(what) + " would be " + std::to_string(width) + "x" + std::to_string(height) +

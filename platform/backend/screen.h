@@ -69,6 +69,10 @@ public:
     void keepAsDesktop();
     // The desktop's pixels in `r`, again.
     void restoreDesktop(const ScreenRect& r);
+    // Every other pixel of `r` (those whose x + y is even) takes its
+    // inverse colour: system index ^ 255 (the static colours pair up so),
+    // standard colour ^ 15, or RGB ^ 0xFFFFFF. Done twice, nothing changed.
+    void invertDotted(const ScreenRect& r);
 
     DisplayKind kind() const { return kind_; }
     int width() const { return width_; }

@@ -113,6 +113,11 @@ void Expose(const ScreenRect& area, HWND except);
 void PaintFrame(HWND hwnd);
 void PaintFrame(HWND hwnd, bool active);  // in the active or the inactive look
 void MarkFrameDirty(HWND hwnd);
+// The outline of a window being moved, while it is on the screen; toggling
+// takes it off the screen and puts it back, for whoever looks at what the
+// windows themselves show.
+bool MoveOutlineShown(ScreenRect& rect);
+void ToggleMoveOutline();
 // Where a screen point lies in a top-level window's frame: HTCLIENT,
 // HTCAPTION, HTSYSMENU, HTBORDER, or HTNOWHERE outside it.
 int HitTest(const Window& w, int x, int y);

@@ -17,7 +17,8 @@
 //
 // The check runs inside the program, between its steps, where it waits for
 // input: the headless backend below calls it there. It leaves the screen
-// repainted from nothing.
+// repainted from nothing (with the outline of a window being moved over it,
+// if there is one).
 #pragma once
 
 #include <algorithm>
@@ -164,6 +165,11 @@ inline std::string Check() {
     if (!backend) return {};
     platform::Screen& screen = backend->screen();
     const ScreenRect all{0, 0, screen.width(), screen.height()};
+    // The outline of a move lies over what the windows show, and is put
+    // back over the screen painted again.
+    ScreenRect outline;
+    const bool moving = user::MoveOutlineShown(outline);
+    if (moving) user::ToggleMoveOutline();
     const std::vector<uint32_t> shown = Pixels(screen);
     const std::vector<HWND> order = PaintOrder();
 
@@ -188,6 +194,7 @@ inline std::string Check() {
     }
     for (HWND hwnd : order) PaintNow(hwnd);
     const std::vector<uint32_t> repainted = Pixels(screen);
+    if (moving) user::ToggleMoveOutline();
     return Differences("not as painted again from nothing", shown, repainted, owner, screen.width()) +
            Differences("not as the window painted alone", shown, composed, owner, screen.width());
 }
