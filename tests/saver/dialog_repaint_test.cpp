@@ -141,4 +141,39 @@ INSTANTIATE_TEST_SUITE_P(
                "2 key\n2.5 type wrong\n2.6 key RETURN\n3 key ESCAPE\n3.5 key\n3.7 type secret\n3.8 key RETURN\n"}),
     [](const testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
+// The band is drawn again as the dialog hears of the combo box: how often
+// a notification made the dialog draw in its band, by notification.
+std::map<UINT, int> bandDrawnOn;
+
+BOOL CALLBACK BandWatchingDialog(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool fromCombo = message == WM_COMMAND && static_cast<int16_t>(wParam) == IDC_PSYCHE_EXTRA;
+    auto drawnInDialog = [&] {
+        int n = 0;
+        for (const auto& r : platform::trace::Active()->invalidations) n += r.window == dlg;
+        return n;
+    };
+    const int before = fromCombo ? drawnInDialog() : 0;
+    const BOOL result = SCREENSAVERCONFIGUREDIALOG(dlg, message, wParam, lParam);
+    if (fromCombo && drawnInDialog() > before) ++bandDrawnOn[HIWORD(lParam)];
+    return result;
+}
+
+TEST(SettingsBand, FollowsTheEffectTypedIntoTheComboAsItFollowsTheArrows) {
+    for (const auto& [script, code] :
+         {std::pair{"0.2 click-id 3460\n0.4 click-id 3200\n0.6 key DOWN\n0.8 key DOWN\n1 key ESCAPE\n", CBN_SELCHANGE},
+          std::pair{"0.2 click-id 3460\n0.4 click-id 3200\n0.5 key END\n0.6 key BACKSPACE\n0.7 key BACKSPACE\n"
+                    "0.8 key BACKSPACE\n0.9 key BACKSPACE\n1 type Pepper\n1.5 key ESCAPE\n",
+                    CBN_EDITCHANGE}}) {
+        SCOPED_TRACE(script);
+        platform::HeadlessOptions options = saver_test::Screen(640, 600);
+        std::string error;
+        EXPECT_TRUE(platform::ParseEvents(script, "script", options.script, error)) << error;
+        SaverDriver driver(options);
+        bandDrawnOn.clear();
+        RegisterSaverDialogClasses(hMainInstance);
+        DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), 0, BandWatchingDialog);
+        EXPECT_GE(bandDrawnOn[code], 2);
+    }
+}
+
 }  // namespace
