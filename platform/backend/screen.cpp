@@ -80,6 +80,9 @@ bool ParseDisplayKind(const char* text, DisplayKind& kind) {
 }
 
 void Screen::paintDesktop() {
+    desktopColoured_ = true;
+    desktopIndexes_.clear();
+    desktopRgb_.clear();
     for (int y = 0; y < height(); ++y) {
         if (kind() == DisplayKind::truecolor)
             std::fill_n(rgbRow(y), width(), desktopRgb);
@@ -108,11 +111,11 @@ void Screen::restoreDesktop(const ScreenRect& area) {
         const size_t from = static_cast<size_t>(y) * w + static_cast<size_t>(r.left);
         if (kind() == DisplayKind::truecolor) {
             if (desktopRgb_.empty())
-                std::fill_n(rgbRow(y) + r.left, n, desktopRgb);
+                std::fill_n(rgbRow(y) + r.left, n, desktopColoured_ ? desktopRgb : 0u);
             else
                 std::copy_n(&desktopRgb_[from], n, rgbRow(y) + r.left);
         } else if (desktopIndexes_.empty()) {
-            std::fill_n(indexRow(y) + r.left, n, desktopIndex);
+            std::fill_n(indexRow(y) + r.left, n, desktopColoured_ ? desktopIndex : uint8_t{0});
         } else {
             std::copy_n(&desktopIndexes_[from], n, indexRow(y) + r.left);
         }

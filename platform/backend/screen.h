@@ -61,11 +61,13 @@ public:
     static constexpr uint32_t desktopRgb = 0x008080;
 
     Screen(DisplayKind kind, int width, int height);
-    // Every pixel the desktop's colour.
+    // Every pixel the desktop's colour, which from now on is the desktop
+    // that shows where no window lies. (Until then the desktop is black,
+    // as a new screen is.)
     void paintDesktop();
     // What the screen shows now is the desktop (a picture of the real
     // desktop, taken as the program starts), to be shown again where no
-    // window lies. Without it the desktop is its colour.
+    // window lies.
     void keepAsDesktop();
     // The desktop's pixels in `r`, again.
     void restoreDesktop(const ScreenRect& r);
@@ -181,6 +183,7 @@ private:
     // The values of each row at rowAt_ (empty until asked for), and their table.
     std::vector<uint8_t> values_;
     std::vector<uint64_t> valuesTable_;
+    bool desktopColoured_ = false;  // paintDesktop has made the desktop its colour
     // The desktop kept by keepAsDesktop, row after row; empty when none is.
     std::vector<uint8_t> desktopIndexes_;
     std::vector<uint32_t> desktopRgb_;
