@@ -287,8 +287,11 @@ bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         return true;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTSYSMENU) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
-        // A press on the caption drags the window's outline.
-        if (wParam == HTCAPTION) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        // A press on the caption drags the window's outline; where the
+        // top-level windows are the desktop's own, the desktop drags them
+        // (and tells where they went).
+        if (wParam == HTCAPTION && !(TheBackend() && TheBackend()->desktopHost()))
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
         return true;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4) {

@@ -76,10 +76,6 @@ TEST_P(DialogOnTheRealScreen, ShowsWhatTheHeadlessRunShows) {
                 Succeeded(Tool(environment, "xdotool",
                                "mousemove " + std::to_string(grabX) + " " + std::to_string(grabY) + " mousedown 1")));
             std::this_thread::sleep_for(200ms);
-            ASSERT_TRUE(Succeeded(
-                Tool(environment, "xdotool",
-                     "mousemove " + std::to_string(grabX + step.dx / 2) + " " + std::to_string(grabY + step.dy / 2))));
-            std::this_thread::sleep_for(200ms);
             ASSERT_TRUE(Succeeded(Tool(environment, "xdotool", "mousemove " + to)));
             std::this_thread::sleep_for(200ms);
             ASSERT_TRUE(Succeeded(Tool(environment, "xdotool", "mouseup 1")));
