@@ -23,7 +23,12 @@ public:
     explicit HostWindow(RunState& run) : run_(run) {}
     bool open(const SdlOptions& options, std::string& error);
 
-    std::span<ScreenWindow> windows() override { return windows_; }
+    // Nothing is drawn into the window once it has a new size, while the
+    // program closes to run again at it: SDL's renderer would make the
+    // window's pixels anew at that size, which may be past any screen's.
+    std::span<ScreenWindow> windows() override {
+        return resized_ ? std::span<ScreenWindow>() : std::span<ScreenWindow>(windows_);
+    }
     // The window is the daemon's, shown as the daemon chooses.
     void show() override {}
     bool event(const SDL_Event& event) override;
@@ -36,6 +41,9 @@ private:
     bool openAtSize(DisplayKind kind, std::string& error);
     // The program is asked to close, once.
     void askToClose();
+    // Whether the window is still there at the screen's size; else the
+    // program is asked to close (to run again at the new size).
+    void checkSize();
 
     RunState& run_;
     HostWindowX11 window_;
@@ -84,7 +92,12 @@ bool HostWindow::openAtSize(DisplayKind kind, std::string& error) {
 bool HostWindow::event(const SDL_Event& event) {
     // None of the input reaches the program: only what redraws the window.
     switch (event.type) {
-    case SDL_WINDOWEVENT: return event.window.event != SDL_WINDOWEVENT_EXPOSED;
+    case SDL_WINDOWEVENT:
+        // A new size is seen at once, before the next refresh draws.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED ||
+            event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            checkSize();
+        return event.window.event != SDL_WINDOWEVENT_EXPOSED;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: return false;
     default: return true;
@@ -103,8 +116,13 @@ void HostWindow::poll() {
     // takeNewSize, which it ends for good.
     if (!closeAsked_ && TakeEndSignal()) askToClose();
     const auto now = Clock::now();
-    if (now - lastCheck_ < sizeCheckInterval || closeAsked_) return;
+    if (now - lastCheck_ < sizeCheckInterval) return;
     lastCheck_ = now;
+    checkSize();
+}
+
+void HostWindow::checkSize() {
+    if (closeAsked_) return;
     int width = 0, height = 0;
     if (!window_.size(width, height)) {
         // The window is gone: nothing is left to draw into.
