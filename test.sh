@@ -21,13 +21,12 @@ step "the build" cmake --build build -j "$jobs"
 # the web page, which those of label "web" open in headless Chromium.
 step "the Windows build" scripts/windows.sh --package
 step "the web page" scripts/web.sh
-# Every test runs once, except the real-screen tests: they time the saver
-# against an X server, and on a loaded machine their program gets one more
-# try (its assertions stay).
-step "the tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude real_screen
-step "the real-screen tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-regex real_screen --repeat until-pass:2
-# The .deb: built, installed, checked and removed (as root; skipped otherwise).
-step "the package" scripts/deb_test.sh build
+# Every test runs once, except the real-screen and sway tests: they time
+# the saver against an X server or a compositor, and on a loaded machine
+# each gets one more try (its assertions stay). The package's test builds,
+# installs, checks and removes the .deb (as root; skipped otherwise).
+step "the tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude 'real_screen|sway'
+step "the real-screen tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-regex 'real_screen|sway' --repeat until-pass:2
 # The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, then each fuzz target for a bounded time.
 step "the sanitized suite" scripts/sanitize.sh

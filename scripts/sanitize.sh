@@ -33,9 +33,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$r
 export LSAN_OPTIONS="exitcode=86:suppressions=$suppressions:print_suppressions=0:log_path=$reports/lsan"
 
 status=0
-# Only the real-screen tests get a second try, as in test.sh.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --label-exclude real_screen || status=$?
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --label-regex real_screen --repeat until-pass:2 || status=$?
+# Only the real-screen and sway tests get a second try, as in test.sh.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --label-exclude 'real_screen|sway' || status=$?
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --label-regex 'real_screen|sway' --repeat until-pass:2 || status=$?
 
 if compgen -G "$reports/*" >/dev/null; then
   echo "sanitizer reports:" >&2
