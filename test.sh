@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Builds Selvane with warnings as errors and runs every test.
+# Builds Selvane with warnings as errors and runs its tests (docs/testing.md):
+#
+#   ./test.sh           every test, as CI runs it (.ci/run)
+#   ./test.sh --quick   the quick loop: builds what the tests of labels unit
+#                       and program need, and runs those alone
 set -euo pipefail
 cd "$(dirname "$0")"
+
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
+
 # Each step says how long it took, so that a slow run shows where.
 step() {
   local name=$1 started=$SECONDS
@@ -9,13 +21,44 @@ step() {
   "$@"
   echo "test.sh: $name took $((SECONDS - started)) s (at $SECONDS s)"
 }
+cores=$(nproc 2>/dev/null || echo 2)
+# The tests and benchmarks are asked for: a build directory that run.sh
+# made before GoogleTest was installed has them off.
+configure() {
+  cmake -S . -B build -G Ninja -DSELVANE_WERROR=ON -DSELVANE_TESTS=ON -DSELVANE_BENCH=ON >/dev/null
+}
+
+if [ "$quick" -eq 1 ]; then
+  configure
+  step "the build" cmake --build build -j "$cores" --target tests_unit tests_program
+  step "the tests" ctest --test-dir build --output-on-failure -j "$cores" --label-regex '^(unit|program)$'
+  exit 0
+fi
+
 step "the packages" scripts/deps.sh --tests
 # The formatting first, so that a misformatted file fails the run at once.
 step "the formatting" scripts/format_check.sh
-jobs=$(nproc 2>/dev/null || echo 2)
-# The tests and benchmarks are asked for: a build directory that run.sh
-# made before GoogleTest was installed has them off.
-cmake -S . -B build -G Ninja -DSELVANE_WERROR=ON -DSELVANE_TESTS=ON -DSELVANE_BENCH=ON >/dev/null
+
+# Fuzzing takes a fixed time, not a fixed amount of work, so it goes first
+# where there are cores enough: on four cores of its own (one a target),
+# beside everything else on the others. Where there are fewer it runs last,
+# on all of them, so that it makes as many executions as ever.
+fuzz_cores=4
+fuzz_log=build-fuzz/fuzz.out
+fuzz_pid=
+jobs=$cores
+if [ "$cores" -ge $((2 * fuzz_cores)) ]; then
+  step "the fuzzing build" scripts/fuzz.sh --build-only
+  mkdir -p build-fuzz
+  # A session of its own, ended with the run whatever way the run ends.
+  SELVANE_JOBS=$fuzz_cores setsid scripts/fuzz.sh --run-only >"$fuzz_log" 2>&1 &
+  fuzz_pid=$!
+  trap 'kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
+  jobs=$((cores - fuzz_cores))
+fi
+export SELVANE_JOBS=$jobs
+
+configure
 step "the build" cmake --build build -j "$jobs"
 # The Windows build, which the tests of label "windows" run under Wine, and
 # the web page, which those of label "web" open in headless Chromium.
@@ -26,8 +69,17 @@ step "the web page" scripts/web.sh
 # each gets one more try (its assertions stay). The package's test builds,
 # installs, checks and removes the .deb (as root; skipped otherwise).
 step "the tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude 'real_screen|sway'
-step "the real-screen tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-regex 'real_screen|sway' --repeat until-pass:2
-# The whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer, then each fuzz target for a bounded time.
+step "the real-screen tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-regex 'real_screen|sway' \
+  --repeat until-pass:2
+# The suite again under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer, then each fuzz target for its bounded time.
 step "the sanitized suite" scripts/sanitize.sh
-step "fuzzing" scripts/fuzz.sh
+if [ -n "$fuzz_pid" ]; then
+  started=$SECONDS fuzzed=0
+  wait "$fuzz_pid" || fuzzed=$?
+  echo "test.sh: the rest of the fuzzing took $((SECONDS - started)) s (at $SECONDS s)"
+  cat "$fuzz_log"
+  [ "$fuzzed" -eq 0 ] || exit "$fuzzed"
+else
+  step "fuzzing" scripts/fuzz.sh
+fi
