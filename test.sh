@@ -57,6 +57,9 @@ if [ "$cores" -ge $((2 * fuzz_cores)) ]; then
   jobs=$((cores - fuzz_cores))
 fi
 export SELVANE_JOBS=$jobs
+# The real-screen and sway tests spend most of their time waiting for what
+# they watch: on few cores, four of them at once all the same.
+screen_jobs=$((jobs > 4 ? jobs : 4))
 
 configure
 step "the build" cmake --build build -j "$jobs"
@@ -69,8 +72,8 @@ step "the web page" scripts/web.sh
 # each gets one more try (its assertions stay). The package's test builds,
 # installs, checks and removes the .deb (as root; skipped otherwise).
 step "the tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude 'real_screen|sway'
-step "the real-screen tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-regex 'real_screen|sway' \
-  --repeat until-pass:2
+step "the real-screen tests" ctest --test-dir build --output-on-failure -j "$screen_jobs" \
+  --label-regex 'real_screen|sway' --repeat until-pass:2
 # The suite again under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer, then each fuzz target for its bounded time.
 step "the sanitized suite" scripts/sanitize.sh

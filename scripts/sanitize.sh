@@ -58,9 +58,10 @@ status=0
 if [ $# -gt 0 ]; then
   ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
 else
-  # Only the real-screen and sway tests get a second try, as in test.sh.
+  # Only the real-screen and sway tests get a second try, and they run four
+  # at once even on fewer cores, as in test.sh.
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --label-exclude 'real_screen|sway' || status=$?
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" --label-regex 'real_screen|sway' \
+  ctest --test-dir "$build" --output-on-failure -j $((jobs > 4 ? jobs : 4)) --label-regex 'real_screen|sway' \
     --repeat until-pass:2 || status=$?
 fi
 
