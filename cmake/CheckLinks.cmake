@@ -5,16 +5,12 @@ cmake_minimum_required(VERSION 3.20)
 # whatever order a linker happens to read them in. A call that runs upwards
 # stops the build here, with the symbol and the two libraries.
 #
-# Layers and what each may call, as in Layers.cmake.
-set(calls_core "")
-set(calls_kernel core)
-set(calls_gdi kernel core)
-set(calls_user gdi kernel core)
-set(calls_scrnsave user gdi kernel core)
-set(calls_headless core)
-set(calls_sdl core)
-set(calls_web core)
-set(calls_start scrnsave user gdi kernel core headless sdl web)
+# The layers and what each may call: cmake/LayerTable.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/LayerTable.cmake)
+foreach(layer IN LISTS selvane_layers)
+  set(calls_${layer} ${selvane_layer_${layer}_reach})
+  list(REMOVE_ITEM calls_${layer} ${layer})
+endforeach()
 
 set(layers)
 foreach(entry IN LISTS LIBRARIES)

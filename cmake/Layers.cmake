@@ -1,28 +1,25 @@
-# The platform's layers, bottom first, and the folders each may include
-# from: its own and those of the layers below it. A backend knows the
-# screen model alone; the start-up knows everything; a program knows only
-# the API headers of platform/include, which it reaches with <...>.
+# The includes between the platform's layers (cmake/LayerTable.cmake): a
+# file may include from its own layer's folders and those of the layers it
+# builds on; a program knows only the API headers of platform/include,
+# which it reaches with <...>.
 #
 # selvane_check_layers() reads every source and header of the platform and
 # the programs when the build is configured, and stops it at an include
 # that runs upwards.
+include(${CMAKE_CURRENT_LIST_DIR}/LayerTable.cmake)
 
-set(selvane_layer_core backend)
-set(selvane_layer_kernel ${selvane_layer_core} kernel crt)
-set(selvane_layer_gdi ${selvane_layer_kernel} gdi)
-set(selvane_layer_user ${selvane_layer_gdi} user)
-set(selvane_layer_scrnsave ${selvane_layer_user} scrnsave)
-set(selvane_layer_headless ${selvane_layer_core} backend/headless)
-set(selvane_layer_sdl ${selvane_layer_core} backend/sdl)
-set(selvane_layer_web ${selvane_layer_core} backend/web)
-set(selvane_layer_start ${selvane_layer_scrnsave} backend/headless backend/sdl backend/web start)
-
-# folder (under the source tree) = the layer whose rules it follows
-set(selvane_layer_folders
-  "platform/backend=core" "platform/kernel=kernel" "platform/crt=kernel"
-  "platform/gdi=gdi" "platform/user=user" "platform/scrnsave=scrnsave"
-  "platform/backend/headless=headless" "platform/backend/sdl=sdl" "platform/backend/web=web"
-  "platform/start=start")
+# The folders, as quoted includes name them ("gdi", "backend/headless"),
+# that a file of `layer` may include from.
+function(selvane_layer_includes layer out)
+  set(allowed)
+  foreach(reached IN LISTS selvane_layer_${layer}_reach)
+    foreach(folder IN LISTS selvane_layer_${reached}_folders)
+      string(REGEX REPLACE "^platform/" "" folder "${folder}")
+      list(APPEND allowed ${folder})
+    endforeach()
+  endforeach()
+  set(${out} ${allowed} PARENT_SCOPE)
+endfunction()
 
 # The folder that a quoted include names, such as "gdi" for "gdi/dc.h" or
 # "backend/headless" for "backend/headless/events.h"; empty for a file
@@ -51,13 +48,13 @@ endfunction()
 
 function(selvane_check_layers)
   set(errors)
-  foreach(entry IN LISTS selvane_layer_folders)
-    string(REPLACE "=" ";" pair "${entry}")
-    list(GET pair 0 folder)
-    list(GET pair 1 layer)
-    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
-    foreach(f IN LISTS files)
-      selvane_check_file("${f}" "${selvane_layer_${layer}}" errors)
+  foreach(layer IN LISTS selvane_layers)
+    selvane_layer_includes(${layer} allowed)
+    foreach(folder IN LISTS selvane_layer_${layer}_folders)
+      file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+      foreach(f IN LISTS files)
+        selvane_check_file("${f}" "${allowed}" errors)
+      endforeach()
     endforeach()
   endforeach()
   # The programs: their own folders, and the API headers by <...> alone.

@@ -90,7 +90,13 @@ extern "C" const char ProgramHelp[] =
     "\n"
     "The Selvane installer: copies selvane.scr from the current directory\n"
     "into the Windows directory, asking before it replaces a copy there.\n"
-    "It takes no arguments.\n";
+    "It takes no arguments.\n"
+    "\n"
+    "It ends with exit code 1 whatever happened: the outcome is the text of\n"
+    "its last message box, which a headless run writes to standard error as\n"
+    "\"message box: Selvane Installation: TEXT\" (\"Selvane screen saver was\n"
+    "successfully installed\", \"Installation interrupted\", \"Installation\n"
+    "failed (N)\"); Cancel shows none.\n";
 
 static char szText[TEXT_BUFFER_SIZE];
 static HINSTANCE hInst;

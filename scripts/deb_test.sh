@@ -77,8 +77,17 @@ for name in selvane selvane.scr; do
   zcat "/usr/share/man/man6/$name.6.gz" | head -1 | grep -qF "\"Selvane $version\"" ||
     { echo "deb_test: the manual page of $name is not that of version $version"; exit 1; }
 done
-said=$(/usr/bin/selvane.scr --version)
+said=$(/usr/bin/selvane.scr --version | head -1)
 [ "$said" = "selvane.scr (Selvane) $version" ] || { echo "deb_test: --version says \"$said\", the package is $version"; exit 1; }
+# The licence, in Debian's format, with its text; nothing left unfilled.
+copyright=/usr/share/doc/selvane/copyright
+grep -qx "License: Expat" "$copyright" && grep -q "Permission is hereby granted, free of charge" "$copyright" ||
+  { echo "deb_test: the copyright file does not give the MIT (Expat) licence"; exit 1; }
+! grep -q "@[A-Z_]*@" "$copyright" || { echo "deb_test: the copyright file has a placeholder left"; exit 1; }
+# xscreensaver's main window shows only the first paragraph of the
+# description (and the last): the flash warning stands in the first.
+sed -n '/<_description>/,/^$/p' /usr/share/xscreensaver/config/selvane.xml | grep -q "seizures" ||
+  { echo "deb_test: the flash warning is not in the first paragraph of xscreensaver's description"; exit 1; }
 zcat /usr/share/doc/selvane/changelog.gz >"$out/changelog"
 [ "$(dpkg-parsechangelog -l "$out/changelog" -S Version)" = "$version" ] ||
   { echo "deb_test: the changelog's last entry is not version $version"; exit 1; }

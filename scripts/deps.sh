@@ -15,8 +15,9 @@ build_and_run=(
   xfonts-75dpi xfonts-100dpi fonts-liberation
 )
 # GoogleTest and Google Benchmark; the other scalable family; X and Wayland
-# servers and the tools that drive and read them (swayidle and wtype: the
-# idle schedule and a key on sway); xscreensaver as the daemon; the
+# servers and the tools that drive and read them (swayidle, swaylock and
+# wtype: the idle schedule of the README's line, its lock, and a key on
+# sway); xscreensaver as the daemon; the
 # package's checkers; clang for the sanitized and fuzzing builds, and
 # clang-format for the formatting; mingw-w64 and Wine for the Windows build;
 # emscripten and Chromium for the web page.
@@ -25,7 +26,7 @@ tests=(
   fonts-urw-base35
   xvfb xdotool x11-apps xprintidle imagemagick xscreensaver
   lintian desktop-file-utils
-  sway grim xwayland swayidle wtype
+  sway grim xwayland swayidle swaylock wtype
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 zip faketime
   emscripten node-acorn chromium

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the saver as a web page with Debian's emscripten: the site
 # build-web/site/, which holds the page alone (index.html and selvane.html,
-# selvane.js, selvane.wasm); serve it as it is, such as with
+# selvane.js, selvane.wasm, with its icon, LICENSE.txt and the notices of
+# what it packs from others); serve it as it is, such as with
 # `python3 -m http.server -d build-web/site`.
 # FreeType for the page is built once from Debian's source package, in
 # build-web/freetype.
@@ -51,4 +52,4 @@ emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVANE_WERRO
 # An older build left the page beside the build's own files.
 rm -f "$out/selvane.html" "$out/selvane.js" "$out/selvane.wasm"
 cmake --build "$out" -j "$jobs"
-echo "web.sh: $out/site/selvane.html (and index.html, selvane.js, selvane.wasm)"
+echo "web.sh: $out/site/selvane.html (and index.html, selvane.js, selvane.wasm, favicon.ico, LICENSE.txt, THIRD-PARTY-NOTICES.txt)"

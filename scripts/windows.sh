@@ -30,8 +30,19 @@ if [ "$package" -eq 1 ]; then
   mkdir -p "$staging"
   cp "$build/selvane.scr" "$build/install.exe" "$staging/"
   "${CMAKE_STRIP:-x86_64-w64-mingw32-strip}" "$staging/selvane.scr" "$staging/install.exe"
-  # Windows users read it in Notepad: lines end in CR LF.
+  # The run time that the programs link statically (mingw-w64's C run time
+  # and threads, GCC's C++ library and support code) comes with its
+  # notices, from the Debian packages that installed it.
+  compiler=x86_64-w64-mingw32-g++-posix
+  runtime=()
+  for library in libstdc++.a libgcc.a libgcc_eh.a libwinpthread.a libmingw32.a libmsvcrt.a; do
+    runtime+=("$("$compiler" -print-file-name="$library")")
+  done
+  scripts/notices.sh "$staging/notices.txt" "${runtime[@]}"
+  # Windows users read them in Notepad: lines end in CR LF.
   sed 's/$/\r/' scripts/windows-readme.txt >"$staging/README.txt"
-  (cd "$staging" && zip -q -X "$archive" selvane.scr install.exe README.txt)
+  sed 's/$/\r/' LICENSE >"$staging/LICENSE.txt"
+  sed 's/$/\r/' "$staging/notices.txt" >"$staging/THIRD-PARTY-NOTICES.txt"
+  (cd "$staging" && zip -q -X "$archive" selvane.scr install.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt)
   echo "$archive"
 fi

@@ -6,10 +6,11 @@
 // (backend/desktop_host.h) and a scripted run (backend/scripted_run.h).
 // The backends are headless (a screen in memory, a virtual clock), sdl (a
 // real screen) and web (a canvas in a browser). The sdl backend has one
-// mode a file (sdl/mode.h): the desktop windows of a dialog program and
-// the full screen of a saver at work, which host desktop windows; the trial
-// window of --window; and the host window, a screen saver daemon's, whose
-// run is scripted (nobody answers it).
+// mode a file (sdl/mode.h, the table in sdl/modes.cpp): the desktop windows
+// of a dialog program and the full screen of a saver at work, which host
+// desktop windows; the trial window of --window; the host window, a screen
+// saver daemon's, and the follower of a saver over each monitor, whose runs
+// are scripted (nobody answers them).
 #pragma once
 
 #include <cstdint>

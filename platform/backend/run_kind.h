@@ -16,6 +16,18 @@ enum class RunKind {
     follower,
 };
 
+// On the real screen through SDL, the mode, which the start-up decides
+// once beside the kind of run: which windows show the program, and what of
+// the input reaches it.
+enum class SdlMode {
+    // A dialog program's windows each a window of the desktop, which become
+    // full screen when the program takes the whole screen (a saver at work).
+    desktopWindows,
+    trialWindow,  // --window: an ordinary window to try a saver in
+    hostWindow,   // --root, --window-id: a screen saver daemon's window
+    follower,     // --follower=N: one monitor of a saver over each monitor
+};
+
 // A test's run is headless unless it says otherwise.
 RunKind TheRunKind();
 void SetRunKind(RunKind kind);

@@ -79,12 +79,12 @@ bool ParseDisplayKind(const char* text, DisplayKind& kind) {
     return false;
 }
 
-void Screen::paintDesktop() {
+void Screen::paintBackdrop() {
     for (int y = 0; y < height(); ++y) {
         if (kind() == DisplayKind::truecolor)
-            std::fill_n(rgbRow(y), width(), desktopRgb);
+            std::fill_n(rgbRow(y), width(), backdropRgb);
         else
-            std::fill_n(indexRow(y), width(), desktopIndex);
+            std::fill_n(indexRow(y), width(), backdropIndex);
     }
 }
 

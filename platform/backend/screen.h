@@ -55,14 +55,15 @@ public:
     // the screen as `what` ("the window").
     static bool sizeFits(const char* what, int width, int height, std::string& error);
 
-    // The desktop that a screen in memory shows until a program draws:
-    // dark cyan, system index 6 on palette256 and colors16.
-    static constexpr uint8_t desktopIndex = 6;
-    static constexpr uint32_t desktopRgb = 0x008080;
+    // The backdrop that a screen in memory shows until a program draws:
+    // dark cyan, system index 6 on palette256 and colors16. ("The desktop"
+    // is the user's, on which desktop windows stand.)
+    static constexpr uint8_t backdropIndex = 6;
+    static constexpr uint32_t backdropRgb = 0x008080;
 
     Screen(DisplayKind kind, int width, int height);
-    // Every pixel the desktop's colour.
-    void paintDesktop();
+    // Every pixel the backdrop's colour.
+    void paintBackdrop();
 
     DisplayKind kind() const { return kind_; }
     int width() const { return width_; }

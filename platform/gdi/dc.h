@@ -30,6 +30,13 @@ bool DestroyDeviceContext(HDC dc);
 // The window of a context, 0 when unknown.
 HWND DeviceContextWindow(HDC dc);
 
+// A solid brush of the system's own in `colour`, the one for that colour
+// each time: like a stock object, DeleteObject leaves it and it lives until
+// Reset. USER paints its system colours with it, and hands it out as the
+// default answer to WM_CTLCOLOR, which its caller never deletes. 0 when the
+// handle space is full.
+HBRUSH SystemBrush(COLORREF colour);
+
 // Every device context and GDI object freed; the screen's system palette
 // back to its start (palette256: the twenty static colours, free entries
 // black).

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "backend/backend.h"
+#include "gdi/row_moves.h"
 #include "kernel/trace.h"
 
 namespace platform::gdi {
@@ -115,48 +116,6 @@ void ScreenDrawing::copyRow(int64_t y, int64_t left, int64_t count, const uint32
     });
 }
 
-namespace {
-
-// Four lookups before their four stores, so that the loads overlap. The
-// table comes as a local pointer, which the compiler keeps in a register
-// while byte stores (which may alias anything) go on.
-template <typename Pixel>
-void LookUp(Pixel* out, const uint8_t* in, int n, const Pixel* map) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const Pixel a = map[in[i]], b = map[in[i + 1]], c = map[in[i + 2]], d = map[in[i + 3]];
-        out[i] = a;
-        out[i + 1] = b;
-        out[i + 2] = c;
-        out[i + 3] = d;
-    }
-    for (; i < n; ++i) out[i] = map[in[i]];
-}
-
-uintptr_t AddressOf(const uint8_t* row) { return reinterpret_cast<uintptr_t>(row); }
-
-// A number for each colour table that transfers go through, the same for
-// the same table as long as it is among the last few seen; never used for
-// another table.
-uint64_t TableNumber(const PixelTable& table) {
-    struct Known {
-        std::array<uint32_t, 256> pixel;
-        uint64_t number = 0;
-    };
-    static std::array<Known, 4> known;
-    static uint64_t last = 0;
-    static size_t next = 0;
-    for (const Known& k : known)
-        if (k.number != 0 && k.pixel == table.pixel) return k.number;
-    Known& k = known[next];
-    next = (next + 1) % known.size();
-    k.pixel = table.pixel;
-    k.number = ++last;
-    return k.number;
-}
-
-}  // namespace
-
 void ScreenDrawing::mapRows(const DeviceRect& area, const uint8_t* values, int64_t stride, const PixelTable& table) {
     if (pieces_.size() == 1) {
         const ScreenRect& piece = pieces_.front();
@@ -188,118 +147,8 @@ void ScreenDrawing::mapRows(const DeviceRect& area, const uint8_t* values, int64
 
 void ScreenDrawing::mapWholeRows(int top, int bottom, const uint8_t* values, int64_t stride, const PixelTable& table) {
     if (!started_) keepPace();
-    marked_ = true;
-    const int height = screen_.height(), width = screen_.width();
-    const size_t bytes = screen_.rowBytes();
-    const auto sourceOf = [&](int y) { return values + (y - top) * stride; };
-
-    // Where the rows were seen before: the first of a few rows of the
-    // transfer (a scroll brings new rows at one end) that some row of the
-    // screen came from. Whether a row moved, or is where it was (a paint
-    // of the same picture), is then decided by its pixels.
-    int by = 0;
-    bool seenBefore = false;
-    for (const int probe : {top, (top + bottom) / 2, bottom - 1}) {
-        const int seen = screen_.findRowSource(AddressOf(sourceOf(probe)));
-        if (seen >= 0) {
-            by = seen - probe;
-            seenBefore = true;
-            break;
-        }
-    }
-
-    // Rows drawn through a table that changes the values keep them, so
-    // that the same values through the same table are known to show the
-    // same pixels without working them out; `knownRows`: the rows whose
-    // kept values are the transfer's already.
-    const bool keepValues = !table.identity;
-    const uint64_t number = keepValues ? TableNumber(table) : 0;
-    std::vector<uint8_t> knownRows(static_cast<size_t>(bottom - top), 0);
-
-    // Each row as the screen holds it: the values themselves where the
-    // table changes nothing, else through the table into `row`.
-    std::vector<uint32_t> row;
-    if (!table.identity) row.resize(width);
-    const auto pixelsOf = [&](int y) -> const void* {
-        const uint8_t* in = sourceOf(y);
-        if (table.identity) return in;
-        if (kind() == DisplayKind::truecolor)
-            LookUp(row.data(), in, width, table.pixel.data());
-        else
-            LookUp(reinterpret_cast<uint8_t*>(row.data()), in, width, table.index.data());
-        return row.data();
-    };
-
-    // Rows are worked in the order that leaves the rows they come from
-    // unwritten until they have moved: from the top when they move up.
-    const int step = by < 0 ? -1 : 1;
-    const int first = step > 0 ? top : bottom - 1, end = step > 0 ? bottom : top - 1;
-    // The rows [from, to) of a run (rows that are where they came from,
-    // not yet moved there, or rows written and not yet marked) that ended
-    // before row y.
-    const auto runBefore = [step](int start, int y, int& from, int& to) {
-        from = step > 0 ? start : y + 1;
-        to = step > 0 ? y : start + 1;
-    };
-    int moves = -1, writes = -1;  // the first row of each kind of run
-    const auto endMoves = [&](int y) {
-        int from = 0, to = 0;
-        if (moves < 0) return;
-        runBefore(moves, y, from, to);
-        // Rows that show what they showed are no change for a display, but
-        // the transfer keeps the display's pace over them all the same.
-        if (by == 0)
-            screen_.markRewritten(from, to);
-        else
-            screen_.moveRows(from, to, by);
-        moves = -1;
-    };
-    const auto endWrites = [&](int y) {
-        int from = 0, to = 0;
-        if (writes < 0) return;
-        runBefore(writes, y, from, to);
-        screen_.markChanged(ScreenRect{0, from, width, to});
-        writes = -1;
-    };
-    for (int y = first; y != end; y += step) {
-        const int from = y + by;
-        const void* pixels = nullptr;
-        if (seenBefore && from >= 0 && from < height) {
-            bool same = false;
-            if (keepValues && screen_.rowValuesTable(from) == number) {
-                same = std::memcmp(sourceOf(y), screen_.rowValues(from), static_cast<size_t>(width)) == 0;
-                knownRows[y - top] = same;
-            } else {
-                pixels = pixelsOf(y);
-                same = std::memcmp(pixels, screen_.rowPixels(from), bytes) == 0;
-            }
-            if (same) {
-                endWrites(y);
-                if (moves < 0) moves = y;
-                continue;
-            }
-        }
-        endMoves(y);
-        if (writes < 0) writes = y;
-        // A row that came from nowhere on the screen goes straight in.
-        if (pixels)
-            std::memcpy(kind() == DisplayKind::truecolor ? static_cast<void*>(screen_.rgbRow(y)) : screen_.indexRow(y),
-                        pixels, bytes);
-        else if (kind() == DisplayKind::truecolor)
-            LookUp(screen_.rgbRow(y), sourceOf(y), width, table.pixel.data());
-        else if (table.identity)
-            std::memcpy(screen_.indexRow(y), sourceOf(y), bytes);
-        else
-            LookUp(screen_.indexRow(y), sourceOf(y), width, table.index.data());
-    }
-    endMoves(end);
-    endWrites(end);
-    for (int y = top; y < bottom; ++y) {
-        screen_.setRowSource(y, AddressOf(sourceOf(y)));
-        if (!keepValues) continue;
-        if (!knownRows[y - top]) std::memcpy(screen_.rowValues(y), sourceOf(y), static_cast<size_t>(width));
-        screen_.setRowValuesTable(y, number);
-    }
+    marked_ = true;  // the row moves mark what they change
+    MapWholeRows(screen_, top, bottom, values, stride, table);
 }
 
 void ScreenDrawing::glyphRow(int64_t y, int64_t left, int64_t count, const uint8_t* mask, uint32_t pixel) {

@@ -1,25 +1,16 @@
-// Fonts: the mapping of a logical font to a face and strike, the faces read
-// through FreeType, their glyphs as 1-bit masks, and the font calls of GDI.
+// Fonts: the mapping of a logical font to a face and strike, their glyphs as
+// 1-bit masks, and the font calls of GDI. The faces are found and opened in
+// font_files.cpp.
 #include "gdi/font.h"
 
+#include "gdi/font_files.h"
 #include "gdi/gdi_controls.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
-#ifdef SELVANE_NO_FONTCONFIG
-#include <filesystem>
-#endif
 #include <map>
 #include <string_view>
 #include <tuple>
-
-#ifndef SELVANE_NO_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 namespace platform::gdi {
 
@@ -50,10 +41,6 @@ struct FamilyDesign {
 };
 
 constexpr const char* defaultFontFolder = "/usr/share/fonts/X11/";
-#ifdef SELVANE_NO_FONTCONFIG
-// Where a build without fontconfig looks for scalable faces.
-constexpr const char* scalableFontFolder = "/usr/share/fonts/";
-#endif
 
 // What has been found and made: the strike for each request, and each font
 // realized, for as long as the folder of the bitmap faces stays.
@@ -137,12 +124,6 @@ const FamilyDesign& DesignOf(Family family) {
     return Families().front();
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The family a logical font asks for: by its face name, else by its pitch
 // and family; a name we do not have gets the sans, the face of dialogs.
 Family FamilyOf(const LOGFONT& lf) {
@@ -167,136 +148,7 @@ Family FamilyOf(const LOGFONT& lf) {
     return Family::sans;
 }
 
-// ----------------------------------------------------- FreeType and files
-
-struct Library {
-    FT_Library ft = nullptr;
-    Library() {
-        if (FT_Init_FreeType(&ft)) ft = nullptr;
-    }
-    ~Library() {
-        if (ft) FT_Done_FreeType(ft);
-    }
-};
-
-FT_Library TheLibrary() {
-    static Library library;
-    return library.ft;
-}
-
-struct FaceCloser {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
-
-// Says once on standard error what is missing, and goes on without it.
-void ReportMissing(bool scalable, const std::string& what) {
-    static bool toldBitmap = false, toldScalable = false;
-    bool& told = scalable ? toldScalable : toldBitmap;
-    if (told) return;
-    told = true;
-    if (scalable)
-        std::fprintf(stderr,
-                     "platform: no scalable font for %s (install fonts-liberation or fonts-urw-base35); "
-                     "text is drawn with the 96 DPI face enlarged\n",
-                     what.c_str());
-    else
-        std::fprintf(stderr,
-                     "platform: no font file %s (install xfonts-75dpi and xfonts-100dpi); "
-                     "text is measured but not drawn\n",
-                     what.c_str());
-}
-
-FaceHandle OpenFace(const std::string& path, int index = 0) {
-    FT_Face face = nullptr;
-    if (!TheLibrary() || FT_New_Face(TheLibrary(), path.c_str(), index, &face)) return nullptr;
-    // A face without a Unicode map is read through its first map, which for
-    // the Latin-1 bitmap faces gives the same codes.
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
-    return FaceHandle(face);
-}
-
-// A scalable face of `design` in the given weight and slant, through fontconfig.
-#ifdef SELVANE_NO_FONTCONFIG
-// A build without fontconfig (the web page) finds the scalable faces that
-// it was given under the fonts' folder, as Debian installs them: each file's
-// family and style as FreeType reads them from the file, and the design's
-// families in its order of preference. A file holds one face.
-struct ScalableFile {
-    std::string path;
-    std::string family;
-    bool bold, italic;
-};
-
-const std::vector<ScalableFile>& ScalableFiles() {
-    static const std::vector<ScalableFile> files = [] {
-        std::vector<ScalableFile> found;
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(scalableFontFolder, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            const std::string extension = it->path().extension().string();
-            if (!it->is_regular_file(ec) || !(SameName(extension, ".ttf") || SameName(extension, ".otf"))) continue;
-            FaceHandle face = OpenFace(it->path().string());
-            if (!face || !FT_IS_SCALABLE(face.get()) || !face->family_name) continue;
-            found.push_back(ScalableFile{it->path().string(), face->family_name,
-                                         (face->style_flags & FT_STYLE_FLAG_BOLD) != 0,
-                                         (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0});
-        }
-        // The same choice in every run, whatever order the folder lists.
-        std::sort(found.begin(), found.end(),
-                  [](const ScalableFile& a, const ScalableFile& b) { return a.path < b.path; });
-        return found;
-    }();
-    return files;
-}
-
-std::string FindScalable(const FamilyDesign& design, bool bold, bool italic, int& index) {
-    for (const char* family : design.scalable)
-        for (const ScalableFile& file : ScalableFiles())
-            if (SameName(file.family, family) && file.bold == bold && file.italic == italic) {
-                index = 0;
-                return file.path;
-            }
-    return {};
-}
-#else
-std::string FindScalable(const FamilyDesign& design, bool bold, bool italic, int& index) {
-    // fontconfig's configuration, read once and let go at exit.
-    struct Config {
-        FcConfig* config = FcInitLoadConfigAndFonts();
-        ~Config() {
-            if (config) FcConfigDestroy(config);
-            FcFini();
-        }
-    };
-    static Config held;
-    FcConfig* config = held.config;
-    if (!config) return {};
-    FcPattern* pattern = FcPatternCreate();
-    for (const char* family : design.scalable)
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    std::string path;
-    if (match) {
-        FcChar8* file = nullptr;
-        FcBool scalable = FcFalse;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-            FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
-            path = reinterpret_cast<const char*>(file);
-            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-        }
-        FcPatternDestroy(match);
-    }
-    return path;
-}
-#endif
+// ----------------------------------------------------------- glyphs
 
 // The code point of an ANSI character (code page 1252); 0 where it has none.
 uint32_t CodePoint(uint8_t c) {
@@ -403,7 +255,7 @@ std::unique_ptr<RealizedFont> Make(const Choice& choice) {
     FaceHandle scalable;
     if (n > 1) {
         int index = 0;
-        const std::string path = FindScalable(design, choice.bold, choice.italic, index);
+        const std::string path = FindScalable(design.scalable, choice.bold, choice.italic, index);
         if (!path.empty()) scalable = OpenFace(path, index);
         if (scalable && FT_Set_Char_Size(scalable.get(), 0, FT_F26Dot6(n * (cell - leading)) * 64, 72, 72))
             scalable.reset();

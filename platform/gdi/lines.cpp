@@ -175,11 +175,6 @@ HPEN WINAPI CreatePen(int fnPenStyle, int nWidth, COLORREF crColor) {
     return AddObject(Pen{fnPenStyle, std::max(1, nWidth), crColor});
 }
 
-HPEN WINAPI CreatePenIndirect(const LOGPEN FAR* lplgpn) {
-    if (!lplgpn) return 0;
-    return CreatePen(lplgpn->lopnStyle, lplgpn->lopnWidth.x, lplgpn->lopnColor);
-}
-
 BOOL WINAPI MoveToEx(HDC hDC, int x, int y, POINT FAR* lpPoint) {
     DeviceContext* dc = FindDC(hDC);
     if (!dc) return FALSE;
@@ -284,17 +279,6 @@ BOOL WINAPI PatBlt(HDC hDC, int x, int y, int nWidth, int nHeight, DWORD dwRop) 
     case WHITENESS: drawing.fillArea(area, PixelForColour(*t.screen, Rgb{255, 255, 255})); break;
     }
     return TRUE;
-}
-
-COLORREF WINAPI SetPixel(HDC hDC, int x, int y, COLORREF crColor) {
-    Target t = TargetOf(hDC);
-    if (!t) return static_cast<COLORREF>(-1);
-    const DeviceRect at = DeviceBox(*t.dc, x, y, int64_t(x) + 1, int64_t(y) + 1);
-    ScreenDrawing drawing(*t.screen, *t.dc, at);
-    if (drawing.pieces().empty()) return static_cast<COLORREF>(-1);
-    drawing.fillSpan(at.top, at.left, at.right, PixelForColorRef(*t.screen, *t.dc, crColor));
-    const Rgb shown = t.screen->colourAt(static_cast<int>(at.left), static_cast<int>(at.top));
-    return RGB(shown.red, shown.green, shown.blue);
 }
 
 int WINAPI FrameRect(HDC hDC, const RECT FAR* lprc, HBRUSH hbr) {

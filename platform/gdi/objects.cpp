@@ -114,6 +114,14 @@ uint32_t ObjectsInUse() {
 
 uint32_t DeviceContextsInUse() { return CountOf<DeviceContext>(false); }
 
+HBRUSH SystemBrush(COLORREF colour) {
+    auto& brushes = TheState().systemBrushes;
+    if (auto it = brushes.find(colour); it != brushes.end()) return it->second;
+    HBRUSH brush = AddObject(Brush{colour, false}, true);
+    if (brush) brushes.emplace(colour, brush);
+    return brush;
+}
+
 void Reset() {
     State& state = TheState();
     state = State{};

@@ -99,9 +99,10 @@ struct State {
     HANDLE nextHandle = 0;
     std::array<HGDIOBJ, SYSTEM_FIXED_FONT + 1> stock{};
     std::array<SystemEntryUse, 256> systemUse{};
-    uint32_t failPaletteIn = 0;                        // the n-th CreatePalette from now fails
-    std::unordered_map<int, int> capabilityOverrides;  // a test's display
-    bool ready = false;                                // the stock objects exist
+    std::unordered_map<COLORREF, HBRUSH> systemBrushes;  // SystemBrush's, one a colour
+    uint32_t failPaletteIn = 0;                          // the n-th CreatePalette from now fails
+    std::unordered_map<int, int> capabilityOverrides;    // a test's display
+    bool ready = false;                                  // the stock objects exist
 };
 
 State& TheState();

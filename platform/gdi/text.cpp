@@ -86,30 +86,15 @@ COLORREF WINAPI SetBkColor(HDC hDC, COLORREF crColor) {
     return dc ? Swap(dc->backColour, crColor) : 0;
 }
 
-COLORREF WINAPI GetBkColor(HDC hDC) {
-    const DeviceContext* dc = FindDC(hDC);
-    return dc ? dc->backColour : 0;
-}
-
 int WINAPI SetBkMode(HDC hDC, int fnBkMode) {
     DeviceContext* dc = FindDC(hDC);
     if (!dc || (fnBkMode != TRANSPARENT && fnBkMode != OPAQUE)) return 0;
     return Swap(dc->backMode, fnBkMode);
 }
 
-int WINAPI GetBkMode(HDC hDC) {
-    const DeviceContext* dc = FindDC(hDC);
-    return dc ? dc->backMode : 0;
-}
-
 UINT WINAPI SetTextAlign(HDC hDC, UINT fMode) {
     DeviceContext* dc = FindDC(hDC);
     return dc ? Swap(dc->textAlign, fMode) : 0;
-}
-
-UINT WINAPI GetTextAlign(HDC hDC) {
-    const DeviceContext* dc = FindDC(hDC);
-    return dc ? dc->textAlign : 0;
 }
 
 BOOL WINAPI ExtTextOut(HDC hDC, int x, int y, UINT fuOptions, const RECT FAR* lprc, LPCSTR lpszString, UINT cbString,

@@ -66,6 +66,9 @@
 #define GET_WM_CTLCOLOR_HWND(wp, lp, msg) ((HWND)LOWORD(lp))
 #define GET_WM_CTLCOLOR_TYPE(wp, lp, msg) ((WORD)HIWORD(lp))
 #define GET_WM_CTLCOLOR_MPS(hdc, hwnd, type) (WPARAM)(hdc), MAKELPARAM((hwnd), (type))
+/* The message that asks for a kind's colours: here one message for every
+   kind, so a procedure that answers it checks GET_WM_CTLCOLOR_TYPE. */
+#define GET_WM_CTLCOLOR_MSG(type) ((WORD)WM_CTLCOLOR)
 
 /* ------------------------------------------------------ creation and end */
 

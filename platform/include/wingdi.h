@@ -252,12 +252,6 @@ typedef struct tagTEXTMETRIC {
     int16_t tmDigitizedAspectY;
 } TEXTMETRIC, FAR *LPTEXTMETRIC;
 
-typedef struct tagLOGPEN {
-    UINT lopnStyle;
-    POINT lopnWidth;
-    COLORREF lopnColor;
-} LOGPEN, FAR *LPLOGPEN;
-
 /* Mapping modes */
 #define MM_TEXT 1
 #define MM_LOMETRIC 2
@@ -295,14 +289,12 @@ int WINAPI SetDIBitsToDevice(HDC hDC, int xDest, int yDest, int nWidth, int nHei
  * and bottom exclusive. MoveTo returns the previous position: x in the low
  * word, y in the high word. */
 HPEN WINAPI CreatePen(int fnPenStyle, int nWidth, COLORREF crColor);
-HPEN WINAPI CreatePenIndirect(const LOGPEN FAR *lplgpn);
 DWORD WINAPI MoveTo(HDC hDC, int x, int y);
 BOOL WINAPI MoveToEx(HDC hDC, int x, int y, POINT FAR *lpPoint);
 DWORD WINAPI GetCurrentPosition(HDC hDC);
 BOOL WINAPI LineTo(HDC hDC, int x, int y);
 BOOL WINAPI Rectangle(HDC hDC, int nLeftRect, int nTopRect, int nRightRect, int nBottomRect);
 BOOL WINAPI PatBlt(HDC hDC, int x, int y, int nWidth, int nHeight, DWORD dwRop);
-COLORREF WINAPI SetPixel(HDC hDC, int x, int y, COLORREF crColor);
 
 /* Fonts and text. A negative height asks for that character height (the
  * cell less its internal leading), a positive one for that cell height, 0
@@ -322,11 +314,8 @@ BOOL WINAPI ExtTextOut(HDC hDC, int x, int y, UINT fuOptions, const RECT FAR *lp
 COLORREF WINAPI SetTextColor(HDC hDC, COLORREF crColor);
 COLORREF WINAPI GetTextColor(HDC hDC);
 COLORREF WINAPI SetBkColor(HDC hDC, COLORREF crColor);
-COLORREF WINAPI GetBkColor(HDC hDC);
 int WINAPI SetBkMode(HDC hDC, int fnBkMode);
-int WINAPI GetBkMode(HDC hDC);
 UINT WINAPI SetTextAlign(HDC hDC, UINT fMode);
-UINT WINAPI GetTextAlign(HDC hDC);
 
 #ifdef __cplusplus
 }

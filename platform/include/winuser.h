@@ -457,7 +457,6 @@ UINT WINAPI SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFu
 BOOL WINAPI KillTimer(HWND hWnd, UINT uIDEvent);
 /* Milliseconds since the platform started; unsigned, wraps. */
 DWORD WINAPI GetTickCount(void);
-DWORD WINAPI GetCurrentTime(void);
 
 /* Painting */
 void WINAPI InvalidateRect(HWND hWnd, const RECT FAR *lpRect, BOOL bErase);
@@ -668,7 +667,6 @@ COLORREF WINAPI GetSysColor(int nIndex);
 int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
 int WINAPI GetScrollPos(HWND hWnd, int nBar);
 void WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
-void WINAPI GetScrollRange(HWND hWnd, int nBar, int FAR *lpMinPos, int FAR *lpMaxPos);
 
 /* Dialogs from the program's dialog templates. DialogBox runs the dialog
  * modally, its owner disabled meanwhile, and returns the value given to
@@ -699,7 +697,6 @@ UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton);
 void WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
-DWORD WINAPI GetDialogBaseUnits(void);
 void WINAPI MapDialogRect(HWND hDlg, RECT FAR *lpRect);
 
 /* Pop-up menus */
@@ -707,14 +704,9 @@ void WINAPI MapDialogRect(HWND hDlg, RECT FAR *lpRect);
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
 #define MF_SEPARATOR 0x0800
-#define TPM_LEFTALIGN 0x0000
-#define TPM_RIGHTBUTTON 0x0002
 HMENU WINAPI CreatePopupMenu(void);
 BOOL WINAPI AppendMenu(HMENU hMenu, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem);
 BOOL WINAPI DestroyMenu(HMENU hMenu);
-/* Shows the menu at (x, y) on the screen until an item is chosen, which is
-   sent to hWnd as WM_COMMAND, or the menu is left. */
-BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT FAR *lprc);
 
 #ifdef __cplusplus
 }

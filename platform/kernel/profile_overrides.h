@@ -21,6 +21,19 @@ void SetProfileOverrides(std::vector<ProfileSetting> settings);
 void SetProfileOverrideSection(std::string_view section);
 // The value given for this key of this section, compared as the profile
 // compares names (ignoring case); none when the file's own value holds.
+// Each key asked for so (by a read or a write of the program's section)
+// counts as one the section has.
 std::optional<std::string> ProfileOverride(std::string_view section, std::string_view key);
+
+// A value given for a key that the program has not asked for in its section
+// since the values were set: a key the section does not have, such as a
+// misspelt one. With it, the keys the program did ask for, in the order it
+// first asked for them.
+struct UnknownProfileOverride {
+    ProfileSetting setting;
+    std::string section;
+    std::vector<std::string> known;
+};
+std::optional<UnknownProfileOverride> FindUnknownProfileOverride();
 
 }  // namespace platform::kernel

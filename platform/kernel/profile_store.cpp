@@ -162,13 +162,28 @@ void ReportRefused(const std::string& path, mode_t mode) {
     std::fflush(stderr);
 }
 
+// A file that is there but that this process may not open or read (no
+// permission, a loop of links, a fault of the disk), named once per process
+// with the reason.
+void ReportUnreadable(const std::string& path, int error) {
+    if (!refusedFiles.insert(path).second) return;
+    std::fprintf(stderr, "profile: %s cannot be read (%s); it is neither read nor written\n", path.c_str(),
+                 std::strerror(error));
+    std::fflush(stderr);
+}
+
 // Opens a profile file to read it, without waiting, and checks that it is a
 // regular file; `st` is then its status. An invalid descriptor when the file
-// cannot be opened (errno tells why) or is no regular file (errno is EINVAL,
-// and it has been reported).
+// cannot be opened (errno tells why; reported unless the file does not
+// exist) or is no regular file (errno is EINVAL, and it has been reported).
 FileDescriptor OpenProfile(const std::string& path, int extraFlags, struct stat& st) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags));
-    if (!fd.valid()) return fd;
+    if (!fd.valid()) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) ReportUnreadable(path, error);
+        errno = error;
+        return fd;
+    }
     if (::fstat(fd.get(), &st) != 0) return FileDescriptor();
     if (!S_ISREG(st.st_mode)) {
         ReportRefused(path, st.st_mode);
@@ -303,7 +318,10 @@ ProfileFileRead ReadProfileFile(const std::string& path, const std::optional<Pro
         return read;
     }
     read.text = ReadAll(fd.get());
-    if (read.text) read.stamp = stamp;
+    if (read.text)
+        read.stamp = stamp;
+    else
+        ReportUnreadable(path, errno);
     return read;
 }
 

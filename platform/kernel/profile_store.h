@@ -27,8 +27,9 @@ struct ProfileFileStamp {
 };
 
 // A file's bytes (text), and the stamp they were read at; no text when the
-// file does not exist, cannot be read or is no regular file (a FIFO, a
-// device, a directory: reported once per file on the standard error).
+// file does not exist, cannot be read or is no regular file (a file that
+// is there but cannot be read, with the reason, and a FIFO, a device, a
+// directory: reported once per file on the standard error).
 // Given the stamp of an earlier read, the file is read again only when it
 // may have changed since: unchanged, and no text, when it is still at that
 // stamp and the stamp is settled.

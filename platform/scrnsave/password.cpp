@@ -118,6 +118,9 @@ void Answer(HWND dlg, int answer) {
     EndDialog(dlg, answer);
 }
 
+// The prompt paints in the system colours: its controls ask it for theirs
+// with WM_CTLCOLOR (the kind in HIWORD(lParam)), which it leaves to the
+// dialog manager's default.
 BOOL CALLBACK EnterPasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
@@ -321,8 +324,6 @@ bool PasswordProtected() {
     }
     return false;
 }
-
-bool PromptOpen() { return state.prompting; }
 
 BOOL CheckPassword(HWND saverWindow) {
     if (state.prompting) return FALSE;

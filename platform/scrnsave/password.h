@@ -43,8 +43,6 @@ bool PasswordProtected();
 // password, or none is needed). While it is open, or during the pause after
 // a wrong answer, it answers FALSE at once.
 BOOL CheckPassword(HWND saverWindow);
-// True while the prompt is open.
-bool PromptOpen();
 // "/a": the dialog that sets, changes or removes the password. 0.
 int ChangePassword(HINSTANCE instance, HWND owner);
 

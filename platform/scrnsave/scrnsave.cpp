@@ -2,7 +2,7 @@
 // and full-screen window, and the default handling that ends it on input.
 #include <scrnsave.h>
 
-#include <errno.h>  // program_invocation_short_name
+#include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -17,6 +17,7 @@
 
 #include "backend/backend.h"
 #include "backend/desktop_host.h"
+#include "backend/program_name.h"
 #include "backend/run_kind.h"
 #include "backend/scripted_run.h"
 #include "kernel/profile_overrides.h"
@@ -45,8 +46,10 @@ constexpr char LockFallbackRoot[] = "/tmp";
 // Tries at the lock while the copies that hold it in turn end.
 constexpr int maxLockAttempts = 10;
 // The exit code of a program whose screen cannot hold its settings
-// dialog, as of one given options that cannot be.
+// dialog, or that is given a setting its section does not have: that of
+// one given options that cannot be.
 constexpr int BadScreenForDialog = 2;
+constexpr int UnknownSetting = 2;
 
 struct LibraryState {
     platform::scrnsave::MoveWatch mouse;
@@ -54,10 +57,16 @@ struct LibraryState {
     int lockFd = -1;
     std::string lockPath;
     bool holdingInput = false;
+    bool unknownSetting = false;  // the settings dialog ended for one
 } library;
 
-const char* ProgramName() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "scrnsave";
+using platform::ProgramName;
+
+// A run that is turned away writes nothing of its screen (no snapshot, no
+// exported picture): it never ran.
+void DiscardCaptures() {
+    if (platform::Backend* backend = platform::TheBackend())
+        if (platform::ScriptedRun* script = backend->scriptedRun()) script->discardCaptures();
 }
 
 using platform::RunKind;
@@ -120,8 +129,7 @@ bool TakeSingleCopyLock() {
                          "this copy ends\n",
                          ProgramName(), RunKindText(kind), windows.empty() ? "(none)" : windows.c_str());
             // Nothing of this copy's screen is to be written: it never ran.
-            if (platform::Backend* backend = platform::TheBackend())
-                if (platform::ScriptedRun* script = backend->scriptedRun()) script->discardCaptures();
+            DiscardCaptures();
             return false;
         }
         // The copy that held the lock removes its file as it ends: a lock
@@ -159,6 +167,23 @@ void HoldInput(bool hold) {
     host->holdInput(hold);
 }
 
+// Once the saver has read its settings (the window's creation, the settings
+// dialog's start): a value given for this run (--set) of a key that it did
+// not read is one of a key its section does not have, such as a misspelt
+// one, which would do nothing. It is refused, with the keys there are.
+bool GivenSettingsKnown() {
+    const std::optional<platform::kernel::UnknownProfileOverride> unknown =
+        platform::kernel::FindUnknownProfileOverride();
+    if (!unknown) return true;
+    std::string keys;
+    for (const std::string& key : unknown->known) keys += (keys.empty() ? "" : ", ") + key;
+    std::fprintf(stderr, "%s: --set=%s=%s: the section [%s] has no key %s; its keys are %s\n", ProgramName(),
+                 unknown->setting.first.c_str(), unknown->setting.second.c_str(), unknown->section.c_str(),
+                 unknown->setting.first.c_str(), keys.empty() ? "none" : keys.c_str());
+    DiscardCaptures();
+    return false;
+}
+
 int RunSaver(HINSTANCE hInstance) {
     if (!ShowsOnly() && !TakeSingleCopyLock()) return 0;
     // The saver at work takes the whole screen; every other mode shows
@@ -180,6 +205,11 @@ int RunSaver(HINSTANCE hInstance) {
                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0, hInstance,
                                  nullptr);
     int exitCode = 0;
+    if (hMainWindow && !GivenSettingsKnown()) {
+        DestroyWindow(hMainWindow);
+        hMainWindow = 0;
+        exitCode = UnknownSetting;
+    }
     if (hMainWindow && platform::scrnsave::PasswordProtected()) HoldInput(true);
     if (hMainWindow) {
         MSG msg;
@@ -209,11 +239,22 @@ bool SettingsDialogFits() {
     return false;
 }
 
+// The saver's settings dialog, whose start reads the settings: it ends
+// there when one given for this run is of a key the section lacks.
+BOOL CALLBACK ConfigureDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const BOOL result = SCREENSAVERCONFIGUREDIALOG(hDlg, msg, wParam, lParam);
+    if (msg == WM_INITDIALOG && !GivenSettingsKnown()) {
+        library.unknownSetting = true;
+        EndDialog(hDlg, 0);
+    }
+    return result;
+}
+
 int ConfigureSaver(HINSTANCE hInstance, HWND owner) {
     if (!SettingsDialogFits()) return BadScreenForDialog;
     if (!RegisterSaverDialogClasses(hInstance)) return 0;
-    DialogBox(hInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), owner, SCREENSAVERCONFIGUREDIALOG);
-    return 0;
+    DialogBox(hInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), owner, ConfigureDialogProc);
+    return library.unknownSetting ? UnknownSetting : 0;
 }
 
 // The saver ends: after the password, when one is asked for. While the

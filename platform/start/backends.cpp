@@ -19,7 +19,7 @@ namespace platform {
 namespace {
 
 #ifndef SELVANE_NO_HEADLESS
-OpenedBackend OpenHeadless(const StartOptions& options) {
+OpenedBackend OpenHeadless(const StartOptions& options, SdlMode) {
     HeadlessOptions h;
     h.width = options.width;
     h.height = options.height;
@@ -46,7 +46,7 @@ bool FinishHeadless(Backend& backend, std::string& error) {
 
 #ifdef SELVANE_HAVE_WEB
 // The page: the whole of its window, or a canvas of the size of --window.
-OpenedBackend OpenWeb(const StartOptions& options) {
+OpenedBackend OpenWeb(const StartOptions& options, SdlMode) {
     WebOptions w;
     w.display = options.display;
     if (options.window) {
@@ -90,18 +90,17 @@ std::optional<uint64_t> ParseWindowId(const std::string& text) {
     return value;
 }
 
-OpenedBackend OpenSdl(const StartOptions& options) {
+OpenedBackend OpenSdl(const StartOptions& options, SdlMode sdlMode) {
     SdlOptions s;
+    s.mode = sdlMode;
     s.display = options.display;
-    s.window = options.window;
     s.width = options.width;
     s.height = options.height;
     s.monitors = options.monitors;
-    s.follower = options.follower;
+    s.followerMonitor = options.follower;
     s.startTimeMs = options.startTimeMs;
     OpenedBackend opened;
-    if (options.hostWindow) {
-        s.hostWindow = true;
+    if (sdlMode == SdlMode::hostWindow) {
         if (!options.hostWindowId.empty()) {
             std::optional<uint64_t> id = ParseWindowId(options.hostWindowId);
             if (!id) {
@@ -118,7 +117,7 @@ OpenedBackend OpenSdl(const StartOptions& options) {
         opened.exitCode = 1;
         // A daemon's window, or a follower's monitor, is on a display that
         // its starter has: a run in memory is no way out there.
-        if (!options.hostWindow && !options.follower)
+        if (!SdlModeStartedByAnother(sdlMode))
             opened.error += "\nwithout a display, run on a screen in memory with --headless=WIDTHxHEIGHT";
     }
     return opened;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backend/backend.h"
+#include "backend/run_kind.h"
 #include "start/start.h"
 
 namespace platform {
@@ -21,7 +22,8 @@ struct OpenedBackend {
 struct BackendDriver {
     const char* name;
     bool headless;  // a screen in memory, chosen by --headless
-    OpenedBackend (*open)(const StartOptions& options);
+    // `sdlMode` is the mode that the start-up decided, were it SDL's.
+    OpenedBackend (*open)(const StartOptions& options, SdlMode sdlMode);
     // What is left to do once the program has ended (null: nothing). False
     // makes a run that ended with code 0 end with code 1; `error` has been
     // reported already.

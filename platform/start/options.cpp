@@ -187,7 +187,7 @@ constexpr Option options[] = {
              o.width = defaultWindowWidth;
              o.height = defaultWindowHeight;
          } else if (!ParseSize(v, o.width, o.height)) {
-             return "the window size is WIDTHxHEIGHT, each 1 to 16384 (such as --window=800x600)";
+             return "the size is WIDTHxHEIGHT, each 1 to 16384 (such as --window=800x600)";
          }
          o.window = true;
          return nullptr;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/program_name.h"
 #include "backend/run_kind.h"
 #include "crt/crt_controls.h"
 #include "gdi/dc.h"
@@ -19,12 +20,6 @@
 namespace platform {
 
 namespace {
-
-std::string ProgramName(int argc, char** argv) {
-    if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return "program";
-    const char* slash = std::strrchr(argv[0], '/');
-    return slash ? slash + 1 : argv[0];
-}
 
 // Each line of a message for the user, after the program's name.
 void Report(const std::string& program, std::string_view message) {
@@ -44,13 +39,30 @@ const BackendDriver* ChooseDriver(const StartOptions& options) {
     return nullptr;
 }
 
+// The mode on the real screen through SDL, decided once.
+SdlMode SdlModeOf(const StartOptions& options) {
+    if (options.follower) return SdlMode::follower;
+    if (options.hostWindow) return SdlMode::hostWindow;
+    return options.window ? SdlMode::trialWindow : SdlMode::desktopWindows;
+}
+
 // The kind of run, decided once: it tells the screen saver library which
 // world the program lives in.
-RunKind KindOfRun(const StartOptions& options) {
+RunKind KindOfRun(const StartOptions& options, SdlMode sdlMode) {
     if (options.headless) return options.exportFile.empty() ? RunKind::headless : RunKind::pictures;
-    if (options.follower) return RunKind::follower;
-    return options.hostWindow ? RunKind::hostWindow : RunKind::realScreen;
+    switch (sdlMode) {
+    case SdlMode::hostWindow: return RunKind::hostWindow;
+    case SdlMode::follower: return RunKind::follower;
+    case SdlMode::desktopWindows:
+    case SdlMode::trialWindow: break;
+    }
+    return RunKind::realScreen;
 }
+
+// What --version says of the licence, under the copyright.
+constexpr const char* licence =
+    "Licence: MIT (the Expat licence): you may use, copy, change and share it;\n"
+    "it comes with no warranty.";
 
 void PrintHelp(const std::string& program, const char* programHelp) {
     std::string_view help = programHelp ? programHelp : "";
@@ -77,7 +89,8 @@ void ResetPlatform() {
 }
 
 int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* resources, const char* programHelp) {
-    const std::string program = ProgramName(argc, argv);
+    NameProgram(argc > 0 ? argv[0] : nullptr);
+    const std::string program = ProgramName();
     StartOptions options;
     std::string error;
     if (!ParseStartOptions(argc, argv, options, error)) {
@@ -89,7 +102,8 @@ int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* 
         return 0;
     }
     if (options.version) {
-        std::printf("%s (%s) %s\n", program.c_str(), SELVANE_PRODUCT, SELVANE_VERSION);
+        std::printf("%s (%s) %s\nCopyright (c) %s\n%s\n", program.c_str(), SELVANE_PRODUCT, SELVANE_VERSION,
+                    SELVANE_COPYRIGHT, licence);
         return 0;
     }
 
@@ -100,14 +114,15 @@ int RunProgram(int argc, char** argv, WinMainProc entry, const ModuleResources* 
                "run on a screen in memory with --headless=WIDTHxHEIGHT");
         return 1;
     }
-    OpenedBackend opened = driver->open(options);
+    const SdlMode sdlMode = SdlModeOf(options);
+    OpenedBackend opened = driver->open(options, sdlMode);
     if (!opened.backend) {
         Report(program, opened.error);
         return opened.exitCode;
     }
     Backend& backend = *opened.backend;
     InstallBackend(std::move(opened.backend));
-    SetRunKind(KindOfRun(options));
+    SetRunKind(KindOfRun(options, sdlMode));
     int result = 0;
     // A window given by another program may take a new size: the program
     // then starts again at that size, as a program started anew would.

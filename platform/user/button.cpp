@@ -102,7 +102,8 @@ RECT FocusAround(HWND hwnd, const std::string& text, const RECT& area, bool cent
                 static_cast<int16_t>(top + height)};
 }
 
-void PaintPush(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) {
+// The face is the scheme's; the parent's brush shows in the cut corners.
+void PaintPush(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r, HBRUSH back) {
     // Every line of the button is as thick as the screen's scale.
     const int s = ScreenScale();
     const COLORREF black = GetSysColor(COLOR_WINDOWFRAME);
@@ -110,11 +111,12 @@ void PaintPush(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) 
     Fill(dc, r, GetSysColor(COLOR_BTNFACE));
     Outline(dc, r, black, s);
     // The corners are cut, as on the original.
-    const COLORREF back = GetSysColor(COLOR_WINDOW);
-    Fill(dc, r.left, r.top, r.left + s, r.top + s, back);
-    Fill(dc, r.right - s, r.top, r.right, r.top + s, back);
-    Fill(dc, r.left, r.bottom - s, r.left + s, r.bottom, back);
-    Fill(dc, r.right - s, r.bottom - s, r.right, r.bottom, back);
+    for (int x : {int{r.left}, r.right - s})
+        for (int y : {int{r.top}, r.bottom - s})
+            FillWith(dc,
+                     RECT{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + s),
+                          static_cast<int16_t>(y + s)},
+                     back);
     RECT inner = Inset(r, s);
     if ((w.style & 0x0F) == BS_DEFPUSHBUTTON) {
         Outline(dc, inner, black, s);
@@ -134,6 +136,8 @@ void PaintPush(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) 
         Fill(dc, inner.right - 2 * s, inner.top + s, inner.right - s, inner.bottom - s, shadow);
     }
     bool grey = (w.style & WS_DISABLED) != 0;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     Label(dc, hwnd, w.text, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, grey);
     if (b.focus) {
         RECT focus = FocusAround(hwnd, w.text, Inset(text, 2 * s), true);
@@ -162,8 +166,8 @@ void PaintRadioCircle(HDC dc, int left, int top, bool checked) {
     }
 }
 
-void PaintBox(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) {
-    EraseControl(dc, hwnd);
+void PaintBox(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r, HBRUSH back) {
+    EraseControl(dc, hwnd, back);
     const bool leftText = (w.style & BS_LEFTTEXT) != 0;
     const int boxSize = Scaled(boxCells);
     const int top = (r.top + r.bottom - boxSize) / 2;
@@ -193,7 +197,7 @@ void PaintBox(HDC dc, HWND hwnd, const Window& w, const ButtonData& b, RECT r) {
     }
 }
 
-void PaintGroup(HDC dc, HWND hwnd, const Window& w, RECT r) {
+void PaintGroup(HDC dc, HWND hwnd, const Window& w, RECT r, HBRUSH back) {
     const int line = LineHeight(hwnd);
     RECT frame = r;
     frame.top = static_cast<int16_t>(r.top + line / 2);
@@ -203,7 +207,7 @@ void PaintGroup(HDC dc, HWND hwnd, const Window& w, RECT r) {
     int width = size.cx > 0 ? size.cx + 4 : 0;
     RECT label{static_cast<int16_t>(r.left + 6), r.top, static_cast<int16_t>(r.left + 6 + width),
                static_cast<int16_t>(r.top + line)};
-    if (width > 0) Fill(dc, label, GetSysColor(COLOR_WINDOW));
+    if (width > 0) FillWith(dc, label, back);
     label.left = static_cast<int16_t>(label.left + 2);
     label.right = static_cast<int16_t>(std::max<int>(label.right, r.right - 8));
     Label(dc, hwnd, w.text, label, DT_LEFT | DT_TOP | DT_SINGLELINE, (w.style & WS_DISABLED) != 0);
@@ -212,6 +216,7 @@ void PaintGroup(HDC dc, HWND hwnd, const Window& w, RECT r) {
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH back = dc ? AskColours(dc, hwnd, CTLCOLOR_BTN) : 0;
     Window* w = WindowOf(hwnd);
     ButtonData* b = DataOf<ButtonData>(hwnd);
     if (dc && w && b) {
@@ -219,11 +224,11 @@ void Paint(HWND hwnd) {
         GetClientRect(hwnd, &r);
         UINT type = static_cast<UINT>(w->style & 0x0F);
         if (IsPush(type))
-            PaintPush(dc, hwnd, *w, *b, r);
+            PaintPush(dc, hwnd, *w, *b, r, back);
         else if (type == BS_GROUPBOX)
-            PaintGroup(dc, hwnd, *w, r);
+            PaintGroup(dc, hwnd, *w, r, back);
         else if (IsCheck(type) || IsRadio(type))
-            PaintBox(dc, hwnd, *w, *b, r);
+            PaintBox(dc, hwnd, *w, *b, r, back);
     }
     EndPaint(hwnd, &ps);
 }

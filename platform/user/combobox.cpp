@@ -143,11 +143,12 @@ bool InButton(HWND hwnd, int x, int y) {
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH back = dc ? AskColours(dc, hwnd, CTLCOLOR_EDIT) : 0;
     ComboData* c = DataOf<ComboData>(hwnd);
     if (dc && c) {
         RECT r;
         GetClientRect(hwnd, &r);
-        Fill(dc, r, GetSysColor(COLOR_WINDOW));
+        FillWith(dc, r, back);
         RECT b = ButtonRect(hwnd);
         // Each line, and each pixel of the arrow, as large as the screen's scale.
         const int s = ScreenScale();
@@ -195,6 +196,13 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     case WM_SIZE: Layout(hwnd, *c); return 0;
+    case WM_CTLCOLOR: {
+        // The field and the list ask for their colours here; the combo
+        // box's parent answers for them.
+        Window* w = WindowOf(hwnd);
+        return w && w->parent ? SendMessage(w->parent, message, wParam, lParam)
+                              : DefWindowProc(hwnd, message, wParam, lParam);
+    }
     case WM_SETFONT: {
         DefWindowProc(hwnd, message, wParam, lParam);
         SendMessage(c->edit, WM_SETFONT, wParam, lParam);

@@ -1,5 +1,5 @@
 // The system's window classes (the dialog and the controls), and what the
-// controls share: notifying the parent, and drawing in the system colours.
+// controls share: notifying the parent, and drawing.
 #include "user/controls.h"
 
 #include <cctype>
@@ -102,8 +102,7 @@ void Edge(HDC dc, const RECT& r, COLORREF light, COLORREF dark, int width) {
 int Label(HDC dc, HWND hwnd, const std::string& text, RECT r, UINT format, bool grey) {
     if (text.empty()) return 0;
     HGDIOBJ old = SelectObject(dc, FontFor(hwnd));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    if (grey) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     int height = DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
     if (old) SelectObject(dc, old);
     return height;
@@ -136,10 +135,10 @@ int LineHeight(HWND hwnd) {
     return height > 0 ? height : 13;
 }
 
-void EraseControl(HDC dc, HWND hwnd) {
+void EraseControl(HDC dc, HWND hwnd, HBRUSH brush) {
     RECT r;
     GetClientRect(hwnd, &r);
-    Fill(dc, r, GetSysColor(COLOR_WINDOW));
+    FillWith(dc, r, brush);
 }
 
 char Mnemonic(const std::string& text) {
@@ -155,36 +154,3 @@ char Mnemonic(const std::string& text) {
 }
 
 }  // namespace platform::user
-
-extern "C" {
-
-// The Windows 3.1 default colour scheme.
-COLORREF WINAPI GetSysColor(int nIndex) {
-    static const COLORREF scheme[] = {
-        RGB(192, 192, 192),  // COLOR_SCROLLBAR
-        RGB(192, 192, 192),  // COLOR_BACKGROUND
-        RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
-        RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
-        RGB(255, 255, 255),  // COLOR_MENU
-        RGB(255, 255, 255),  // COLOR_WINDOW
-        RGB(0, 0, 0),        // COLOR_WINDOWFRAME
-        RGB(0, 0, 0),        // COLOR_MENUTEXT
-        RGB(0, 0, 0),        // COLOR_WINDOWTEXT
-        RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
-        RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
-        RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
-        RGB(255, 255, 255),  // COLOR_APPWORKSPACE
-        RGB(0, 0, 128),      // COLOR_HIGHLIGHT
-        RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
-        RGB(192, 192, 192),  // COLOR_BTNFACE
-        RGB(128, 128, 128),  // COLOR_BTNSHADOW
-        RGB(128, 128, 128),  // COLOR_GRAYTEXT
-        RGB(0, 0, 0),        // COLOR_BTNTEXT
-        RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
-        RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
-    };
-    if (nIndex < 0 || nIndex >= static_cast<int>(sizeof scheme / sizeof scheme[0])) return 0;
-    return scheme[nIndex];
-}
-
-}  // extern "C"

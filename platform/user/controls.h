@@ -1,6 +1,6 @@
 // What the dialog manager, the controls and the message boxes share: the
-// classes of the controls, their drawing in the colours of the system
-// scheme, and the notifications they send their parent.
+// classes of the controls, their drawing in the colours their parent gives
+// them, and the notifications they send their parent.
 #pragma once
 
 #include <memory>
@@ -60,7 +60,6 @@ bool IsKeyReleaseOrCharacter(UINT message);
 constexpr UINT sbmSetPos = 0x7F00;  // wParam: the position; lParam: redraw
 constexpr UINT sbmGetPos = 0x7F01;
 constexpr UINT sbmSetRange = 0x7F02;  // lParam: MAKELONG(min, max); wParam: redraw
-constexpr UINT sbmGetRange = 0x7F03;  // returns MAKELONG(min, max)
 // A button clicked as the user would click it (the dialog manager's
 // mnemonics and arrow keys).
 constexpr UINT bmClick = 0x7F10;
@@ -93,14 +92,28 @@ void Outline(HDC dc, const RECT& r, COLORREF colour, int width = 1);
 // A raised edge: `light` along the top and left, `dark` along the bottom
 // and right, `width` pixels deep.
 void Edge(HDC dc, const RECT& r, COLORREF light, COLORREF dark, int width);
-// Text in the window's font; greyed when `grey`. Returns the height drawn.
+// Text in the window's font, in the context's text colour and background
+// mode (as its parent's answer to WM_CTLCOLOR left them), or greyed when
+// `grey`. Returns the height drawn.
 int Label(HDC dc, HWND hwnd, const std::string& text, RECT r, UINT format, bool grey);
 // The extent of text in a window's font (cx 0 when GDI cannot measure).
 SIZE TextSize(HWND hwnd, const std::string& text);
 // The height of a line in the window's font.
 int LineHeight(HWND hwnd);
-// Erases a control's background as its dialog would (the window colour).
-void EraseControl(HDC dc, HWND hwnd);
+// Fills a control's client area with `brush`.
+void EraseControl(HDC dc, HWND hwnd, HBRUSH brush);
+
+// The colours a control paints with (colours.cpp). AskColours sends
+// WM_CTLCOLOR with the context and the CTLCOLOR_* kind to the control's
+// parent (a dialog's own background, CTLCOLOR_DLG, asks the dialog) and
+// returns the brush of the background; the parent may set the context's
+// text and background colours. Without an answer: the scheme's, which
+// DefaultControlColours gives (DefWindowProc's answer). Neither brush is
+// ever deleted by the control.
+HBRUSH AskColours(HDC dc, HWND control, int kind);
+HBRUSH DefaultControlColours(HDC dc, int kind);
+// Fills r with brush (nothing when r is empty).
+void FillWith(HDC dc, const RECT& r, HBRUSH brush);
 
 // The character after the '&' of a label, upper-cased; 0 for none.
 char Mnemonic(const std::string& text);

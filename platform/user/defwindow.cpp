@@ -71,6 +71,7 @@ LRESULT WINAPI DefWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SETCURSOR: return SetClassCursor(hWnd, wParam, lParam);
+    case WM_CTLCOLOR: return DefaultControlColours(static_cast<HDC>(wParam), HIWORD(lParam));
     case WM_SETTEXT: {
         LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
         w->text = text ? text : "";

@@ -409,9 +409,12 @@ LRESULT WINAPI DefDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
     case WM_CLOSE: PressCancel(hDlg); return 0;
     case WM_ERASEBKGND: {
+        // The dialog's procedure may answer for its own background.
+        const auto dc = static_cast<HDC>(wParam);
+        HBRUSH brush = AskColours(dc, hDlg, CTLCOLOR_DLG);
         RECT r;
         GetClientRect(hDlg, &r);
-        Fill(static_cast<HDC>(wParam), r, GetSysColor(COLOR_WINDOW));
+        FillWith(dc, r, brush);
         return 1;
     }
     case DM_GETDEFID: return d && d->defId ? MAKELRESULT(d->defId, DC_HASDEFID) : 0;
@@ -632,12 +635,6 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
         if (CanTakeFocus(c) && !IsLabel(c)) return c;
     }
     return hCtl;
-}
-
-DWORD WINAPI GetDialogBaseUnits(void) {
-    int x = 8, y = 16;
-    BaseUnits(0, x, y);
-    return static_cast<DWORD>(MAKELONG(x, y));
 }
 
 void WINAPI MapDialogRect(HWND hDlg, RECT FAR* lpRect) {

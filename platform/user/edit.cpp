@@ -140,12 +140,13 @@ size_t PositionAt(HWND hwnd, const EditData& e, int x) {
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH back = dc ? AskColours(dc, hwnd, CTLCOLOR_EDIT) : 0;
     Window* w = WindowOf(hwnd);
     EditData* e = Data(hwnd);
     if (dc && w && e) {
         RECT r;
         GetClientRect(hwnd, &r);
-        Fill(dc, r, GetSysColor(COLOR_WINDOW));
+        FillWith(dc, r, back);
         if (w->style & WS_BORDER) Outline(dc, r, GetSysColor(COLOR_WINDOWFRAME), Scaled(1));
         RECT area = TextArea(hwnd);
         const bool grey = (w->style & WS_DISABLED) != 0;

@@ -52,12 +52,14 @@ void Choose(HWND hwnd, ListData& l, int index, bool notify) {
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH back = dc ? AskColours(dc, hwnd, CTLCOLOR_LISTBOX) : 0;
+    const COLORREF text = GetTextColor(dc);
     ListData* l = DataOf<ListData>(hwnd);
     Window* w = WindowOf(hwnd);
     if (dc && l && w) {
         RECT r;
         GetClientRect(hwnd, &r);
-        Fill(dc, r, GetSysColor(COLOR_WINDOW));
+        FillWith(dc, r, back);
         // The border is the window's frame, so the items fill the client area.
         const int h = ItemHeight(hwnd), inset = 0;
         HGDIOBJ old = SelectObject(dc, w->font ? w->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
@@ -67,7 +69,7 @@ void Paint(HWND hwnd) {
                       static_cast<int16_t>(y + h)};
             bool selected = i == l->selected;
             if (selected) Fill(dc, item, GetSysColor(COLOR_HIGHLIGHT));
-            SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+            SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
             RECT text = item;
             text.left = static_cast<int16_t>(text.left + 2);
             DrawText(dc, l->items[static_cast<size_t>(i)].c_str(), -1, &text,

@@ -339,15 +339,4 @@ BOOL WINAPI AppendMenu(HMENU hMenu, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewIt
 
 BOOL WINAPI DestroyMenu(HMENU hMenu) { return TheMenus().menus.erase(hMenu) ? TRUE : FALSE; }
 
-BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT FAR* lprc) {
-    (void)uFlags;
-    (void)nReserved;
-    (void)lprc;
-    if (!MenuOf(hMenu) || !WindowOf(hWnd)) return FALSE;
-    MenuTracking how;
-    const UINT chosen = TrackMenu(hMenu, x, y, hWnd, how);
-    if (chosen != 0 && WindowOf(hWnd)) PostMessage(hWnd, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
-    return TRUE;
-}
-
 }  // extern "C"

@@ -243,6 +243,14 @@ BOOL CALLBACK MessageBoxProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
         Announce(dlg, *box);
         return FALSE;
     }
+    case WM_CTLCOLOR: {
+        // The box and its text take the colours its owner gives message
+        // boxes; its buttons are buttons.
+        const UINT kind = HIWORD(lParam);
+        Window* w = WindowOf(dlg);
+        if ((kind != CTLCOLOR_DLG && kind != CTLCOLOR_STATIC) || !w || !w->parent) return FALSE;
+        return static_cast<BOOL>(LOWORD(SendMessage(w->parent, WM_CTLCOLOR, wParam, MAKELPARAM(dlg, CTLCOLOR_MSGBOX))));
+    }
     case WM_PAINT: {
         Box* box = BoxOf(dlg);
         PAINTSTRUCT ps;

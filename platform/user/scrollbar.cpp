@@ -124,6 +124,7 @@ void PaintArrow(HDC dc, const RECT& r, bool vertical, bool forward, bool grey) {
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH back = dc ? AskColours(dc, hwnd, CTLCOLOR_SCROLLBAR) : 0;
     ScrollData* s = DataOf<ScrollData>(hwnd);
     Window* w = WindowOf(hwnd);
     if (dc && s && w) {
@@ -131,7 +132,7 @@ void Paint(HWND hwnd) {
         const bool grey = (w->style & WS_DISABLED) || s->max <= s->min;
         Geometry g = GeometryOf(hwnd, *s, s->pressed == Part::thumb ? s->trackPos : s->pos);
         RECT all = Span(vertical, 0, g.length, g.breadth);
-        Fill(dc, all, GetSysColor(COLOR_SCROLLBAR));
+        FillWith(dc, all, back);
         Outline(dc, all, GetSysColor(COLOR_WINDOWFRAME));
         RECT back = Span(vertical, 0, g.arrow, g.breadth),
              forward = Span(vertical, g.length - g.arrow, g.length, g.breadth);
@@ -272,7 +273,6 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         s->pos = std::clamp(s->pos, s->min, std::max(s->min, s->max));
         if (wParam) InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
-    case sbmGetRange: return MAKELRESULT(s->min, s->max);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
@@ -298,17 +298,6 @@ int WINAPI GetScrollPos(HWND hWnd, int nBar) {
 void WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
     if (nBar != SB_CTL || !DataOf<ScrollData>(hWnd)) return;
     SendMessage(hWnd, sbmSetRange, static_cast<WPARAM>(bRedraw), MAKELPARAM(nMinPos, nMaxPos));
-}
-
-void WINAPI GetScrollRange(HWND hWnd, int nBar, int FAR* lpMinPos, int FAR* lpMaxPos) {
-    int lo = 0, hi = 0;
-    if (nBar == SB_CTL && DataOf<ScrollData>(hWnd)) {
-        LRESULT r = SendMessage(hWnd, sbmGetRange, 0, 0);
-        lo = static_cast<int16_t>(LOWORD(r));
-        hi = static_cast<int16_t>(HIWORD(r));
-    }
-    if (lpMinPos) *lpMinPos = lo;
-    if (lpMaxPos) *lpMaxPos = hi;
 }
 
 }  // extern "C"

@@ -11,9 +11,12 @@ namespace {
 
 struct StaticData : WindowData {};
 
+// The rectangles and frames are drawn in the scheme's colours; text on
+// the brush and in the colours its parent gives.
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH brush = dc ? AskColours(dc, hwnd, CTLCOLOR_STATIC) : 0;
     Window* w = WindowOf(hwnd);
     if (dc && w) {
         RECT r;
@@ -28,7 +31,7 @@ void Paint(HWND hwnd) {
         case SS_WHITEFRAME: Outline(dc, r, GetSysColor(COLOR_WINDOW), Scaled(1)); break;
         case SS_ICON: break;
         default: {
-            EraseControl(dc, hwnd);
+            EraseControl(dc, hwnd, brush);
             UINT format = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS;
             if (kind == SS_CENTER) format = DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS;
             if (kind == SS_RIGHT) format = DT_RIGHT | DT_WORDBREAK | DT_EXPANDTABS;

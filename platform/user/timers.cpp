@@ -161,6 +161,4 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT uIDEvent) {
 
 DWORD WINAPI GetTickCount(void) { return Now(); }
 
-DWORD WINAPI GetCurrentTime(void) { return Now(); }
-
 }  // extern "C"

@@ -9,8 +9,10 @@
  *                    form, which serves whatever the fast form does not
  *   sliced.cpp       a continue-mode picture made in slices, for the moving
  *                    clouds to make the next picture during a scroll
- *   fast.cpp         the fast form: draws made ahead, the stack walk, the
- *                    medium rectangles of known layout
+ *   fast.cpp         the fast form: the stack walk, the medium rectangles
+ *                    of known layout
+ *   draws_ahead.cpp  the fast form's draws made ahead, blocks of the
+ *                    generator's numbers stepped in the lanes of vectors
  *   eight_lanes.cpp  the fast form's medium rectangles eight at a time, in
  *                    the lanes of an AVX2 vector
  *   points.cpp       the generator's record, its points one at a time and
@@ -159,6 +161,104 @@ typedef struct tagFASTCLOUD {
 #define LANES 8
 typedef uint32_t LANE_WORDS __attribute__((vector_size(LANES * sizeof(uint32_t))));
 typedef int32_t LANE_INTS __attribute__((vector_size(LANES * sizeof(int32_t))));
+
+/* -------------------------------------------------------- draws_ahead.cpp
+ *
+ * Stepping the generator once per edge point makes a chain of dependent
+ * multiplications that the picture cannot outrun (four cycles a draw, about
+ * three a pixel). But the generator is linear: k steps from state s give
+ * A_k * s + C_k (mod 2^32), so lanes of draws made side by side, each
+ * stepped by A_32 and C_32 at once, give 32 draws for four vector
+ * multiplications and additions, and are handed out in order. Each draw is
+ * kept twice: the state it leaves the generator in (for the run time's
+ * state afterwards, and for long edges), and its displacement factor for
+ * the short edges of the medium rectangles, (r - RANDOM_MIDDLE) * scale
+ * raised to WIDEST_SHIFT (see MediumMidpoint). Nothing is made ahead but
+ * what the generator would give next; the run time's state is always set
+ * from the last draw taken. */
+#define DRAWS_AHEAD 4096
+/* Four vectors of lanes, stepped apart: each step of one waits for its
+ * multiplication, so one vector alone would leave the multiplier idle. */
+#define CHAINS 4
+/* Enough for every point of four medium rectangles, or of one rectangle of
+ * the stack: what one step of the stack walk may take. */
+#define DRAWS_PER_STEP (4 * (MEDIUM_SIDE + 1) * (MEDIUM_SIDE + 1))
+/* Up to four medium rectangles worked one at a time: the draws of one
+ * step, made in whole blocks of lanes. */
+#define STEP_DRAWS_MADE ((DRAWS_PER_STEP + LANES * CHAINS - 1) / (LANES * CHAINS) * (LANES * CHAINS))
+
+typedef struct tagDRAWSAHEAD {
+    DWORD before;                            /* the state before the first draw */
+    alignas(32) DWORD state[DRAWS_AHEAD];    /* the state after each draw */
+    alignas(32) int32_t factor[DRAWS_AHEAD]; /* its displacement factor */
+} DRAWSAHEAD;
+
+extern DRAWSAHEAD Ahead;
+
+/* A_k and C_k for k = 1 .. LANES * CHAINS, the first draws of the lanes. */
+typedef struct tagFIRSTDRAWS {
+    uint32_t multiplier[LANES * CHAINS];
+    uint32_t increment[LANES * CHAINS];
+} FIRSTDRAWS;
+
+constexpr FIRSTDRAWS MakeFirstDraws()
+{
+    FIRSTDRAWS first = {};
+    uint32_t a = 1;
+    uint32_t c = 0;
+
+    for (int k = 0; k < LANES * CHAINS; k++) {
+        a *= RANDOM_MULTIPLIER;
+        c = c * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+        first.multiplier[k] = a;
+        first.increment[k] = c;
+    }
+    return first;
+}
+
+static constexpr FIRSTDRAWS FirstDraws = MakeFirstDraws();
+
+/* The factor's scale: scale raised from the picture's shift to
+ * WIDEST_SHIFT. Set by SubdivideInFrame for the quadrant. */
+extern int32_t RaisedScale;
+
+/* Fills Ahead with `count` draws (a multiple of LANES * CHAINS) that
+ * follow `state`, and points fc at them. */
+void DrawAheadFor(FASTCLOUD *fc, DWORD state, int count);
+/* Fills the whole of Ahead. */
+void DrawAhead(FASTCLOUD *fc, DWORD state);
+
+/* The generator's state after the draws taken so far. */
+FAST_STEP DWORD StateTaken(const FASTCLOUD *fc)
+{
+    return fc->next == Ahead.factor ? Ahead.before : Ahead.state[fc->next - Ahead.factor - 1];
+}
+
+/* Makes sure that the next `need` draws are made. */
+FAST_STEP void KeepDrawsAhead(FASTCLOUD *fc, int need)
+{
+    if (fc->end - fc->next < need)
+        DrawAhead(fc, StateTaken(fc));
+}
+
+/* The draws of the medium rectangles worked side by side are not made
+ * ahead: there the stack walk keeps the generator's state itself and steps
+ * it past each rectangle's draws in one jump (see NoteMedium). What else
+ * draws there is given draws from that state, and leaves it after them:
+ * one rectangle of the stack's own points, which take the states alone
+ * (see FastMidpoint), POINT_DRAWS of them straight from the state, or up
+ * to four medium rectangles worked one at a time, STEP_DRAWS_MADE. */
+#define POINT_DRAWS 4
+FAST_STEP void PointDrawsFrom(FASTCLOUD *fc, DWORD state)
+{
+    int k;
+
+    Ahead.before = state;
+    for (k = 0; k < POINT_DRAWS; k++)
+        Ahead.state[k] = FirstDraws.multiplier[k] * state + FirstDraws.increment[k];
+    fc->next = Ahead.factor;
+    fc->end = Ahead.factor + POINT_DRAWS;
+}
 
 /* -------------------------------------------------------- eight_lanes.cpp */
 

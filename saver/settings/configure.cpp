@@ -19,7 +19,8 @@
 #include "settings/configure.h"
 #include "settings/settings.h"
 
-#define DIALOG_TITLE "Selvane"
+/* Room for the dialog's title, the saver's name (IDS_DESCRIPTION). */
+#define TITLE_SIZE 64
 
 /* The delay scroll bar: its range, and the steps of a line and of a page. */
 #define DELAY_MIN 0
@@ -104,6 +105,7 @@ void SettingsFromControls(HWND hDlg)
 static BOOL Configure_OnInitDialog(HWND hDlg, HWND hwndFocus, LPARAM lParam)
 {
     int k;
+    char title[TITLE_SIZE];
 
     (void)hwndFocus;
     (void)lParam;
@@ -138,7 +140,8 @@ static BOOL Configure_OnInitDialog(HWND hDlg, HWND hwndFocus, LPARAM lParam)
     /* An effect the list does not hold selects nothing. */
     SendDlgItemMessage(hDlg, IDC_PSYCHE_EXTRA, CB_SETCURSEL, (WPARAM)SaverSettings.PsycheExtra, 0);
 
-    SetWindowText(hDlg, DIALOG_TITLE);
+    if (LoadString(hMainInstance, IDS_DESCRIPTION, title, sizeof title) > 0)
+        SetWindowText(hDlg, title);
     if (IsChecked(hDlg, IDC_INFINITE))
         EnableWindow(GetDlgItem(hDlg, IDC_SECONDS), FALSE);
     if (IsChecked(hDlg, IDC_RANDOM_GRANULARITY))

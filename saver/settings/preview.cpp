@@ -13,10 +13,12 @@
 /* after windows.h, which it builds on */
 #include <scrnsave.h>
 
+#include "resources/resource.h"
 #include "selvane.h"
 #include "settings/configure.h"
 
-#define PROGRAM_NAME "Selvane"
+/* Room for the saver's name, IDS_DESCRIPTION. */
+#define NAME_SIZE 64
 
 /* Where the picture stands, in dialog units: the band above the controls,
  * which begin 67 units down. */
@@ -167,6 +169,10 @@ static void PaintName(HDC hdc)
 {
     RECT r = Preview.rect;
     HFONT old = 0;
+    char name[NAME_SIZE];
+
+    if (LoadString(hMainInstance, IDS_DESCRIPTION, name, sizeof name) <= 0)
+        return;
 
     if (Preview.nameFont)
         old = (HFONT)SelectObject(hdc, Preview.nameFont);
@@ -176,10 +182,10 @@ static void PaintName(HDC hdc)
     r.right += NAME_SHADOW;
     r.bottom += NAME_SHADOW;
     SetTextColor(hdc, RGB(0, 0, 0));
-    DrawText(hdc, PROGRAM_NAME, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(hdc, name, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     r = Preview.rect;
     SetTextColor(hdc, RGB(255, 255, 255));
-    DrawText(hdc, PROGRAM_NAME, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(hdc, name, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (old)
         SelectObject(hdc, old);
 }

@@ -20,6 +20,7 @@
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
+#include "e2e/x_intruder.h"
 #include "e2e/x_server.h"
 #include "e2e/x_window.h"
 #include "support/child_process.h"
@@ -391,6 +392,214 @@ TEST_P(ProtectedSaverIntruded, KeepsTheInputAndStaysOnTop) {
 INSTANTIATE_TEST_SUITE_P(Intrusions, ProtectedSaverIntruded,
                          testing::Values(Intrusion::focusTaken, Intrusion::unmapped, Intrusion::coveredOver),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
+
+// The saver's window as it is now, mapped: the one the saver had, or the one
+// it made again; 0 when none is.
+Window ShownSaverWindow(const test_support::EnvironmentChanges& environment) {
+    const RunResult found = Tool(environment, "xdotool", "search --onlyvisible --name ^selvane\\.scr$");
+    if (!found.succeeded() || found.out.empty()) return 0;
+    return static_cast<Window>(std::stoul(found.out));
+}
+
+// Where a window lies, in the root window's coordinates, and the root
+// window's own size.
+struct Placed {
+    int x = 0, y = 0, width = 0, height = 0;
+    int rootWidth = 0, rootHeight = 0;
+};
+
+Placed PlaceOf(const std::string& display, Window window) {
+    Placed placed;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return placed;
+    XWindowAttributes attributes;
+    Window child = 0;
+    if (XGetWindowAttributes(x, window, &attributes) &&
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &placed.x, &placed.y, &child)) {
+        placed.width = attributes.width;
+        placed.height = attributes.height;
+    }
+    placed.rootWidth = DisplayWidth(x, DefaultScreen(x));
+    placed.rootHeight = DisplayHeight(x, DefaultScreen(x));
+    XCloseDisplay(x);
+    return placed;
+}
+
+// Lines of the saver's log that tell of an X error.
+int XErrorLines(const std::string& log) {
+    std::istringstream in(ReadFileBytes(log));
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("X error") != std::string::npos) ++lines;
+    return lines;
+}
+
+// A client that unmaps the saver's window and grabs the keyboard in the
+// same flush gets nothing, time after time: unmapping the window frees no
+// input.
+TEST_F(ProtectedSaver, AnUnmapAndAGrabInOneFlushGetNoKeyboard) {
+    Intruder intruder(display_);
+    ASSERT_TRUE(intruder.connected());
+    int got = 0;
+    for (int round = 0; round < 10; ++round) {
+        if (intruder.unmapAndGrabKeyboard(window_) == GrabSuccess) ++got;
+        // The window is mapped again meanwhile.
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(got, 0) << "another client got the keyboard " << got << " times in 10";
+    ASSERT_TRUE(saver_->running()) << "the saver ended";
+    EXPECT_TRUE(OnTop());
+    EXPECT_TRUE(Succeeded(Xdotool("key a")));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(EndsOnThePassword());
+}
+
+// One client takes the focus to a window of its own again and again while
+// another grabs the keyboard again and again: the saver holds it without a
+// moment's gap, and the keys typed while the focus is elsewhere still come
+// to it, its password included.
+TEST_F(ProtectedSaver, AFocusStormBesideAGrabLoopNeverGetsTheKeyboard) {
+    Intruder focuser(display_), grabber(display_);
+    ASSERT_TRUE(focuser.connected() && grabber.connected());
+    std::thread storm([&] { focuser.takeFocusFor(8s); });
+    const int got = grabber.grabKeyboardFor(4s);
+    EXPECT_EQ(got, 0) << "another client got the keyboard " << got << " times in 4 s";
+    EXPECT_TRUE(saver_->running()) << "the saver ended";
+    EXPECT_TRUE(Succeeded(Xdotool("key a")));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(EndsOnThePassword());
+    storm.join();
+}
+
+// What another client does to the end of the saver's window: it destroys
+// it (xdotool windowclose), or hides it in an unmapped window of its own.
+enum class WindowFate { destroyed, hiddenInside };
+
+const char* NameOf(WindowFate fate) { return fate == WindowFate::destroyed ? "Destroyed" : "HiddenInside"; }
+void PrintTo(WindowFate fate, std::ostream* out) { *out << NameOf(fate); }
+
+void Befall(Intruder& intruder, WindowFate fate, Window window) {
+    if (fate == WindowFate::destroyed)
+        intruder.destroy(window);
+    else
+        intruder.hideInside(window);
+}
+
+class ProtectedSaverWindowTaken : public ProtectedSaver, public testing::WithParamInterface<WindowFate> {};
+
+// A protected saver makes its window again, with its hold, and goes on; it
+// does not fill its log with X errors meanwhile.
+TEST_P(ProtectedSaverWindowTaken, MakesItsWindowAgainAndHoldsOn) {
+    Intruder intruder(display_);
+    ASSERT_TRUE(intruder.connected());
+    Befall(intruder, GetParam(), window_);
+    const auto environment = Environment(windir_);
+    ASSERT_TRUE(Eventually(3000ms, 50ms,
+                           [&] {
+                               window_ = ShownSaverWindow(environment);
+                               return window_ != 0 && OnTop();
+                           }))
+        << "the saver has no window on top: " << (saver_->running() ? "it runs without" : "it ended");
+    const Placed placed = PlaceOf(display_, window_);
+    EXPECT_EQ(placed.width, placed.rootWidth);
+    EXPECT_EQ(placed.height, placed.rootHeight);
+    EXPECT_FALSE(intruder.grabsAnything()) << "another client can take the keyboard or the pointer";
+    std::this_thread::sleep_for(2s);
+    EXPECT_LT(XErrorLines(windir_ + "/saver.log"), 10) << ReadFileBytes(windir_ + "/saver.log");
+    EXPECT_TRUE(Succeeded(Xdotool("key a")));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(EndsOnThePassword());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fates, ProtectedSaverWindowTaken,
+                         testing::Values(WindowFate::destroyed, WindowFate::hiddenInside),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
+class SaverWindowTaken : public RealScreen, public testing::WithParamInterface<WindowFate> {};
+
+// A saver without a password ends, as on input: never a saver without a
+// window.
+TEST_P(SaverWindowTaken, EndsTheSaverWithoutPassword) {
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    const Window window = ShownSaverWindow(Environment(windir_));
+    ASSERT_NE(window, 0u);
+    Intruder intruder(display_);
+    ASSERT_TRUE(intruder.connected());
+    Befall(intruder, GetParam(), window);
+    const auto code = saver_->waitForExit(endLimit);
+    ASSERT_TRUE(code.has_value()) << "the saver runs on without its window";
+    EXPECT_EQ(*code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fates, SaverWindowTaken, testing::Values(WindowFate::destroyed, WindowFate::hiddenInside),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
+// A monitor that any client may declare (xrandr --setmonitor), smaller than
+// the screen, before the saver starts or while it runs: the saver's window
+// covers the whole root window all the same.
+class DeclaredMonitor : public RealScreen, public testing::WithParamInterface<bool> {};
+
+TEST_P(DeclaredMonitor, LeavesNoPixelOfTheRootWindowUncovered) {
+    const bool whileRunning = GetParam();
+    Intruder intruder(display_);
+    ASSERT_TRUE(intruder.connected());
+    if (!whileRunning && !intruder.declareMonitor(0, 0, 640, 480)) GTEST_SKIP() << "no RandR 1.5 here";
+    saver_ = StartSaver(windir_);
+    ASSERT_TRUE(WaitForSaverWindow(*saver_));
+    if (whileRunning) {
+        if (!intruder.declareMonitor(0, 0, 640, 480)) GTEST_SKIP() << "no RandR 1.5 here";
+        // The saver looks at the monitors twice a second.
+        std::this_thread::sleep_for(1500ms);
+    }
+    const Placed placed = PlaceOf(display_, ShownSaverWindow(Environment(windir_)));
+    EXPECT_EQ(placed.x, 0);
+    EXPECT_EQ(placed.y, 0);
+    EXPECT_EQ(placed.width, placed.rootWidth);
+    EXPECT_EQ(placed.height, placed.rootHeight);
+    EXPECT_TRUE(saver_->running());
+}
+
+INSTANTIATE_TEST_SUITE_P(When, DeclaredMonitor, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "WhileItRuns" : "BeforeItStarts"); });
+
+// An override-redirect window raised every millisecond: the saver raises
+// its own over it at every change of the stacking order, so that it is on
+// top nearly all the time (not always: between the other's raise and its
+// own the other shows).
+TEST_F(ProtectedSaver, AWindowKeptRaisedOverItIsRaisedOverAtOnce) {
+    Intruder intruder(display_);
+    ASSERT_TRUE(intruder.connected());
+    std::thread raising([&] { intruder.raiseOverFor(4s); });
+    std::this_thread::sleep_for(500ms);
+    int onTop = 0;
+    constexpr int looks = 30;
+    for (int i = 0; i < looks; ++i) {
+        if (OnTop()) ++onTop;
+        std::this_thread::sleep_for(97ms);
+    }
+    raising.join();
+    EXPECT_GE(onTop, looks * 3 / 4) << "the saver was on top at " << onTop << " of " << looks << " looks";
+    EXPECT_TRUE(OnTop());
+    EXPECT_TRUE(Succeeded(Xdotool("key a")));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(EndsOnThePassword());
+}
+
+// The saver's connection closed by another client (xdotool windowkill),
+// the X server still running: the saver ends and says that the connection
+// was closed, not that the X server is gone.
+TEST_F(ProtectedSaver, AClosedConnectionIsToldAsSuch) {
+    Intruder intruder(display_);
+    ASSERT_TRUE(intruder.connected());
+    intruder.killClientOf(window_);
+    const auto code = saver_->waitForExit(5s);
+    ASSERT_TRUE(code.has_value()) << "the saver runs on without its connection";
+    EXPECT_EQ(*code, 1);
+    const std::string log = ReadFileBytes(windir_ + "/saver.log");
+    EXPECT_NE(log.find("the connection to the X server " + display_ + " was closed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("is gone"), std::string::npos) << log;
+}
 
 // A window manager's close request (WM_DELETE_WINDOW), as another client
 // can send it to any window.

@@ -118,7 +118,7 @@ TEST(VirtualClock, TheRunEndsAsAKeyPressWouldAndNothingComesAfter) {
     EXPECT_FALSE(backend.waitForInput(Backend::waitForever));
 }
 
-TEST(HeadlessScreen, AnUntouchedScreenShowsTheDesktop) {
+TEST(HeadlessScreen, AnUntouchedScreenShowsTheBackdrop) {
     for (platform::DisplayKind kind :
          {platform::DisplayKind::palette256, platform::DisplayKind::colors16, platform::DisplayKind::truecolor}) {
         HeadlessOptions options;

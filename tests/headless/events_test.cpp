@@ -211,6 +211,33 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"1 hold 30 40 soon", 1, "a hold is"}, BadLine{"1 hold -30 40 1", 1, "a hold is"},
                     BadLine{"1 hold 30 40 1.2345", 1, "a hold is"}, BadLine{"1 hold 30 40 1 2", 1, "a hold is"}));
 
+// A line without its event and a line of an unknown one both list every
+// event there is, and each event listed is one a line may name.
+TEST(EventsFile, TheMessagesListEveryEvent) {
+    struct Event {
+        const char* line;  // a line of it that is fine
+        const char* name;
+    } events[] = {{"1 move 1 2", "move"},
+                  {"1 key", "key"},
+                  {"1 type a", "type"},
+                  {"1 click", "click"},
+                  {"1 right-click", "right-click"},
+                  {"1 click-id 3", "click-id"},
+                  {"1 drag 1 2 3 4", "drag"},
+                  {"1 hold 1 2 1", "hold"},
+                  {"1 snapshot a.png", "snapshot"}};
+    HeadlessScript script;
+    std::string noEvent, unknown;
+    EXPECT_FALSE(ParseEvents("1", "input.txt", script, noEvent));
+    EXPECT_FALSE(ParseEvents("1 jump", "input.txt", script, unknown));
+    for (const Event& e : events) {
+        std::string error;
+        EXPECT_TRUE(ParseEvents(e.line, "input.txt", script, error)) << error;
+        EXPECT_NE(noEvent.find(std::string(" ") + e.name), std::string::npos) << noEvent;
+        EXPECT_NE(unknown.find(std::string(" ") + e.name), std::string::npos) << unknown;
+    }
+}
+
 TEST(EventsFile, AFileThatCannotBeReadIsNamed) {
     HeadlessScript script;
     std::string error;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,6 +253,43 @@ TEST_F(ProfileProcessesTest, ASpecialFileIsRefusedNotWaitedOn) {
                                         "profile: " +
                                         pathOf("link.ini") +
                                         " is a FIFO, not a regular file; it is neither read nor written\n");
+}
+
+// A file that is there but may not be read (another user's, of mode 000; a
+// link that leads to itself) is no empty profile taken in silence: each
+// read gives the default, and the file is named once on the standard error
+// with the reason. Root reads any file: its child reads as nobody.
+TEST_F(ProfileProcessesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+    writeFile("closed.ini", "[S]\nk=1\n");
+    std::filesystem::permissions(pathOf("closed.ini"), std::filesystem::perms::none);
+    std::filesystem::permissions(dir_, std::filesystem::perms::all & ~std::filesystem::perms::group_write &
+                                           ~std::filesystem::perms::others_write);
+    std::filesystem::create_symlink("loop.ini", dir_ / "loop.ini");
+    const std::string errors = pathOf("errors.txt");
+    struct Case {
+        const char* file;
+        const char* reason;
+        bool asNobody;
+    };
+    for (const Case& c : {Case{"closed.ini", "Permission denied", true},
+                          Case{"loop.ini", "Too many levels of symbolic links", false}}) {
+        pid_t pid = Spawn([&] {
+            int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 2);
+            if (c.asNobody && ::geteuid() == 0) ::setfsuid(65534);
+            int wrong = 0;
+            for (int twice = 0; twice < 2; ++twice) {
+                char buffer[16];
+                if (GetPrivateProfileInt("S", "k", 7, c.file) != 7) ++wrong;
+                if (GetPrivateProfileString("S", "k", "d", buffer, sizeof buffer, c.file) != 1) ++wrong;
+            }
+            return wrong;
+        });
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitAtMost(pid, 20), 0) << c.file;
+        EXPECT_EQ(onDisk("errors.txt"), "profile: " + pathOf(c.file) + " cannot be read (" + c.reason +
+                                            "); it is neither read nor written\n");
+    }
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(DisplayCycle, AFailedCreationFreesEveryBlockOnce) {
     EXPECT_EQ(platform::kernel::BlocksInUse(), 0u);
 }
 
-TEST(DisplayCycle, TheFirstPaintLeavesTheDesktop) {
+TEST(DisplayCycle, TheFirstPaintLeavesTheBackdrop) {
     SaverDriver saver;
     ASSERT_NE(saver.Create(), 0);
     // The paint that showing the window asked for, before anything is drawn.
@@ -77,7 +77,7 @@ TEST(DisplayCycle, TheFirstPaintLeavesTheDesktop) {
     ASSERT_TRUE(PeekMessage(&msg, saver.window(), WM_PAINT, WM_PAINT, PM_REMOVE));
     DispatchMessage(&msg);
     EXPECT_TRUE(platform::trace::Active()->transfers.empty());
-    EXPECT_EQ(saver.ScreenIndex(10, 10), platform::Screen::desktopIndex);
+    EXPECT_EQ(saver.ScreenIndex(10, 10), platform::Screen::backdropIndex);
     // Later paints show the frame.
     InvalidateRect(saver.window(), 0, FALSE);
     ASSERT_TRUE(PeekMessage(&msg, saver.window(), WM_PAINT, WM_PAINT, PM_REMOVE));
@@ -195,7 +195,7 @@ TEST(DisplayCycle, EraseBackgroundErasesNothing) {
     HDC hdc = GetDC(saver.window());
     EXPECT_EQ(SendMessage(saver.window(), WM_ERASEBKGND, hdc, 0), 0);
     ReleaseDC(saver.window(), hdc);
-    EXPECT_EQ(saver.ScreenIndex(0, 0), platform::Screen::desktopIndex);
+    EXPECT_EQ(saver.ScreenIndex(0, 0), platform::Screen::backdropIndex);
 }
 
 TEST(DisplayCycle, APaletteThatCannotBeMadeEndsTheSaver) {

@@ -83,11 +83,11 @@ TEST(StartOptions, GoodCommandLines) {
     EXPECT_EQ(o.commandLine, "");
 }
 
-// The manual page (desktop/selvane.6) names every option that --help
+// The manual page (packaging/selvane.6) names every option that --help
 // lists, and the saver's commands.
 TEST(StartOptions, EachIsInTheManualPage) {
-    std::ifstream file(std::string(SELVANE_SOURCE_DIR) + "/desktop/selvane.6");
-    ASSERT_TRUE(file) << "desktop/selvane.6 cannot be read";
+    std::ifstream file(std::string(SELVANE_SOURCE_DIR) + "/packaging/selvane.6");
+    ASSERT_TRUE(file) << "packaging/selvane.6 cannot be read";
     std::stringstream text;
     text << file.rdbuf();
     std::string page = text.str();
@@ -214,7 +214,14 @@ TEST(RunProgram, VersionPrintsTheNameAndVersionAndRunsNothing) {
     entryCalls = 0;
     EXPECT_EQ(RunTiny({"--version", "/s"}, out, err), 0);
     EXPECT_EQ(entryCalls, 0);
-    EXPECT_THAT(out, testing::MatchesRegex("tiny \\(Selvane\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_THAT(out, testing::StartsWith("tiny (Selvane) " SELVANE_VERSION "\n"));
+    // The copyright and licence as LICENSE gives them.
+    std::ifstream licence(std::string(SELVANE_SOURCE_DIR) + "/LICENSE");
+    std::string title, blank, copyright;
+    ASSERT_TRUE(std::getline(licence, title) && std::getline(licence, blank) && std::getline(licence, copyright));
+    EXPECT_EQ(title, "MIT License");
+    EXPECT_NE(out.find("\n" + copyright + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Licence: MIT"), std::string::npos) << out;
     EXPECT_EQ(err, "");
 }
 

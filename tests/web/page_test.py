@@ -296,7 +296,13 @@ class WebPage(unittest.TestCase):
     # The site is a folder of its own, the page alone: served as it is, its
     # address opens the saver, and nothing else of the build is there.
     def test_site_folder_holds_the_page_alone(self):
-        self.assertEqual(sorted(os.listdir(self.page_dir)), ["index.html", "selvane.html", "selvane.js", "selvane.wasm"])
+        self.assertEqual(sorted(os.listdir(self.page_dir)),
+                         ["LICENSE.txt", "THIRD-PARTY-NOTICES.txt", "favicon.ico", "index.html", "selvane.html",
+                          "selvane.js", "selvane.wasm"])
+        with open(os.path.join(self.page_dir, "THIRD-PARTY-NOTICES.txt"), encoding="utf-8") as f:
+            notices = f.read()
+        for what in ("The FreeType Project", "fonts-liberation", "xfonts-75dpi", "emscripten"):
+            self.assertIn(what, notices)
         class Quiet(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *args):
                 pass
@@ -314,6 +320,11 @@ class WebPage(unittest.TestCase):
         page.call("Page.navigate", url=site + f"?start-time={START_TIME}")
         page.wait_for(OPENED)
         page.wait_for(MANY_COLOURS)
+        # The icon that browsers ask the site for is the program's.
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        with urllib.request.urlopen(site + "favicon.ico") as icon, \
+                open(os.path.join(source, "saver", "resources", "selvane.ico"), "rb") as f:
+            self.assertEqual(icon.read(), f.read())
 
     # Local storage full: the page says once, in its notice, that it cannot
     # keep control.ini (which the saver's first run writes), however often
@@ -327,7 +338,7 @@ class WebPage(unittest.TestCase):
         page.call("Page.navigate", url=self.page_url(f"start-time={START_TIME}"))
         page.wait_for(OPENED)
         page.wait_for(f"{NOTICE}.style.display === 'block'")
-        told = "the page cannot keep control.ini"
+        told = "Your settings will not be kept"
         self.assertIn(told, page.evaluate(f"{NOTICE}.textContent"))
         time.sleep(4)
         page.key("a", "KeyA", 65)
@@ -343,8 +354,11 @@ class WebPage(unittest.TestCase):
     def test_bad_queries_are_refused_in_the_page(self):
         for query, told in (("mode=c&size=1x1", "the settings dialog needs a screen of at least"),
                             ("mode=c&size=300x600", "this one is 300x600"),
-                            ("size=0x5", "the window size is"),
-                            ("display=vga", "the display kind is")):
+                            ("size=0x5", "size=0x5: the size is WIDTHxHEIGHT, each 1 to 16384 (such as size=800x600)"),
+                            ("display=vga", "display=vga: the display kind is"),
+                            ("set=Bogus=1", "set=Bogus=1: the section [ScreenSaver.Selvane] has no key Bogus;"
+                             " its keys are TimeOnScreen,"),
+                            ("mode=c&size=480x540&set=Bogus=1", "set=Bogus=1: the section [ScreenSaver.Selvane] has no key")):
             with self.subTest(query):
                 page = browser.Page(WIDTH, HEIGHT)
                 try:

@@ -158,19 +158,177 @@ bool KeyWithModifiers(std::string_view word, ScriptedEvent& e) {
     return true;
 }
 
+// The words of an event's line: words[0] the time, words[1] the event.
+struct EventLine {
+    const std::vector<std::string_view>& words;
+    std::string_view text;  // the whole line
+    const char*& why;       // the message when the line does not fit: its event's usage unless the reader says
+};
+
+bool ReadMove(const EventLine& line, ScriptedEvent& e, HeadlessScript&) {
+    const auto& w = line.words;
+    if (w.size() != 4 || !ParseDistance(w[2], e.dx) || !ParseDistance(w[3], e.dy)) return false;
+    e.kind = ScriptedEvent::Kind::move;
+    return true;
+}
+
+bool ReadKey(const EventLine& line, ScriptedEvent& e, HeadlessScript&) {
+    const auto& w = line.words;
+    if (w.size() > 3 || (w.size() == 3 && !KeyWithModifiers(w[2], e))) return false;
+    e.kind = ScriptedEvent::Kind::key;
+    return true;
+}
+
+// The rest of the line as it stands, single spaces and all.
+std::string_view TypedText(std::string_view line) {
+    size_t at = line.find("type");
+    std::string_view rest = line.substr(at + 4);
+    if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+    while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+    return rest;
+}
+
+bool ReadType(const EventLine& line, ScriptedEvent& e, HeadlessScript&) {
+    std::string_view rest = TypedText(line.text);
+    if (rest.empty()) return false;
+    bool whole = false;
+    TypedCharacters(rest, &whole);
+    if (!whole) {
+        line.why = "'T type' takes printable characters only, in UTF-8";
+        return false;
+    }
+    e.kind = ScriptedEvent::Kind::type;
+    e.text = std::string(rest);
+    return true;
+}
+
+bool ReadClick(const EventLine& line, ScriptedEvent& e, HeadlessScript&) {
+    const auto& w = line.words;
+    if (w.size() != 2 &&
+        !(w.size() == 4 && ParseDistance(w[2], e.x) && ParseDistance(w[3], e.y) && e.x >= 0 && e.y >= 0))
+        return false;
+    e.kind = ScriptedEvent::Kind::click;
+    e.at = w.size() == 4;
+    e.button = w[1] == "click" ? 0 : 1;
+    return true;
+}
+
+bool ReadClickId(const EventLine& line, ScriptedEvent& e, HeadlessScript&) {
+    const auto& w = line.words;
+    int id = 0;
+    if (w.size() != 3 || !ParseDistance(w[2], id) || id < -32768 || id > 65535) return false;
+    e.kind = ScriptedEvent::Kind::clickId;
+    e.id = static_cast<int16_t>(static_cast<uint16_t>(id));
+    return true;
+}
+
+// Pressed at the start, moved a step every 10 ms, let go 10 ms after.
+bool ReadDrag(const EventLine& line, ScriptedEvent& e, HeadlessScript& script) {
+    const auto& w = line.words;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (w.size() != 6 || !ParseDistance(w[2], x1) || !ParseDistance(w[3], y1) || !ParseDistance(w[4], x2) ||
+        !ParseDistance(w[5], y2) || x1 < 0 || y1 < 0 || x2 < 0 || y2 < 0)
+        return false;
+    e.kind = ScriptedEvent::Kind::press;
+    e.x = x1;
+    e.y = y1;
+    script.events.push_back(e);
+    constexpr int steps = 8, stepMs = 10;
+    for (int i = 1; i <= steps; ++i) {
+        ScriptedEvent step = e;
+        step.kind = ScriptedEvent::Kind::moveTo;
+        step.timeMs = e.timeMs + i * stepMs;
+        step.x = x1 + (x2 - x1) * i / steps;
+        step.y = y1 + (y2 - y1) * i / steps;
+        script.events.push_back(step);
+    }
+    e.kind = ScriptedEvent::Kind::release;
+    e.timeMs += (steps + 1) * stepMs;
+    e.x = x2;
+    e.y = y2;
+    return true;
+}
+
+bool ReadHold(const EventLine& line, ScriptedEvent& e, HeadlessScript& script) {
+    const auto& w = line.words;
+    int64_t heldMs = 0;
+    if (w.size() != 5 || !ParseDistance(w[2], e.x) || !ParseDistance(w[3], e.y) || e.x < 0 || e.y < 0 ||
+        !ParseTime(w[4], heldMs))
+        return false;
+    e.kind = ScriptedEvent::Kind::press;
+    script.events.push_back(e);
+    e.kind = ScriptedEvent::Kind::release;
+    e.timeMs += heldMs;
+    return true;
+}
+
+bool ReadSnapshot(const EventLine& line, ScriptedEvent& e, HeadlessScript&) {
+    if (line.words.size() != 3) return false;
+    e.kind = ScriptedEvent::Kind::snapshot;
+    e.file = std::string(line.words[2]);
+    return true;
+}
+
+// The events of a line "T EVENT ...": each one's name, its form as the list
+// of events shows it, what a line of it is (the message when its words do
+// not fit), and how its words are read: false when they do not fit; the
+// events it makes before the last go into the script, the last is left in
+// `e`.
+struct EventForm {
+    const char* name;
+    const char* shown;
+    const char* usage;
+    bool (*read)(const EventLine& line, ScriptedEvent& e, HeadlessScript& script);
+};
+
+constexpr EventForm eventForms[] = {
+    {"move", "move DX DY", "a move is 'T move DX DY' with two whole numbers of pixels", ReadMove},
+    {"key", "key",
+     "a key is 'T key' or 'T key NAME', NAME a character or one of ESCAPE, RETURN, TAB, SPACE, BACKSPACE, LEFT, "
+     "RIGHT, UP, DOWN, HOME, END, DELETE, F1 to F12, after shift+, ctrl+ or alt+ as held",
+     ReadKey},
+    {"type", "type TEXT", "'T type TEXT' needs the text to type", ReadType},
+    {"click", "click", "click is 'T click' or 'T click X Y' with a place on the screen", ReadClick},
+    {"right-click", "right-click", "right-click is 'T right-click' or 'T right-click X Y' with a place on the screen",
+     ReadClick},
+    {"click-id", "click-id ID", "a click on a control is 'T click-id ID' with the control's identifier", ReadClickId},
+    {"drag", "drag", "a drag is 'T drag X1 Y1 X2 Y2' with two places on the screen", ReadDrag},
+    {"hold", "hold", "a hold is 'T hold X Y SECONDS': the left button held at a place for that long", ReadHold},
+    {"snapshot", "snapshot FILE.png", "a snapshot is 'T snapshot FILE.png' with one file name", ReadSnapshot},
+};
+
+// The events, each as `field` gives it, in a list ending in "... or X".
+std::string ListOfEvents(const char* EventForm::*field, const char* last) {
+    std::string list;
+    const size_t n = std::size(eventForms);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) list += i + 1 == n ? last : ", ";
+        list += eventForms[i].*field;
+    }
+    return list;
+}
+
+const EventForm* FindEvent(std::string_view name) {
+    for (const EventForm& form : eventForms)
+        if (name == form.name) return &form;
+    return nullptr;
+}
+
+bool ParseAnswer(const std::vector<std::string_view>& words, HeadlessScript& script, std::string& message) {
+    int button = words.size() == 2 ? AnswerButton(words[1]) : 0;
+    if (!button) {
+        message = "an answer line is 'answer OK', 'answer CANCEL', 'answer YES' or 'answer NO'";
+        return false;
+    }
+    script.answers.push_back(button);
+    return true;
+}
+
 // Checks one line; false with the message (without its place) when it is malformed.
 bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, std::string& message) {
     std::vector<std::string_view> words = Words(line);
     if (words.empty()) return true;
-    if (EqualIgnoringCase(words[0], "answer")) {
-        int button = words.size() == 2 ? AnswerButton(words[1]) : 0;
-        if (!button) {
-            message = "an answer line is 'answer OK', 'answer CANCEL', 'answer YES' or 'answer NO'";
-            return false;
-        }
-        script.answers.push_back(button);
-        return true;
-    }
+    if (EqualIgnoringCase(words[0], "answer")) return ParseAnswer(words, script, message);
     ScriptedEvent e;
     e.line = lineNumber;
     if (!ParseTime(words[0], e.timeMs)) {
@@ -178,109 +336,17 @@ bool ParseLine(std::string_view line, int lineNumber, HeadlessScript& script, st
         return false;
     }
     if (words.size() < 2) {
-        message =
-            "the time needs an event after it: move DX DY, key, type TEXT, click, click-id ID, drag, hold or "
-            "snapshot FILE.png";
+        message = "the time needs an event after it: " + ListOfEvents(&EventForm::shown, " or ");
         return false;
     }
-    std::string_view kind = words[1];
-    if (kind == "move") {
-        if (words.size() != 4 || !ParseDistance(words[2], e.dx) || !ParseDistance(words[3], e.dy)) {
-            message = "a move is 'T move DX DY' with two whole numbers of pixels";
-            return false;
-        }
-        e.kind = ScriptedEvent::Kind::move;
-    } else if (kind == "key") {
-        if (words.size() > 3 || (words.size() == 3 && !KeyWithModifiers(words[2], e))) {
-            message =
-                "a key is 'T key' or 'T key NAME', NAME a character or one of ESCAPE, RETURN, TAB, SPACE, "
-                "BACKSPACE, LEFT, RIGHT, UP, DOWN, HOME, END, DELETE, F1 to F12, after shift+, ctrl+ or alt+ "
-                "as held";
-            return false;
-        }
-        e.kind = ScriptedEvent::Kind::key;
-    } else if (kind == "type") {
-        // The rest of the line as it stands, single spaces and all.
-        size_t at = line.find("type");
-        std::string_view rest = line.substr(at + 4);
-        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
-        while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-        if (rest.empty()) {
-            message = "'T type TEXT' needs the text to type";
-            return false;
-        }
-        bool whole = false;
-        TypedCharacters(rest, &whole);
-        if (!whole) {
-            message = "'T type' takes printable characters only, in UTF-8";
-            return false;
-        }
-        e.kind = ScriptedEvent::Kind::type;
-        e.text = std::string(rest);
-    } else if (kind == "click" || kind == "right-click") {
-        if (words.size() != 2 && !(words.size() == 4 && ParseDistance(words[2], e.x) && ParseDistance(words[3], e.y) &&
-                                   e.x >= 0 && e.y >= 0)) {
-            message = std::string(kind) + " is 'T " + std::string(kind) + "' or 'T " + std::string(kind) +
-                      " X Y' with a place on the screen";
-            return false;
-        }
-        e.kind = ScriptedEvent::Kind::click;
-        e.at = words.size() == 4;
-        e.button = kind == "click" ? 0 : 1;
-    } else if (kind == "click-id") {
-        int id = 0;
-        if (words.size() != 3 || !ParseDistance(words[2], id) || id < -32768 || id > 65535) {
-            message = "a click on a control is 'T click-id ID' with the control's identifier";
-            return false;
-        }
-        e.kind = ScriptedEvent::Kind::clickId;
-        e.id = static_cast<int16_t>(static_cast<uint16_t>(id));
-    } else if (kind == "drag") {
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (words.size() != 6 || !ParseDistance(words[2], x1) || !ParseDistance(words[3], y1) ||
-            !ParseDistance(words[4], x2) || !ParseDistance(words[5], y2) || x1 < 0 || y1 < 0 || x2 < 0 || y2 < 0) {
-            message = "a drag is 'T drag X1 Y1 X2 Y2' with two places on the screen";
-            return false;
-        }
-        // Pressed at the start, moved a step every 10 ms, let go 10 ms after.
-        e.kind = ScriptedEvent::Kind::press;
-        e.x = x1;
-        e.y = y1;
-        script.events.push_back(e);
-        constexpr int steps = 8, stepMs = 10;
-        for (int i = 1; i <= steps; ++i) {
-            ScriptedEvent step = e;
-            step.kind = ScriptedEvent::Kind::moveTo;
-            step.timeMs = e.timeMs + i * stepMs;
-            step.x = x1 + (x2 - x1) * i / steps;
-            step.y = y1 + (y2 - y1) * i / steps;
-            script.events.push_back(step);
-        }
-        e.kind = ScriptedEvent::Kind::release;
-        e.timeMs += (steps + 1) * stepMs;
-        e.x = x2;
-        e.y = y2;
-    } else if (kind == "hold") {
-        int64_t heldMs = 0;
-        if (words.size() != 5 || !ParseDistance(words[2], e.x) || !ParseDistance(words[3], e.y) || e.x < 0 || e.y < 0 ||
-            !ParseTime(words[4], heldMs)) {
-            message = "a hold is 'T hold X Y SECONDS': the left button held at a place for that long";
-            return false;
-        }
-        e.kind = ScriptedEvent::Kind::press;
-        script.events.push_back(e);
-        e.kind = ScriptedEvent::Kind::release;
-        e.timeMs += heldMs;
-    } else if (kind == "snapshot") {
-        if (words.size() != 3) {
-            message = "a snapshot is 'T snapshot FILE.png' with one file name";
-            return false;
-        }
-        e.kind = ScriptedEvent::Kind::snapshot;
-        e.file = std::string(words[2]);
-    } else {
-        message = "unknown event " + Quoted(kind) +
-                  ": the events are move, key, type, click, right-click, click-id, drag, hold and snapshot";
+    const EventForm* form = FindEvent(words[1]);
+    if (!form) {
+        message = "unknown event " + Quoted(words[1]) + ": the events are " + ListOfEvents(&EventForm::name, " and ");
+        return false;
+    }
+    const char* why = form->usage;
+    if (!form->read(EventLine{words, line, why}, e, script)) {
+        message = why;
         return false;
     }
     script.events.push_back(std::move(e));

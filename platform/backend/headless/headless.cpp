@@ -43,7 +43,7 @@ std::string OneLine(const std::string& text) {
 HeadlessBackend::HeadlessBackend(HeadlessOptions options)
     : screen_(options.display, options.width, options.height), script_(std::move(options.script)) {
     screen_.setScale(options.scale);
-    screen_.paintDesktop();
+    screen_.paintBackdrop();
     startWallMs_ = options.startTimeMs ? *options.startTimeMs
                                        : std::chrono::duration_cast<std::chrono::milliseconds>(
                                              std::chrono::system_clock::now().time_since_epoch())

@@ -6,7 +6,12 @@
 // windows, and it takes the keyboard itself. Elsewhere (Wayland) each
 // monitor has a full-screen window of its own, showing its part.
 // A protected saver holds the keyboard and the pointer on X11, whatever
-// other clients do (x11.h).
+// other clients do (x11_hold.h). In a saver over each monitor the full
+// screen of one monitor has the copy's role in it (each_monitor.h). On X11 the window covers the whole root
+// window, whatever monitors a client declares; when another client
+// destroys it, or hides it inside a window of its own, a protected saver
+// makes its windows again and holds on, and any other saver ends as on
+// input: never a saver without a window.
 //
 // The monitors may change while the saver runs: one added or removed, moved
 // or given another mode (the compositor applying its configuration just
@@ -18,8 +23,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "backend/sdl/each_monitor.h"
 #include "backend/sdl/mode.h"
-#include "backend/sdl/x11.h"
+#include "backend/sdl/x11_hold.h"
+#include "backend/sdl/x11_server.h"
 
 namespace platform::sdl {
 
@@ -39,43 +46,58 @@ Presenter::View ViewIn(const SDL_Rect& screen, const SDL_Rect& area) {
     return Presenter::View{area.w, area.h, view.source, view.dest};
 }
 
+// On X11 the one window over the monitors covers the root window whole:
+// what the monitors leave out is shown black.
+void CoverRoot(FullScreenPlan& plan, const SDL_Rect& root) {
+    if (plan.windows.size() != 1 || root.w <= 0 || root.h <= 0) return;
+    SDL_UnionRect(&plan.windows.front().area, &root, &plan.windows.front().area);
+}
+
 // The same window: on the same monitor, over the same area.
 bool SameWindow(const WindowArea& a, const WindowArea& b) {
     return a.display == b.display && SDL_RectEquals(&a.area, &b.area) == SDL_TRUE;
 }
 
-class FullScreen final : public Mode {
+class FullScreen final : public Mode, public Polls, public TakesInput, public HoldsInput {
 public:
-    FullScreen(Core& core, std::optional<OneMonitor> alone) : core_(core), alone_(alone) {}
+    FullScreen(RunState& run, std::optional<OneMonitor> alone, std::unique_ptr<EachMonitorRole> role)
+        : run_(run), alone_(alone), role_(std::move(role)) {}
     // False, with the reason, when the windows cannot be opened; there are
     // then none.
     bool open(const FullScreenPlan& plan, std::string& error);
 
-    std::span<Part> parts() override { return parts_; }
+    std::span<ScreenWindow> windows() override { return windows_; }
     void show() override;
     bool event(const SDL_Event& event) override;
     void poll() override;
-    std::optional<Clock::duration> pollInterval() const override;
-    bool hostsDesktopWindows() const override { return true; }
+    Clock::duration pollInterval() const override;
+    void inputTaken() override {
+        if (role_) role_->inputTaken();
+    }
     void holdInput(bool hold) override;
 
 private:
     // Hidden windows over the areas of `plan`, the first one pacing.
-    bool openParts(const FullScreenPlan& plan, std::vector<Part>& parts, std::string& error) const;
+    bool openWindows(const FullScreenPlan& plan, std::vector<ScreenWindow>& windows, std::string& error) const;
     // The plan of the windows for the monitors as they lie now, over the
     // same screen; asked while there are windows.
     FullScreenPlan planNow() const;
     // Where the monitors changed, the windows follow.
     void followMonitors();
-    bool replan(const FullScreenPlan& plan, std::string& error);
+    // `anew`: new windows, whether or not the monitors changed.
+    bool replan(const FullScreenPlan& plan, std::string& error, bool anew = false);
+    // On X11, where another client has taken a window: a protected saver
+    // makes them again, any other is asked to close.
+    void checkWindows();
 
-    Core& core_;
+    RunState& run_;
     const std::optional<OneMonitor> alone_;
+    const std::unique_ptr<EachMonitorRole> role_;
     // The plan that the windows keep to: the screen's place on the desktop,
     // and each window's area.
     FullScreenPlan plan_;
     // The first window paces the refreshes and takes the keyboard.
-    std::vector<Part> parts_;
+    std::vector<ScreenWindow> windows_;
     bool shown_ = false;
     // Let go before the windows.
     X11InputHold hold_;
@@ -83,54 +105,55 @@ private:
     Clock::time_point lastMonitorCheck_ = Clock::now();
 };
 
-bool FullScreen::openParts(const FullScreenPlan& plan, std::vector<Part>& parts, std::string& error) const {
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
-    // A window manager would make a full-screen window cover one monitor.
-    if (core_.x11)
-        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, core_.facts.windowManager ? "1" : "0");
-    else
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    parts.clear();
+bool FullScreen::openWindows(const FullScreenPlan& plan, std::vector<ScreenWindow>& windows, std::string& error) const {
+    const Uint32 flags = run_.fullScreenFlags();
+    windows.clear();
     for (const WindowArea& w : plan.windows) {
-        Part part;
+        ScreenWindow win;
         // Only the first window waits for the display's refresh: one wait a
         // refresh, not one for each monitor.
-        if (!core_.openPart(part, w.area, flags, ViewIn(plan.screen, w.area), parts.empty(), error)) {
-            parts.clear();
+        if (!run_.openWindow(win, w.area, flags, ViewIn(plan.screen, w.area), windows.empty(), error)) {
+            windows.clear();
             return false;
         }
-        part.left = w.area.x - plan.screen.x;
-        part.top = w.area.y - plan.screen.y;
-        parts.push_back(std::move(part));
+        win.left = w.area.x - plan.screen.x;
+        win.top = w.area.y - plan.screen.y;
+        windows.push_back(std::move(win));
     }
     return true;
 }
 
-bool FullScreen::open(const FullScreenPlan& plan, std::string& error) {
-    if (!openParts(plan, parts_, error)) return false;
+bool FullScreen::open(const FullScreenPlan& given, std::string& error) {
+    FullScreenPlan plan = given;
+    if (run_.x11 && !alone_) CoverRoot(plan, run_.facts.root);
+    if (!openWindows(plan, windows_, error)) return false;
+    // What the X server tells of the windows' end comes as SDL's events.
+    if (run_.x11) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     plan_ = plan;
-    core_.shownVersion = core_.screen->version();
+    run_.shownVersion = run_.screen->version();
     return true;
 }
 
 FullScreenPlan FullScreen::planNow() const {
     const Monitors monitors = FindMonitors();
     std::vector<SDL_Rect> bounds = monitors.bounds;
-    // On X11 one window covers the monitors' bounding box: which monitor
-    // is which does not matter, only where they lie, which SDL does not
-    // learn after its start. (One monitor alone keeps to SDL's list, which
-    // says which one it is.)
-    if (core_.x11 && !alone_) {
-        X11MonitorBounds(parts_.front().window.get(), bounds);
-    } else if (!core_.x11) {
+    // On X11 one window covers the monitors' bounding box and the root
+    // window: which monitor is which does not matter, only where they lie,
+    // which SDL does not learn after its start. (One monitor alone keeps to
+    // SDL's list, which says which one it is.)
+    SDL_Rect root{0, 0, 0, 0};
+    if (run_.x11 && !alone_) {
+        X11MonitorBounds(windows_.front().window.get(), bounds);
+        X11RootBounds(windows_.front().window.get(), root);
+    } else if (!run_.x11) {
         // SDL follows a Wayland monitor's place but keeps its first mode;
         // the compositor gives a full-screen window the monitor's size.
-        for (const Part& part : parts_) {
-            const int display = SDL_GetWindowDisplayIndex(part.window.get());
+        for (const ScreenWindow& win : windows_) {
+            const int display = SDL_GetWindowDisplayIndex(win.window.get());
             const auto at = std::find(monitors.displays.begin(), monitors.displays.end(), display);
             if (at == monitors.displays.end()) continue;
             SDL_Rect& b = bounds[static_cast<size_t>(at - monitors.displays.begin())];
-            SDL_GetWindowSize(part.window.get(), &b.w, &b.h);
+            SDL_GetWindowSize(win.window.get(), &b.w, &b.h);
         }
     }
     if (alone_) {
@@ -140,40 +163,44 @@ FullScreenPlan FullScreen::planNow() const {
             plan.windows.push_back(WindowArea{monitors.displays[alone_->index], bounds[alone_->index]});
         return plan;
     }
-    FullScreenPlan plan = PlanFullScreen(bounds, MonitorChoice::all, core_.x11);
+    FullScreenPlan plan = PlanFullScreen(bounds, MonitorChoice::all, run_.x11);
+    if (run_.x11) CoverRoot(plan, root);
     plan.screen = plan_.screen;
     // A window is known by SDL's index of its monitor; the one window on
     // X11 keeps the index it has.
     for (WindowArea& w : plan.windows)
-        w.display = core_.x11 ? plan_.windows.front().display : monitors.displays[static_cast<size_t>(w.display)];
+        w.display = run_.x11 ? plan_.windows.front().display : monitors.displays[static_cast<size_t>(w.display)];
     return plan;
 }
 
 void FullScreen::show() {
     if (shown_) return;
     shown_ = true;
-    core_.shown = true;
-    ShowParts(parts_);
-    if (core_.x11 && (!alone_ || alone_->takesFocus) && !parts_.empty()) {
-        SDL_Window* first = parts_.front().window.get();
+    run_.shown = true;
+    ShowWindows(windows_);
+    if (run_.x11 && (!alone_ || alone_->takesFocus) && !windows_.empty()) {
+        SDL_Window* first = windows_.front().window.get();
         SDL_SetWindowInputFocus(first);
-        SDL_SetWindowKeyboardGrab(first, SDL_TRUE);
+        // SDL's grab would let the hold's go.
+        if (!hold_.holding()) SDL_SetWindowKeyboardGrab(first, SDL_TRUE);
     }
-    core_.exposed = true;
-    if (core_.holding) holdInput(true);
+    run_.exposed = true;
+    if (run_.holding) holdInput(true);
+    if (role_) role_->shown();
 }
 
 // On X11, as a screen locker does: every key and the pointer come to this
 // window alone. Taken once the window is shown.
 void FullScreen::holdInput(bool hold) {
-    if (!shown_ || !core_.x11 || parts_.empty()) return;
-    SDL_Window* window = parts_.front().window.get();
-    SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
+    if (!shown_ || !run_.x11 || windows_.empty()) return;
+    SDL_Window* window = windows_.front().window.get();
     if (!hold) {
         hold_.stop();
+        SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
         SDL_SetWindowMouseGrab(window, SDL_FALSE);
         return;
     }
+    if (!hold_.holding()) SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
     // SDL's own grab, which lets go with the focus, only where the hold
     // cannot be had.
     if (!hold_.start(window)) SDL_SetWindowMouseGrab(window, SDL_TRUE);
@@ -181,29 +208,54 @@ void FullScreen::holdInput(bool hold) {
 }
 
 bool FullScreen::event(const SDL_Event& event) {
+    if (role_ && role_->event(event)) return true;
     // A monitor added or removed, or a window that the compositor gave
     // another size with its monitor's mode: the windows follow at once.
     if (event.type == SDL_DISPLAYEVENT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
         followMonitors();
-    return hold_.event(event);
+    if (event.type == SDL_SYSWMEVENT && X11WindowMayBeTaken(event)) checkWindows();
+    return hold_.event(event) || event.type == SDL_SYSWMEVENT;
 }
 
 void FullScreen::poll() {
     const auto now = Clock::now();
-    if (now - lastMonitorCheck_ >= monitorCheckInterval) followMonitors();
+    if (now - lastMonitorCheck_ >= monitorCheckInterval) {
+        checkWindows();
+        followMonitors();
+    }
     if (!hold_.holding() || now - lastHoldCheck_ < holdCheckInterval) return;
     lastHoldCheck_ = now;
     hold_.takeBack();
 }
 
-std::optional<Clock::duration> FullScreen::pollInterval() const {
-    return hold_.holding() ? holdCheckInterval : monitorCheckInterval;
+Clock::duration FullScreen::pollInterval() const { return hold_.holding() ? holdCheckInterval : monitorCheckInterval; }
+
+void FullScreen::checkWindows() {
+    if (!run_.x11 || windows_.empty()) return;
+    bool taken = false;
+    for (const ScreenWindow& win : windows_)
+        if (X11WindowTaken(win.window.get())) {
+            X11WindowUnmapped(win.window.get());
+            taken = true;
+        }
+    if (!taken) return;
+    if (!run_.holding) {
+        std::fprintf(stderr, "%s: another program took the saver's window; the saver ends\n", ProgramName());
+        run_.pushAtCursor(InputEvent::Kind::closeRequested);
+        return;
+    }
+    std::fprintf(stderr, "%s: another program took the saver's window; the saver makes it again\n", ProgramName());
+    std::string error;
+    if (!replan(plan_, error, true)) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
+        run_.lost = true;
+    }
 }
 
 void FullScreen::followMonitors() {
     lastMonitorCheck_ = Clock::now();
-    if (parts_.empty()) return;
+    if (windows_.empty()) return;
     const FullScreenPlan now = planNow();
     // No monitor at all, as they come and go: the windows wait where they are.
     if (now.windows.empty()) return;
@@ -213,8 +265,8 @@ void FullScreen::followMonitors() {
     if (!replan(now, error)) std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
 }
 
-bool FullScreen::replan(const FullScreenPlan& plan, std::string& error) {
-    const bool sameMonitors = plan.windows.size() == plan_.windows.size() &&
+bool FullScreen::replan(const FullScreenPlan& plan, std::string& error, bool anew) {
+    const bool sameMonitors = !anew && plan.windows.size() == plan_.windows.size() &&
                               std::equal(plan.windows.begin(), plan.windows.end(), plan_.windows.begin(),
                                          [](const WindowArea& a, const WindowArea& b) {
                                              return a.display == b.display;
@@ -223,43 +275,46 @@ bool FullScreen::replan(const FullScreenPlan& plan, std::string& error) {
         // Each window stays, showing its monitor's part as it lies now. On
         // X11 the one window moves over the box; a Wayland full-screen
         // window stays on its monitor, which gives it its size.
-        for (size_t i = 0; i < parts_.size(); ++i) {
-            Part& part = parts_[i];
+        for (size_t i = 0; i < windows_.size(); ++i) {
+            ScreenWindow& win = windows_[i];
             const SDL_Rect& area = plan.windows[i].area;
-            if (core_.x11) {
-                SDL_SetWindowPosition(part.window.get(), area.x, area.y);
-                SDL_SetWindowSize(part.window.get(), area.w, area.h);
+            if (run_.x11) {
+                SDL_SetWindowPosition(win.window.get(), area.x, area.y);
+                SDL_SetWindowSize(win.window.get(), area.w, area.h);
             }
-            if (!part.presenter->setView(*core_.screen, ViewIn(plan.screen, area), error)) return false;
-            part.left = area.x - plan.screen.x;
-            part.top = area.y - plan.screen.y;
+            if (!win.presenter->setView(*run_.screen, ViewIn(plan.screen, area), error)) return false;
+            win.left = area.x - plan.screen.x;
+            win.top = area.y - plan.screen.y;
         }
     } else {
-        // A monitor came or went: a window for each monitor anew. The old
-        // ones stay until the new ones are there; the hold on the input
-        // goes to the new first window.
-        std::vector<Part> parts;
-        if (!openParts(plan, parts, error)) return false;
-        hold_.stop();
-        parts_ = std::move(parts);
+        // A monitor came or went, or a window was taken: a window for each
+        // monitor anew. The old ones stay until the new ones are shown; the
+        // hold on the input passes to the new first window without letting
+        // go.
+        std::vector<ScreenWindow> windows;
+        if (!openWindows(plan, windows, error)) return false;
+        if (shown_) ShowWindows(windows);
+        if (hold_.holding()) hold_.start(windows.front().window.get());
+        windows_ = std::move(windows);
         if (shown_) {
             shown_ = false;
             show();
         }
     }
     plan_ = plan;
-    core_.exposed = true;
+    run_.exposed = true;
     return true;
 }
 
 }  // namespace
 
-std::unique_ptr<Mode> OpenFullScreen(Core& core, const FullScreenPlan& plan, std::optional<OneMonitor> alone) {
-    auto mode = std::make_unique<FullScreen>(core, alone);
+std::unique_ptr<Mode> OpenFullScreen(RunState& run, const FullScreenPlan& plan, std::optional<OneMonitor> alone,
+                                     std::unique_ptr<EachMonitorRole> role) {
+    auto mode = std::make_unique<FullScreen>(run, alone, std::move(role));
     std::string error;
     if (!mode->open(plan, error)) {
         std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
-        core.pushAtCursor(InputEvent::Kind::closeRequested);
+        run.pushAtCursor(InputEvent::Kind::closeRequested);
     }
     return mode;
 }

@@ -18,19 +18,18 @@ namespace {
 // a signal or a resize is seen soon.
 constexpr auto sizeCheckInterval = std::chrono::milliseconds(100);
 
-class HostWindow final : public Mode {
+class HostWindow final : public Mode, public Polls, public TakesNewSize {
 public:
-    explicit HostWindow(Core& core) : core_(core) {}
+    explicit HostWindow(RunState& run) : run_(run) {}
     bool open(const SdlOptions& options, std::string& error);
 
-    std::span<Part> parts() override { return parts_; }
+    std::span<ScreenWindow> windows() override { return windows_; }
+    // The window is the daemon's, shown as the daemon chooses.
+    void show() override {}
     bool event(const SDL_Event& event) override;
     void poll() override;
-    std::optional<Clock::duration> pollInterval() const override { return sizeCheckInterval; }
-    // The pointer over the daemon's window is the daemon's.
-    bool ownsPointer() const override { return false; }
+    Clock::duration pollInterval() const override { return sizeCheckInterval; }
     bool takeNewSize() override;
-    ScriptedRun* scriptedRun() override { return &nobodyAnswers_; }
 
 private:
     // The screen as the window, at the size it has now.
@@ -38,10 +37,9 @@ private:
     // The program is asked to close, once.
     void askToClose();
 
-    Core& core_;
+    RunState& run_;
     HostWindowX11 window_;
-    std::vector<Part> parts_;
-    NobodyAnswers nobodyAnswers_;
+    std::vector<ScreenWindow> windows_;
     bool resized_ = false;
     bool closeAsked_ = false;
     Clock::time_point lastCheck_ = Clock::now();
@@ -55,31 +53,31 @@ bool HostWindow::open(const SdlOptions& options, std::string& error) {
 }
 
 bool HostWindow::openAtSize(DisplayKind kind, std::string& error) {
-    parts_.clear();
+    windows_.clear();
     // SDL never destroys a window it did not make, nor maps or raises it;
     // the window is the daemon's, shown as the daemon chooses.
-    Part part;
-    part.window.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(window_.id()))));
-    if (!part.window) {
+    ScreenWindow win;
+    win.window.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(window_.id()))));
+    if (!win.window) {
         error = std::string("the window cannot be drawn into: ") + SDL_GetError();
         return false;
     }
     int width = 0, height = 0;
-    if (!window_.size(width, height)) SDL_GetWindowSize(part.window.get(), &width, &height);
+    if (!window_.size(width, height)) SDL_GetWindowSize(win.window.get(), &width, &height);
     if (!Screen::sizeFits("the window", width, height, error)) return false;
-    core_.screen = std::make_unique<Screen>(kind, width, height);
+    run_.screen = std::make_unique<Screen>(kind, width, height);
     // The daemon's window keeps to the pace of a 60 Hz display, as full
     // screen does, whatever its monitor: the daemon does not say which it is.
-    core_.period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / PacingRate({})));
+    run_.period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / PacingRate({})));
     // SDL's own renderer: a graphics context on another's window could
     // change what that window is.
-    part.presenter = Presenter::Create(part.window.get(), Presenter::WholeScreen(width, height), true, true, error);
-    if (!part.presenter) return false;
-    part.presenter->uploadAll(*core_.screen);
-    parts_.push_back(std::move(part));
-    core_.shownVersion = core_.screen->version();
-    core_.shown = true;
-    core_.exposed = true;
+    win.presenter = Presenter::Create(win.window.get(), Presenter::WholeScreen(width, height), true, true, error);
+    if (!win.presenter) return false;
+    win.presenter->uploadAll(*run_.screen);
+    windows_.push_back(std::move(win));
+    run_.shownVersion = run_.screen->version();
+    run_.shown = true;
+    run_.exposed = true;
     return true;
 }
 
@@ -95,7 +93,7 @@ bool HostWindow::event(const SDL_Event& event) {
 
 void HostWindow::askToClose() {
     closeAsked_ = true;
-    core_.pushAtCursor(InputEvent::Kind::closeRequested);
+    run_.pushAtCursor(InputEvent::Kind::closeRequested);
 }
 
 // The window's new size, once in a while: the program is asked to close,
@@ -111,7 +109,7 @@ void HostWindow::poll() {
     if (!window_.size(width, height)) {
         // The window is gone: nothing is left to draw into.
         askToClose();
-    } else if (width != core_.screen->width() || height != core_.screen->height()) {
+    } else if (width != run_.screen->width() || height != run_.screen->height()) {
         resized_ = true;
         askToClose();
     }
@@ -124,9 +122,9 @@ bool HostWindow::takeNewSize() {
     // A signal that came while the program closed ends it for good.
     if (TakeEndSignal()) return false;
     std::string error;
-    if (!openAtSize(core_.screen->kind(), error)) {
+    if (!openAtSize(run_.screen->kind(), error)) {
         std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
-        core_.lost = true;
+        run_.lost = true;
         return false;
     }
     return true;
@@ -134,13 +132,8 @@ bool HostWindow::takeNewSize() {
 
 }  // namespace
 
-int NobodyAnswers::answerMessageBox(const MessageBoxShown& box) {
-    std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), box.caption.c_str(), box.text.c_str());
-    return box.defaultButton;
-}
-
-std::unique_ptr<Mode> OpenHostWindow(Core& core, const SdlOptions& options, std::string& error) {
-    auto mode = std::make_unique<HostWindow>(core);
+std::unique_ptr<Mode> OpenHostWindow(RunState& run, const SdlOptions& options, std::string& error) {
+    auto mode = std::make_unique<HostWindow>(run);
     if (!mode->open(options, error)) return nullptr;
     return mode;
 }

@@ -3,10 +3,10 @@
 // the core that every mode shares; which windows show the screen, and what
 // of the events reaches the program, is the mode's (mode.h): the desktop
 // windows of a dialog program, the full screen of a saver at work, the
-// trial window of --window, or the host window of a screen saver daemon.
+// trial window of --window, the host window of a screen saver daemon, or a
+// follower of a saver over each monitor. The start-up chooses the mode
+// (SdlOptions::mode); the table of modes (modes.cpp) opens it.
 #include "backend/sdl/sdl_backend.h"
-
-#include <errno.h>  // program_invocation_short_name
 
 #include <SDL.h>
 
@@ -23,92 +23,16 @@
 #include "backend/sdl/beep.h"
 #include "backend/sdl/input.h"
 #include "backend/sdl/mode.h"
-#include "backend/sdl/monitors.h"
-#include "backend/sdl/x11.h"
+#include "backend/sdl/nobody_answers.h"
+#include "backend/sdl/x11_server.h"
 #include "backend/wall_clock.h"
 
 namespace platform {
 
-namespace sdl {
-
-const char* ProgramName() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "Selvane";
-}
-
-Monitors FindMonitors() {
-    Monitors m;
-    int pointerX = 0, pointerY = 0;
-    SDL_GetGlobalMouseState(&pointerX, &pointerY);
-    const SDL_Point pointer{pointerX, pointerY};
-    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) != 0 || SDL_RectEmpty(&bounds)) continue;
-        if (SDL_PointInRect(&pointer, &bounds) && m.pointerDisplay == 0) m.pointerDisplay = i;
-        m.bounds.push_back(bounds);
-        m.displays.push_back(i);
-    }
-    return m;
-}
-
-void Core::pushAtCursor(InputEvent::Kind kind) {
-    InputEvent e;
-    e.kind = kind;
-    e.x = cursorX;
-    e.y = cursorY;
-    input.push(e);
-}
-
-bool Core::openScreen(DisplayKind kind, const SDL_Rect& area, const Monitors& monitors, std::span<const int> showing,
-                      std::string& error) {
-    if (!Screen::sizeFits("the screen", area.w, area.h, error)) return false;
-    screen = std::make_unique<Screen>(kind, area.w, area.h);
-    // Text, and the dialogs that follow it, grow on a high-DPI monitor.
-    float dpi = 0;
-    if (SDL_GetDisplayDPI(monitors.pointerDisplay, &dpi, nullptr, nullptr) != 0) dpi = 0;
-    screen->setScale(Screen::scaleForDpi(dpi));
-    std::vector<int> rates;
-    for (int display : showing) {
-        SDL_DisplayMode mode{};
-        if (SDL_GetCurrentDisplayMode(display, &mode) == 0) rates.push_back(mode.refresh_rate);
-    }
-    period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / PacingRate(rates)));
-    return true;
-}
-
-bool Core::openPart(Part& part, const SDL_Rect& area, Uint32 flags, const Presenter::View& view, bool vsync,
-                    std::string& error) const {
-    part.window.reset(SDL_CreateWindow(ProgramName(), area.x, area.y, area.w, area.h, flags));
-    if (!part.window) {
-        error = std::string("the window cannot be opened: ") + SDL_GetError();
-        return false;
-    }
-    part.presenter = Presenter::Create(part.window.get(), view, !facts.directRendering, vsync, error);
-    if (!part.presenter) return false;
-    // The texture starts as the screen, which the window shows when it
-    // appears.
-    part.presenter->uploadAll(*screen);
-    return true;
-}
-
-Part* PartOf(std::span<Part> parts, Uint32 windowId) {
-    for (Part& part : parts)
-        if (SDL_GetWindowID(part.window.get()) == windowId) return &part;
-    return nullptr;
-}
-
-void ShowParts(std::span<Part> parts) {
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        SDL_ShowWindow(part->window.get());
-        SDL_RaiseWindow(part->window.get());
-    }
-}
-
-}  // namespace sdl
-
 namespace {
 
 using sdl::Clock;
-using sdl::Part;
+using sdl::ScreenWindow;
 using std::chrono::milliseconds;
 
 // How long SDL's events are drained in one go at most, so that a flood of
@@ -196,12 +120,12 @@ private:
 
 class SdlBackend final : public Backend, public DesktopHost {
 public:
-    bool shownToTheEnd() const { return !core_.lost; }
+    bool shownToTheEnd() const { return !run_.lost; }
     bool open(const SdlOptions& options, std::string& error);
     ~SdlBackend() override;
 
-    Screen& screen() override { return *core_.screen; }
-    bool takeNewSize() override { return mode_->takeNewSize(); }
+    Screen& screen() override { return *run_.screen; }
+    bool takeNewSize() override { return takesNewSize_ && takesNewSize_->takeNewSize(); }
     uint32_t tickCount() override;
     int64_t wallClockMs() override { return wallClock_.nowMs(); }
     bool nextInput(InputEvent& event) override;
@@ -210,16 +134,18 @@ public:
     void cursorPosition(int& x, int& y) override;
     void setCursorVisible(bool visible) override;
     void beep(unsigned type) override { beeper_.beep(type); }
-    DesktopHost* desktopHost() override { return mode_->hostsDesktopWindows() ? this : nullptr; }
-    ScriptedRun* scriptedRun() override { return mode_->scriptedRun(); }
+    DesktopHost* desktopHost() override { return entry_->hostsDesktopWindows ? this : nullptr; }
+    ScriptedRun* scriptedRun() override { return entry_->nobodyAnswers ? &nobodyAnswers_ : nullptr; }
 
     void topLevelWindowsChanged(const std::vector<TopLevelWindow>& windows) override {
-        mode_->topLevelWindowsChanged(windows);
+        if (showsTopLevels_) showsTopLevels_->topLevelWindowsChanged(windows);
     }
     void takeWholeScreen() override;
     void holdInput(bool hold) override;
 
 private:
+    // The mode from now on, and what it does beyond every mode's part.
+    void setMode(std::unique_ptr<sdl::Mode> mode);
     // SELVANE_SDL_REPORT's line on the windows and the renderer.
     void reportOpened();
     // The text that keys type, as a window takes the keyboard.
@@ -242,8 +168,15 @@ private:
 
     // SDL's library outlives the mode's windows.
     SdlVideo video_;
-    sdl::Core core_;
+    sdl::RunState run_;
+    const sdl::ModeEntry* entry_ = nullptr;
     std::unique_ptr<sdl::Mode> mode_;
+    sdl::Polls* polls_ = nullptr;
+    sdl::TakesInput* takesInput_ = nullptr;
+    sdl::ShowsTopLevels* showsTopLevels_ = nullptr;
+    sdl::HoldsInput* holdsInput_ = nullptr;
+    sdl::TakesNewSize* takesNewSize_ = nullptr;
+    sdl::NobodyAnswers nobodyAnswers_;
     sdl::Beeper beeper_;
     bool focused_ = false;
     std::set<SDL_Scancode> keysDown_;
@@ -264,32 +197,40 @@ private:
 bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     const char* report = std::getenv("SELVANE_SDL_REPORT");
     report_ = report && std::string(report) == "1";
-    if (!video_.open(options.hostWindow, error)) return false;
+    entry_ = &sdl::ModeEntryOf(options.mode);
+    if (!video_.open(entry_->givenXWindow, error)) return false;
     wallClock_.start(options.startTimeMs);
-    if (options.hostWindow) {
-        mode_ = sdl::OpenHostWindow(core_, options, error);
-    } else {
-        core_.x11 = SdlVideo::IsX11();
-        core_.facts = core_.x11 ? sdl::ProbeX11Facts() : sdl::X11Facts{};
-        mode_ = options.follower ? sdl::OpenFollower(core_, options, error)
-                : options.window ? sdl::OpenTrialWindow(core_, options, error)
-                                 : sdl::OpenDesktopWindows(core_, options, error);
+    if (!entry_->givenXWindow) {
+        run_.x11 = SdlVideo::IsX11();
+        run_.facts = run_.x11 ? sdl::ProbeX11Facts() : sdl::X11Facts{};
     }
-    if (!mode_) return false;
-    // On the desktop the windows come later.
-    if (!mode_->parts().empty()) reportOpened();
+    std::unique_ptr<sdl::Mode> mode = entry_->open(run_, options, error);
+    if (!mode) return false;
+    setMode(std::move(mode));
     return true;
+}
+
+void SdlBackend::setMode(std::unique_ptr<sdl::Mode> mode) {
+    mode_ = std::move(mode);
+    sdl::Mode* m = mode_.get();
+    polls_ = dynamic_cast<sdl::Polls*>(m);
+    takesInput_ = dynamic_cast<sdl::TakesInput*>(m);
+    showsTopLevels_ = dynamic_cast<sdl::ShowsTopLevels*>(m);
+    holdsInput_ = dynamic_cast<sdl::HoldsInput*>(m);
+    takesNewSize_ = dynamic_cast<sdl::TakesNewSize*>(m);
+    // On the desktop the windows come later.
+    if (!mode_->windows().empty()) reportOpened();
 }
 
 void SdlBackend::reportOpened() {
     if (!report_) return;
-    const std::span<Part> parts = mode_->parts();
-    const Screen& screen = *core_.screen;
+    const std::span<ScreenWindow> windows = mode_->windows();
+    const Screen& screen = *run_.screen;
     std::fprintf(stderr, "sdl: %dx%d %s on %s in %zu window%s, renderer %s%s, pacing %.0f Hz, open after %lld ms\n",
                  screen.width(), screen.height(), DisplayKindName(screen.kind()), SDL_GetCurrentVideoDriver(),
-                 parts.size(), parts.size() == 1 ? "" : "s", parts.front().presenter->rendererName(),
-                 parts.front().presenter->vsync() ? " with vsync" : "",
-                 1.0 / std::chrono::duration<double>(core_.period).count(),
+                 windows.size(), windows.size() == 1 ? "" : "s", windows.front().presenter->rendererName(),
+                 windows.front().presenter->vsync() ? " with vsync" : "",
+                 1.0 / std::chrono::duration<double>(run_.period).count(),
                  static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
 }
 
@@ -306,21 +247,21 @@ void SdlBackend::startTextInput() {
 }
 
 void SdlBackend::takeWholeScreen() {
-    std::unique_ptr<sdl::Mode> whole = mode_->takeWholeScreen();
-    if (!whole) return;
-    mode_ = std::move(whole);
-    if (!mode_->parts().empty()) reportOpened();
+    // Once the whole screen is the program's, it stays so.
+    if (!showsTopLevels_) return;
+    setMode(showsTopLevels_->takeWholeScreen());
 }
 
 void SdlBackend::holdInput(bool hold) {
-    core_.holding = hold;
-    mode_->holdInput(hold);
+    run_.holding = hold;
+    if (holdsInput_) holdsInput_->holdInput(hold);
 }
 
 bool SdlBackend::haveFocus() {
     SDL_Window* focus = SDL_GetKeyboardFocus();
-    const std::span<Part> parts = mode_->parts();
-    return std::any_of(parts.begin(), parts.end(), [focus](const Part& p) { return p.window.get() == focus; });
+    const std::span<ScreenWindow> windows = mode_->windows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [focus](const ScreenWindow& w) { return w.window.get() == focus; });
 }
 
 void SdlBackend::awaitReleases() {
@@ -339,7 +280,7 @@ void SdlBackend::awaitReleases() {
 }
 
 SdlBackend::~SdlBackend() {
-    if (core_.shown) awaitReleases();
+    if (run_.shown) awaitReleases();
     mode_.reset();
 }
 
@@ -349,11 +290,11 @@ uint32_t SdlBackend::tickCount() {
 }
 
 InputEvent SdlBackend::pointerEvent(InputEvent::Kind kind, Uint32 windowId, int x, int y) {
-    const Part* part = sdl::PartOf(mode_->parts(), windowId);
+    const ScreenWindow* win = sdl::WindowOf(mode_->windows(), windowId);
     InputEvent e;
     e.kind = kind;
-    e.x = part ? x + part->left : x;
-    e.y = part ? y + part->top : y;
+    e.x = win ? x + win->left : x;
+    e.y = win ? y + win->top : y;
     return e;
 }
 
@@ -364,9 +305,9 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
     case SDL_MOUSEMOTION: {
         const InputEvent e = pointerEvent(InputEvent::Kind::mouseMove, event.motion.windowID, event.motion.x,
                                           event.motion.y);
-        core_.cursorX = e.x;
-        core_.cursorY = e.y;
-        core_.input.push(e);
+        run_.cursorX = e.x;
+        run_.cursorY = e.y;
+        run_.input.push(e);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -383,9 +324,9 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         // The original's mouse had three buttons; the extra ones count as
         // the middle one, so that they too end a saver.
         e.button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-        core_.cursorX = e.x;
-        core_.cursorY = e.y;
-        core_.input.push(e);
+        run_.cursorX = e.x;
+        run_.cursorY = e.y;
+        run_.input.push(e);
         break;
     }
     case SDL_KEYDOWN:
@@ -395,7 +336,7 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         e.key = sdl::VirtualKey(event.key.keysym.sym);
         if (event.type == SDL_KEYUP) {
             keysDown_.erase(event.key.keysym.scancode);
-            core_.input.push(e);
+            run_.input.push(e);
             break;
         }
         keysDown_.insert(event.key.keysym.scancode);
@@ -404,14 +345,14 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
         // the dead keys. The control characters it leaves out: a key that
         // types one has its text already.
         e.character = sdl::ControlCharacter(event.key.keysym);
-        core_.input.push(e);
+        run_.input.push(e);
         if (next && next->type == SDL_TEXTINPUT) {
             tookNext = true;
-            if (e.character == 0) core_.input.typed(next->text.text);
+            if (e.character == 0) run_.input.typed(next->text.text);
         }
         break;
     }
-    case SDL_TEXTINPUT: core_.input.typed(event.text.text); break;
+    case SDL_TEXTINPUT: run_.input.typed(event.text.text); break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         // The focus passing between the program's own windows is no change.
@@ -420,33 +361,32 @@ void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& 
                 focused_ = false;
                 keysDown_.clear();
                 buttonsDown_ = 0;
-                core_.pushAtCursor(InputEvent::Kind::focusLost);
+                run_.pushAtCursor(InputEvent::Kind::focusLost);
             }
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             startTextInput();
             if (!focused_) {
                 focused_ = true;
-                core_.pushAtCursor(InputEvent::Kind::focusGained);
+                run_.pushAtCursor(InputEvent::Kind::focusGained);
             }
             break;
-        case SDL_WINDOWEVENT_CLOSE: core_.pushAtCursor(InputEvent::Kind::closeRequested); break;
+        case SDL_WINDOWEVENT_CLOSE: run_.pushAtCursor(InputEvent::Kind::closeRequested); break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED: core_.exposed = true; break;
+        case SDL_WINDOWEVENT_RESTORED: run_.exposed = true; break;
         default: break;
         }
         break;
     case SDL_QUIT:
         // SDL sends this after the last window's close; one request is enough.
-        if (!core_.input.endsWith(InputEvent::Kind::closeRequested))
-            core_.pushAtCursor(InputEvent::Kind::closeRequested);
+        if (!run_.input.endsWith(InputEvent::Kind::closeRequested)) run_.pushAtCursor(InputEvent::Kind::closeRequested);
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         // The texture's contents are gone; the next refresh sends them again.
-        for (Part& part : mode_->parts()) part.presenter->uploadAll(*core_.screen);
-        core_.exposed = true;
+        for (ScreenWindow& win : mode_->windows()) win.presenter->uploadAll(*run_.screen);
+        run_.exposed = true;
         break;
     default: break;
     }
@@ -457,7 +397,7 @@ void SdlBackend::pump(bool fresh) {
         SDL_PumpEvents();
         lastPump_ = Clock::now();
     }
-    mode_->poll();
+    if (polls_) polls_->poll();
     SDL_Event events[eventsPerPump];
     const int count = SDL_PeepEvents(events, eventsPerPump, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (int i = 0; i < count; ++i) {
@@ -465,29 +405,29 @@ void SdlBackend::pump(bool fresh) {
         translate(events[i], i + 1 < count ? &events[i + 1] : nullptr, tookNext);
         if (tookNext) ++i;
     }
-    mode_->inputTaken();
+    if (takesInput_) takesInput_->inputTaken();
 }
 
-bool SdlBackend::refreshPending() const { return core_.exposed || core_.screen->version() != core_.shownVersion; }
+bool SdlBackend::refreshPending() const { return run_.exposed || run_.screen->version() != run_.shownVersion; }
 
 void SdlBackend::refresh() {
     mode_->show();
     bool changed = false;
     // The first window last: its present waits for the display's refresh.
-    const std::span<Part> parts = mode_->parts();
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        const bool partChanged = part->presenter->upload(*core_.screen);
-        if (partChanged || core_.exposed) part->presenter->present();
-        changed = changed || partChanged;
+    const std::span<ScreenWindow> windows = mode_->windows();
+    for (auto win = windows.rbegin(); win != windows.rend(); ++win) {
+        const bool windowChanged = win->presenter->upload(*run_.screen);
+        if (windowChanged || run_.exposed) win->presenter->present();
+        changed = changed || windowChanged;
     }
     if (changed && report_ && !reportedFirstChange_) {
         reportedFirstChange_ = true;
         std::fprintf(stderr, "sdl: first change shown %lld ms after the start of the display\n",
                      static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - start_).count()));
     }
-    core_.exposed = false;
-    core_.shownVersion = core_.screen->version();
-    core_.screen->refreshed();
+    run_.exposed = false;
+    run_.shownVersion = run_.screen->version();
+    run_.screen->refreshed();
     // The next refresh a period after this one. With vsync the present has
     // just waited for the display, so the next wait ends well before its
     // next refresh, leaving the present time for its own work (a renderer
@@ -496,8 +436,8 @@ void SdlBackend::refresh() {
     // present waits for the rest; without it the refreshes keep to a
     // steady grid, restarted when the program fell behind it.
     const auto now = Clock::now();
-    const auto period = core_.period;
-    const bool vsync = !parts.empty() && parts.front().presenter->vsync();
+    const auto period = run_.period;
+    const bool vsync = !windows.empty() && windows.front().presenter->vsync();
     const auto margin = vsync ? period * 3 / 4 : period / 4;
     due_ = std::max(due_ + period, now + period - margin);
 }
@@ -509,15 +449,15 @@ void SdlBackend::refreshIfDue() {
 bool SdlBackend::nextInput(InputEvent& event) {
     // A program that polls asks many times a millisecond; the display is
     // asked at most once in that time, and SDL's own queue read otherwise.
-    if (core_.input.empty()) pump(Clock::now() - lastPump_ >= pumpInterval);
+    if (run_.input.empty()) pump(Clock::now() - lastPump_ >= pumpInterval);
     refreshIfDue();
-    return core_.input.take(event);
+    return run_.input.take(event);
 }
 
 bool SdlBackend::waitForInput(uint32_t timeoutMs) {
     const bool forever = timeoutMs == waitForever;
     const auto deadline = Clock::now() + milliseconds(forever ? 0 : timeoutMs);
-    if (!core_.shown) {
+    if (!run_.shown) {
         mode_->show();
         refresh();
     }
@@ -526,7 +466,7 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
         // After a wait SDL has fetched what arrived already.
         pump(fresh);
         fresh = false;
-        if (!core_.input.empty()) return true;
+        if (!run_.input.empty()) return true;
         refreshIfDue();
         const auto now = Clock::now();
         if (!forever && now >= deadline) return true;
@@ -536,8 +476,8 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
         if (!forever) until = deadline;
         if (refreshPending()) until = until ? std::min(*until, due_) : due_;
         // What comes without SDL's events is looked out for now and then.
-        if (const auto interval = mode_->pollInterval()) {
-            const auto check = now + *interval;
+        if (polls_) {
+            const auto check = now + polls_->pollInterval();
             until = until ? std::min(*until, check) : check;
         }
         if (!until) {
@@ -561,12 +501,12 @@ void SdlBackend::waitForRefresh() {
 }
 
 void SdlBackend::cursorPosition(int& x, int& y) {
-    x = core_.cursorX;
-    y = core_.cursorY;
+    x = run_.cursorX;
+    y = run_.cursorY;
 }
 
 void SdlBackend::setCursorVisible(bool visible) {
-    if (mode_->ownsPointer()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (entry_->ownsPointer) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace
@@ -576,6 +516,8 @@ std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string
     if (!backend->open(options, error)) return nullptr;
     return backend;
 }
+
+bool SdlModeStartedByAnother(SdlMode mode) { return sdl::ModeEntryOf(mode).startedByAnother; }
 
 bool SdlRunShown(Backend& backend) { return static_cast<SdlBackend&>(backend).shownToTheEnd(); }
 

@@ -10,16 +10,16 @@ namespace {
 
 class TrialWindow final : public Mode {
 public:
-    explicit TrialWindow(Core& core) : core_(core) {}
+    explicit TrialWindow(RunState& run) : run_(run) {}
     bool open(const SdlOptions& options, std::string& error);
 
-    std::span<Part> parts() override { return {&part_, 1}; }
+    std::span<ScreenWindow> windows() override { return {&window_, 1}; }
     void show() override;
     bool event(const SDL_Event& event) override;
 
 private:
-    Core& core_;
-    Part part_;
+    RunState& run_;
+    ScreenWindow window_;
     bool shown_ = false;
 };
 
@@ -31,28 +31,28 @@ bool TrialWindow::open(const SdlOptions& options, std::string& error) {
     std::vector<int> showing;
     for (int display : monitors.displays)
         if (display == monitors.pointerDisplay) showing.push_back(display);
-    if (!core_.openScreen(options.display, SDL_Rect{0, 0, width, height}, monitors, showing, error)) return false;
+    if (!run_.openScreen(options.display, SDL_Rect{0, 0, width, height}, monitors, showing, error)) return false;
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(monitors.pointerDisplay));
-    if (!core_.openPart(part_, SDL_Rect{centred, centred, width, height},
-                        SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE,
-                        Presenter::WholeScreen(width, height), true, error))
+    if (!run_.openWindow(window_, SDL_Rect{centred, centred, width, height},
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE,
+                         Presenter::WholeScreen(width, height), true, error))
         return false;
-    core_.shownVersion = core_.screen->version();
+    run_.shownVersion = run_.screen->version();
     // Where the pointer is until it first moves, on the screen.
     int originX = 0, originY = 0, pointerX = 0, pointerY = 0;
-    SDL_GetWindowPosition(part_.window.get(), &originX, &originY);
+    SDL_GetWindowPosition(window_.window.get(), &originX, &originY);
     SDL_GetGlobalMouseState(&pointerX, &pointerY);
-    core_.cursorX = pointerX - originX;
-    core_.cursorY = pointerY - originY;
+    run_.cursorX = pointerX - originX;
+    run_.cursorY = pointerY - originY;
     return true;
 }
 
 void TrialWindow::show() {
     if (shown_) return;
     shown_ = true;
-    core_.shown = true;
-    ShowParts(parts());
-    core_.exposed = true;
+    run_.shown = true;
+    ShowWindows(windows());
+    run_.exposed = true;
 }
 
 bool TrialWindow::event(const SDL_Event& event) {
@@ -65,8 +65,8 @@ bool TrialWindow::event(const SDL_Event& event) {
 
 }  // namespace
 
-std::unique_ptr<Mode> OpenTrialWindow(Core& core, const SdlOptions& options, std::string& error) {
-    auto mode = std::make_unique<TrialWindow>(core);
+std::unique_ptr<Mode> OpenTrialWindow(RunState& run, const SdlOptions& options, std::string& error) {
+    auto mode = std::make_unique<TrialWindow>(run);
     if (!mode->open(options, error)) return nullptr;
     return mode;
 }

@@ -70,7 +70,11 @@ mergeInto(LibraryManager.library, {
           S.tell(name, null);
         } catch (e) {
           S.failed[name] = stamp;
-          S.tell(name, 'the page cannot keep ' + name + ': ' + e);
+          // Said for the visitor: the browser's reason (a full storage,
+          // one turned off) is its own words, such as QuotaExceededError.
+          S.tell(name, 'Your settings will not be kept: this browser does not let the page store them ' +
+                 '(its storage for pages is full or turned off). They hold until you leave the page. ' +
+                 '(' + name + ': ' + (e && e.name ? e.name : e) + ')');
         }
       }
     },

@@ -21,7 +21,7 @@ extern "C" {
 // The canvas, `width` x `height` of the screen's pixels (0: the size of the
 // page's window in them); the size it took in size[0], size[1], and the
 // screen's dots per inch in size[2] (96 times the page's device pixel ratio).
-void selvane_web_open(int width, int height, int desktopRgb, int32_t* size);
+void selvane_web_open(int width, int height, int backdropRgb, int32_t* size);
 // The canvas at the whole window's size again, after the window's size or
 // its pixel ratio changed: the same three in size[0..2].
 void selvane_web_resize(int32_t* size);
@@ -105,7 +105,7 @@ public:
 
 private:
     // A screen model of `width` x `height` at the scale for `dpi`, showing
-    // the desktop, and nothing of it on the canvas yet.
+    // the backdrop, and nothing of it on the canvas yet.
     bool makeScreen(DisplayKind kind, int width, int height, int dpi, std::string& error);
     // The page's waiting input, into the queue.
     void takeInput();
@@ -129,8 +129,8 @@ private:
 
 bool WebBackend::open(const WebOptions& options, std::string& error) {
     int32_t size[3] = {0, 0, 0};
-    // The page shows the desktop the first picture grows on.
-    selvane_web_open(options.width, options.height, static_cast<int>(Screen::desktopRgb), size);
+    // The page shows the backdrop the first picture grows on.
+    selvane_web_open(options.width, options.height, static_cast<int>(Screen::backdropRgb), size);
     wallClock_.start(options.startTimeMs);
     // A page cannot ask where the pointer is: until its first event the
     // pointer is off the screen, so that the saver takes its first position
@@ -146,7 +146,7 @@ bool WebBackend::makeScreen(DisplayKind kind, int width, int height, int dpi, st
     // Text, and the dialogs that follow it, as large on a high-DPI screen
     // as on an ordinary one, as in the other builds.
     screen_->setScale(Screen::scaleForDpi(static_cast<float>(dpi)));
-    screen_->paintDesktop();
+    screen_->paintBackdrop();
     pixels_.assign(static_cast<size_t>(width) * height, 0);
     colours_ = {};
     presented_ = false;

@@ -70,3 +70,21 @@ set_property(TARGET selvane_scr APPEND PROPERTY LINK_DEPENDS
 # The site's start page: the page itself, so that the folder's address opens it.
 add_custom_command(TARGET selvane_scr POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${web_site}/selvane.html ${web_site}/index.html VERBATIM)
+# Beside the page, what it ships with: the program's icon as the site's
+# icon (which browsers ask for), the licence, and the notices of what it
+# packs from others (the faces, FreeType built from Debian's source, the
+# run time of emscripten), from their Debian packages' copyright files as
+# installed. FreeType's licence asks for its credit in the documentation.
+set(web_freetype_copyright /usr/share/doc/libfreetype6/copyright)
+set(web_freetype_years "1996-2022")
+if(EXISTS ${web_freetype_copyright})
+  file(STRINGS ${web_freetype_copyright} web_freetype_line REGEX "^Copyright: [0-9-]+ David Turner" LIMIT_COUNT 1)
+  string(REGEX REPLACE "^Copyright: ([0-9-]+) .*" "\\1" web_freetype_years "${web_freetype_line}")
+endif()
+add_custom_command(TARGET selvane_scr POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/saver/resources/selvane.ico ${web_site}/favicon.ico
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${web_site}/LICENSE.txt
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/notices.sh ${web_site}/THIRD-PARTY-NOTICES.txt
+    --credit "Portions of this software are copyright (c) ${web_freetype_years} The FreeType Project (www.freetype.org). All rights reserved."
+    ${web_fonts} ${web_freetype_copyright} /usr/share/doc/emscripten/copyright
+  VERBATIM)

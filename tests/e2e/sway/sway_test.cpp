@@ -5,14 +5,16 @@
 // every output shows its part of one picture, the picture of a headless run
 // of the outputs' bounding box, and its refreshes keep to 60 Hz; and again
 // after the outputs change while it runs. And the line the README gives for
-// swayidle: the saver starts, and a later timeout (a lock, the screen off)
-// still comes on time while it runs.
+// swayidle, read from the README and run with its own commands: the saver
+// starts, and the later timeouts (swaylock's lock, the screen off through
+// swaymsg) still come on time while it runs.
 //
 // sway refuses to run as root: as root the test runs it as an ordinary user
 // that the tests share (e2e/test_user.h); as any other user it runs sway as
 // itself.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,6 +238,42 @@ public:
 
     const fs::path& work() const { return work_; }
 
+    // sway's IPC socket, which swaymsg finds through $SWAYSOCK.
+    std::string socket() const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(work_ / "run", ec))
+            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) return entry.path().string();
+        return "";
+    }
+
+    // A process of this session by its name (its run-time directory is
+    // the session's), the last started of that name (a program's helpers
+    // that it forks first, such as swaylock's for the password, are not
+    // it); 0 when none runs.
+    pid_t find(const std::string& program) const {
+        const std::string wanted = "XDG_RUNTIME_DIR=" + (work_ / "run").string();
+        pid_t found = 0;
+        unsigned long long foundStart = 0;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (ReadFileBytes(entry.path() / "comm") != program + "\n") continue;
+            std::istringstream variables(ReadFileBytes(entry.path() / "environ"));
+            bool inSession = false;
+            for (std::string variable; std::getline(variables, variable, '\0');) inSession |= variable == wanted;
+            if (!inSession) continue;
+            // The start time, the 22nd field of stat (the 20th after the name).
+            const std::string stat = ReadFileBytes(entry.path() / "stat");
+            std::istringstream fields(stat.substr(std::min(stat.rfind(')') + 1, stat.size())));
+            std::string field;
+            for (int i = 0; i < 20 && fields >> field; ++i) {
+            }
+            const unsigned long long start = std::strtoull(field.c_str(), nullptr, 10);
+            if (!found || start >= foundStart) found = static_cast<pid_t>(std::stol(name)), foundStart = start;
+        }
+        return found;
+    }
+
 private:
     TestUser user_;  // let go after sway has ended
     bool asUser_ = false;
@@ -259,14 +297,18 @@ public:
 [[maybe_unused]] testing::Environment* const swayForTheTests = testing::AddGlobalTestEnvironment(new SwayForTheTests);
 
 // A saver's process in a sway session, by the Windows directory in its
-// environment; 0 when none runs.
-pid_t SaverWithWindowsDirectory(const std::string& windir) {
+// environment (and, when `argument` is given, one of its arguments that
+// begins so); 0 when none runs.
+pid_t SaverWithWindowsDirectory(const std::string& windir, const std::string& argument = "") {
     const std::string wanted = "WINDIR=" + windir;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code ec;
         if (fs::read_symlink(entry.path() / "exe", ec) != fs::weakly_canonical(saverPath) || ec) continue;
+        if (!argument.empty() &&
+            ReadFileBytes(entry.path() / "cmdline").find(std::string(1, '\0') + argument) == std::string::npos)
+            continue;
         const std::string environment = ReadFileBytes(entry.path() / "environ");
         std::istringstream variables(environment);
         for (std::string variable; std::getline(variables, variable, '\0');)
@@ -410,6 +452,14 @@ protected:
 
     std::string Report() const { return ReadFileBytes(sway->work() / log_); }
 
+    // swaymsg in the session, at sway's socket.
+    ::testing::AssertionResult Swaymsg(const std::string& command) const {
+        const RunResult r = test_support::RunProgram(
+            sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + sway->socket()}), {.timeout = toolLimit});
+        if (r.succeeded()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "swaymsg " << command << ": " << r.describe() << ": " << r.err;
+    }
+
     Layout layout_;
     std::unique_ptr<ChildProcess> saver_;
     std::string log_ = "none";
@@ -506,6 +556,45 @@ protected:
             << "a copy of the saver still runs after the saver ended";
     }
 
+    // Kills the follower on the second output; with `replaced`, waits for
+    // the saver to start another.
+    void KillFollower(const std::string& windir, bool replaced) {
+        const pid_t follower = SaverWithWindowsDirectory(windir, "--follower=2");
+        ASSERT_NE(follower, 0) << "no follower runs";
+        ASSERT_EQ(kill(follower, SIGKILL), 0);
+        if (!replaced) return;
+        EXPECT_TRUE(Eventually(startLimit, 50ms,
+                               [&] {
+                                   const pid_t next = SaverWithWindowsDirectory(windir, "--follower=2");
+                                   return next != 0 && next != follower && StillRuns(next);
+                               }))
+            << "no follower was started again\n"
+            << Report();
+    }
+
+    // A Windows directory whose saver is protected by the password
+    // "right-one", set as a user would, with "/a": typed twice.
+    std::string ProtectedWindowsDirectory(const std::string& name) {
+        const std::string windir = WindowsDirectory(name);
+        const fs::path events = sway->work() / "password-events";
+        std::ofstream(events)
+            << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n2.4 type right-one\n3 key RETURN\n";
+        EXPECT_TRUE(test_support::RunProgram({saverPath, "/a", "--headless=640x480", "--events=" + events.string()},
+                                             {.environment = {{"WINDIR", windir}}, .timeout = toolLimit})
+                        .succeeded());
+        sway->giveToUser(fs::path(windir) / "control.ini");
+        return windir;
+    }
+
+    // How many times the saver's report says `text`.
+    size_t TimesSaid(const std::string& text) const {
+        const std::string report = Report();
+        size_t said = 0;
+        for (size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1)) ++said;
+        return said;
+    }
+
+    static constexpr int restarts = 3;
     std::vector<Picture> own_;
 };
 
@@ -532,6 +621,34 @@ TEST_P(EachOutput, ShowsAPictureOfItsOwnAndInputOnTheOtherEndsThemAll) {
     ExpectAllEnded((sway->work() / name).string());
 }
 
+// A follower killed leaves its output to the desktop: the saver says so
+// and starts another, whose output shows its own picture again; a few
+// times, and when it is killed once more an unprotected saver ends, as on
+// input, with every copy of it.
+TEST_P(EachOutput, StartsAFollowerKilledAgainAFewTimesThenEnds) {
+    const Session session = GetParam();
+    StartSway(twoSizes);
+    if (IsSkipped() || HasFatalFailure()) return;
+    HeadlessPictures();
+    if (HasFatalFailure()) return;
+    std::vector<std::string> env;
+    if (*session.videoDriver) env.push_back(std::string("SDL_VIDEODRIVER=") + session.videoDriver);
+    const std::string name = std::string("killed_") + session.name;
+    const std::string windir = (sway->work() / name).string();
+    StartSaver(name, env, {"--monitors=each"});
+    ExpectShown(SideBySide(own_), *saver_);
+    for (int round = 0; round < restarts; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round + 1));
+        KillFollower(windir, true);
+        if (HasFailure()) return;
+        if (round == 0) ExpectShown(SideBySide(own_), *saver_);
+    }
+    KillFollower(windir, false);
+    ExpectAllEnded(windir);
+    EXPECT_EQ(TimesSaid("on monitor 2 has ended; it is started again"), static_cast<size_t>(restarts)) << Report();
+    EXPECT_EQ(TimesSaid("on monitor 2 has ended again; the saver ends"), 1u) << Report();
+}
+
 INSTANTIATE_TEST_SUITE_P(TwoSizes, EachOutput, testing::Values(native, xwayland),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -553,15 +670,8 @@ TEST_P(ProtectedOnWayland, AsksOnceOnThePrimaryAndTakesThePasswordTyped) {
         ASSERT_TRUE(WhatOutputsShow(false, expected));
     }
     const std::string name = each ? "protected_each" : "protected_all";
-    const std::string windir = WindowsDirectory(name);
-    // The password set as a user would, with "/a": typed twice.
-    const fs::path events = sway->work() / "password-events";
-    std::ofstream(events)
-        << "2 click-id 2102\n2.1 type right-one\n2.3 click-id 2103\n2.4 type right-one\n3 key RETURN\n";
-    ASSERT_TRUE(test_support::RunProgram({saverPath, "/a", "--headless=640x480", "--events=" + events.string()},
-                                         {.environment = {{"WINDIR", windir}}, .timeout = toolLimit})
-                    .succeeded());
-    sway->giveToUser(fs::path(windir) / "control.ini");
+    const std::string windir = ProtectedWindowsDirectory(name);
+    if (HasFailure()) return;
     StartSaver(name, {}, {each ? "--monitors=each" : "--monitors=all"});
     ExpectShown(expected, *saver_);
     ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
@@ -583,6 +693,50 @@ TEST_P(ProtectedOnWayland, AsksOnceOnThePrimaryAndTakesThePasswordTyped) {
 INSTANTIATE_TEST_SUITE_P(Monitors, ProtectedOnWayland, testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "each" : "all"); });
 
+// A protected saver whose follower is killed once more than it is started
+// again covers that output black itself, over sway's red background, and
+// runs on until its password is typed.
+class ProtectedOverEachOutput : public OverEachOutput {
+protected:
+    void TearDown() override {
+        OverEachOutput::TearDown();
+        // Its background is another test's no more.
+        if (sway) sway->stop();
+    }
+};
+
+TEST_F(ProtectedOverEachOutput, CoversAFollowersOutputItselfAtLast) {
+    if (!HaveProgram("wtype")) GTEST_SKIP() << "wtype is not installed (Debian package wtype)";
+    StartSway(twoSizes);
+    if (IsSkipped() || HasFatalFailure()) return;
+    HeadlessPictures();
+    if (HasFatalFailure()) return;
+    const std::string windir = ProtectedWindowsDirectory("protected_killed");
+    if (HasFailure()) return;
+    StartSaver("protected_killed", {}, {"--monitors=each"});
+    ExpectShown(SideBySide(own_), *saver_);
+    for (int round = 0; round < restarts && !HasFailure(); ++round) KillFollower(windir, true);
+    if (HasFailure()) return;
+    ASSERT_TRUE(Swaymsg("output * bg #ff0000 solid_color"));
+    KillFollower(windir, false);
+    const Output &first = twoSizes.outputs[0], &second = twoSizes.outputs[1];
+    Picture shown;
+    EXPECT_TRUE(Eventually(startLimit, 100ms,
+                           [&] {
+                               if (!Screenshot(shown)) return false;
+                               const Picture right = Part(shown, first.width, 0, second.width, second.height, 1);
+                               return std::all_of(right.pixels.begin(), right.pixels.end(),
+                                                  [](uint32_t p) { return (p & 0xFFFFFF) == 0; });
+                           }))
+        << "the second output is not covered black\n"
+        << Report();
+    EXPECT_TRUE(saver_->running()) << "the protected saver ended";
+    EXPECT_EQ(TimesSaid("on monitor 2 has ended again; the monitor is covered black"), 1u) << Report();
+    ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
+    ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-d", "30", "right-one", "-k", "Return"})));
+    ExpectAllEnded(windir);
+}
+
 // The outputs change while the saver runs, as when sway applies its output
 // configuration just after the saver started, or the user gives swaymsg an
 // output command: the first output moves right, the second grows to
@@ -596,17 +750,6 @@ protected:
         OnSway::TearDown();
         // Its outputs are another layout's now.
         if (sway) sway->stop();
-    }
-
-    // swaymsg in the session, at sway's socket.
-    ::testing::AssertionResult Swaymsg(const std::string& command) const {
-        std::string socket;
-        for (const auto& entry : fs::directory_iterator(sway->work() / "run"))
-            if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
-        const RunResult r = test_support::RunProgram(sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + socket}),
-                                                     {.timeout = toolLimit});
-        if (r.succeeded()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "swaymsg " << command << ": " << r.describe() << ": " << r.err;
     }
 };
 
@@ -633,38 +776,142 @@ TEST_P(WhenOutputsChange, EveryOutputShowsItsPartAgain) {
 INSTANTIATE_TEST_SUITE_P(Sessions, WhenOutputsChange, testing::Values(native, xwayland),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The README's line for swayidle, as swayidle runs it: the saver starts at
-// the first timeout and shows on every output, and a later one (in the
-// README a lock and the screen off) still comes on time while it runs.
-// swayidle -w waits for each command to end, and without the "&" would hold
-// every later timeout back until the saver ended, to fire them all at once
-// as the user comes back. Then a key still ends the saver, which swayidle
-// no longer waits for.
+// The words of a shell command line, as sh splits them: blanks outside
+// quotes part them, '...' and "..." quote, a backslash outside single
+// quotes takes the next character as it is (at a line's end, joining it to
+// the next).
+std::vector<std::string> ShellWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote == '\'') {
+            if (c == '\'')
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            if (line[++i] != '\n') word += line[i], inWord = true;
+        } else if (quote == '"') {
+            if (c == '"')
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            inWord = true;
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// The README's line for swayidle: the first line of it that starts with
+// "swayidle", with the lines its backslashes join to it.
+std::string ReadmeSwayidleLine() {
+    std::istringstream readme(ReadFileBytes(fs::path(SELVANE_SOURCE_DIR) / "README.md"));
+    std::string line, command;
+    while (std::getline(readme, line)) {
+        if (command.empty() && line.rfind("swayidle ", 0) != 0) continue;
+        command += line + "\n";
+        if (line.empty() || line.back() != '\\') break;
+    }
+    return command;
+}
+
+// How many times swaymsg's answer of success stands in a log.
+int Successes(const std::string& log) {
+    int count = 0;
+    for (size_t at = 0; (at = log.find("\"success\": true", at)) != std::string::npos; ++at) ++count;
+    return count;
+}
+
+// The README's line for swayidle, as swayidle runs it, with its own
+// commands (the saver, swaylock, swaymsg), its timeouts a fiftieth as long:
+// the saver starts at the first timeout and shows on every output, and the
+// later ones come on time while it runs: the lock over it, then the screen
+// off, which Debian 12's sway takes as the line gives it (sway's headless
+// outputs cannot be turned off, so what shows it is swaymsg's answer); and
+// input turns the screen on again. swayidle -w waits for each command to
+// end, and without the "&" would hold every later timeout back until the
+// saver ended, to fire them all at once as the user comes back. Once the
+// lock is undone, a key ends the saver, which swayidle no longer waits for.
 TEST_F(OnSway, SwayidleKeepsItsTimeoutsWhileTheSaverRuns) {
-    if (!HaveProgram("swayidle")) GTEST_SKIP() << "swayidle is not installed (Debian package swayidle)";
+    for (const char* tool : {"swayidle", "swaylock", "wtype"})
+        if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed (Debian packages swayidle, swaylock, wtype)";
+    const std::vector<std::string> line = ShellWords(ReadmeSwayidleLine());
+    ASSERT_GE(line.size(), 2u) << "the README has no line for swayidle";
+    SCOPED_TRACE("swayidle's line: " + ReadmeSwayidleLine());
+    // Each of the line's commands for swaymsg, as this sway takes it.
+    std::vector<std::string> forSway;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i].rfind("swaymsg ", 0) != 0) continue;
+        const std::vector<std::string> words = ShellWords(line[i]);
+        ASSERT_EQ(words.size(), 2u) << line[i];
+        forSway.push_back(words[1]);
+    }
+    ASSERT_FALSE(forSway.empty()) << "the line gives swaymsg no command";
     StartSway(noRate);
     if (IsSkipped() || HasFatalFailure()) return;
+    // The lock stays with this sway: it ends with the test.
+    struct SwayEndsAfter {
+        ~SwayEndsAfter() {
+            if (sway) sway->stop();
+        }
+    } swayEndsAfter;
+    for (const std::string& command : forSway) {
+        const RunResult r = test_support::RunProgram(
+            sway->inSession({"swaymsg", command}, {"SWAYSOCK=" + sway->socket()}), {.timeout = toolLimit});
+        EXPECT_TRUE(r.succeeded() && Successes(r.out) == 1)
+            << "sway does not take \"" << command << "\": " << r.describe() << ": " << r.out << r.err;
+    }
     Picture expected;
     ASSERT_TRUE(WhatOutputsShow(false, expected));
-    const fs::path later = sway->work() / "later";
-    std::error_code ec;
-    fs::remove(later, ec);
-    const std::vector<std::string> environment = SaverEnvironment("swayidle", {});
+
+    std::vector<std::string> argv;
+    for (size_t i = 0; i < line.size(); ++i) {
+        std::string word = line[i];
+        if (i > 0 && line[i - 1] == "timeout") word = std::to_string(std::stoi(word) / 50);
+        if (word.rfind("selvane.scr ", 0) == 0)
+            word = saverPath + " --start-time=" + startTime + word.substr(std::string("selvane.scr").size());
+        argv.push_back(word);
+    }
+    std::vector<std::string> environment = SaverEnvironment("swayidle", {});
+    environment.push_back("SWAYSOCK=" + sway->socket());
     log_ = "swayidle.log";
-    ChildProcess swayidle(sway->inSession({"swayidle", "-w", "timeout", "1",
-                                           saverPath + " /s --start-time=" + startTime + " &", "timeout", "3",
-                                           "touch " + later.string()},
-                                          environment),
-                          test_support::EnvironmentChanges{}, (sway->work() / log_).string());
+    const fs::path log = sway->work() / log_;
+    ChildProcess swayidle(sway->inSession(argv, environment), test_support::EnvironmentChanges{}, log.string());
     ASSERT_TRUE(swayidle.started());
     ExpectShown(expected, swayidle);
     const pid_t saver = SaverWithWindowsDirectory(environment.front().substr(std::string("WINDIR=").size()));
     ASSERT_NE(saver, 0) << "no saver runs";
-    EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return fs::exists(later); }))
-        << "the later timeout did not come while the saver ran";
-    EXPECT_TRUE(StillRuns(saver)) << "the saver ended before the later timeout";
-    if (!HaveProgram("wtype")) GTEST_SKIP() << "wtype is not installed (Debian package wtype): no key ends the saver";
+    EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return sway->find("swaylock") != 0; }))
+        << "the lock did not come while the saver ran";
+    EXPECT_TRUE(Eventually(startLimit, 100ms, [&] { return Successes(ReadFileBytes(log)) >= 1; }))
+        << "the screen did not go off while the saver ran:\n"
+        << ReadFileBytes(log);
+    EXPECT_TRUE(StillRuns(saver)) << "the saver ended before the later timeouts";
+
+    // The lock undone (by the signal that swaylock takes for it: the
+    // user's password is not the test's to type); then a key turns the
+    // screen on again and ends the saver.
+    const pid_t lock = sway->find("swaylock");
+    ASSERT_NE(lock, 0) << "the lock ended by itself";
+    ASSERT_EQ(kill(lock, SIGUSR1), 0);
+    EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return sway->find("swaylock") == 0; })) << "the lock stays";
     ASSERT_TRUE(Ran(sway->inSession({"wtype", "-s", "500", "-k", "space"})));
+    EXPECT_TRUE(Eventually(startLimit, 100ms, [&] { return Successes(ReadFileBytes(log)) >= 2; }))
+        << "input did not turn the screen on again:\n"
+        << ReadFileBytes(log);
     EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return !StillRuns(saver); })) << "a key did not end the saver";
 }
 

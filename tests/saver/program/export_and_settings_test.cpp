@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,5 +140,40 @@ TEST(SetOption, HoldsForTheRunAndNeverReachesTheFile) {
     EXPECT_NE(file.find("TimeOnScreen=3"), std::string::npos) << file;
     EXPECT_NE(fileAfter.find("Granularity=40"), std::string::npos);
 }
+
+}  // namespace
+
+namespace {
+
+// A key the saver's section does not have (misspelt, say) would do nothing:
+// in every mode that reads the settings it is refused as a bad option is,
+// with the keys the section has, and nothing of its screen is written; a
+// key in another case is the same key.
+class UnknownSetting : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(UnknownSetting, IsRefusedNamingTheKeys) {
+    PrivateWindows windows("set-unknown");
+    const std::string png = windows.file("unknown.png").string();
+    std::vector<std::string> args;
+    for (std::string arg : GetParam()) {
+        if (const size_t at = arg.find("PNG"); at != std::string::npos) arg.replace(at, 3, png);
+        args.push_back(arg);
+    }
+    args.push_back("--set=timeonscreen=5");
+    args.push_back("--set=TimeOnScren=5");
+    const auto run = RunSaver(args, windows.dir());
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("--set=TimeOnScren=5: the section [ScreenSaver.Selvane] has no key TimeOnScren; its keys "
+                           "are TimeOnScreen, Granularity, "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(", Palette7\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(png)) << "a refused run wrote its screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnknownSetting,
+                         testing::Values(std::vector<std::string>{"/s", "--headless=64x48", "--snapshot=PNG"},
+                                         std::vector<std::string>{"/c", "--headless=640x600", "--snapshot=PNG"},
+                                         std::vector<std::string>{"--export=64x48", "PNG"}));
 
 }  // namespace
