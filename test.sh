@@ -46,14 +46,19 @@ step "the formatting" scripts/format_check.sh
 fuzz_cores=4
 fuzz_log=build-fuzz/fuzz.out
 fuzz_pid=
+wide=0
 jobs=$cores
+# What runs beside the steps, each in a session of its own, which the run
+# ends with it whatever way it ends.
+sessions=()
+trap 'for s in "${sessions[@]}"; do kill -- -"$s" 2>/dev/null || true; done' EXIT
 if [ "$cores" -ge $((2 * fuzz_cores)) ]; then
+  wide=1
   step "the fuzzing build" scripts/fuzz.sh --build-only
   mkdir -p build-fuzz
-  # A session of its own, ended with the run whatever way the run ends.
   SELVANE_JOBS=$fuzz_cores setsid scripts/fuzz.sh --run-only >"$fuzz_log" 2>&1 &
   fuzz_pid=$!
-  trap 'kill -- -"$fuzz_pid" 2>/dev/null || true' EXIT
+  sessions+=("$fuzz_pid")
   jobs=$((cores - fuzz_cores))
 fi
 export SELVANE_JOBS=$jobs
@@ -61,12 +66,46 @@ export SELVANE_JOBS=$jobs
 # they watch: on few cores, four of them at once all the same.
 screen_jobs=$((jobs > 4 ? jobs : 4))
 
+# A step beside the others, its output kept until it is waited for.
+beside_names=() beside_pids=() beside_logs=()
+beside() {
+  local name=$1 log=build/test-logs/${#beside_pids[@]}.log
+  shift
+  setsid bash -c 'SECONDS=0; status=0; "$@" || status=$?; echo "test.sh: $0 took $SECONDS s (beside)"; exit $status' \
+    "$name" "$@" >"$log" 2>&1 &
+  beside_pids+=("$!") beside_names+=("$name") beside_logs+=("$log")
+  sessions+=("$!")
+}
+wait_beside() {
+  local i status failed=0
+  for i in "${!beside_pids[@]}"; do
+    status=0
+    wait "${beside_pids[$i]}" || status=$?
+    cat "${beside_logs[$i]}"
+    [ "$status" -eq 0 ] || { echo "test.sh: ${beside_names[$i]} failed" >&2; failed=1; }
+  done
+  sessions=("${fuzz_pid:-}")
+  echo "test.sh: the steps beside were done at $SECONDS s"
+  return "$failed"
+}
+
 configure
-step "the build" cmake --build build -j "$jobs"
 # The Windows build, which the tests of label "windows" run under Wine, and
-# the web page, which those of label "web" open in headless Chromium.
-step "the Windows build" scripts/windows.sh --package
-step "the web page" scripts/web.sh
+# the web page, which those of label "web" open in headless Chromium: with
+# cores enough, beside the build and the sanitized build (each of them
+# takes four cores at most).
+if [ "$wide" -eq 1 ]; then
+  mkdir -p build/test-logs
+  beside "the Windows build" scripts/windows.sh --package
+  beside "the web page" scripts/web.sh
+  step "the build" cmake --build build -j "$jobs"
+  step "the sanitized build" scripts/sanitize.sh --build
+  wait_beside
+else
+  step "the build" cmake --build build -j "$jobs"
+  step "the Windows build" scripts/windows.sh --package
+  step "the web page" scripts/web.sh
+fi
 # Every test runs once, except the real-screen and sway tests: they time
 # the saver against an X server or a compositor, and on a loaded machine
 # each gets one more try (its assertions stay). The package's test builds,
@@ -80,6 +119,7 @@ step "the sanitized suite" scripts/sanitize.sh
 if [ -n "$fuzz_pid" ]; then
   started=$SECONDS fuzzed=0
   wait "$fuzz_pid" || fuzzed=$?
+  sessions=()
   echo "test.sh: the rest of the fuzzing took $((SECONDS - started)) s (at $SECONDS s)"
   cat "$fuzz_log"
   [ "$fuzzed" -eq 0 ] || exit "$fuzzed"
