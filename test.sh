@@ -62,9 +62,10 @@ if [ "$cores" -ge $((2 * fuzz_cores)) ]; then
   jobs=$((cores - fuzz_cores))
 fi
 export SELVANE_JOBS=$jobs
-# The real-screen and sway tests spend most of their time waiting for what
-# they watch: on few cores, four of them at once all the same.
-screen_jobs=$((jobs > 4 ? jobs : 4))
+# Many tests spend most of their time waiting for what they watch (the
+# real-screen and sway tests, Wine's, Chromium's): on few cores, four tests
+# at once all the same.
+test_jobs=$((jobs > 4 ? jobs : 4))
 
 # A step beside the others, its output kept until it is waited for.
 beside_names=() beside_pids=() beside_logs=()
@@ -110,8 +111,8 @@ fi
 # the saver against an X server or a compositor, and on a loaded machine
 # each gets one more try (its assertions stay). The package's test builds,
 # installs, checks and removes the .deb (as root; skipped otherwise).
-step "the tests" ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude 'real_screen|sway'
-step "the real-screen tests" ctest --test-dir build --output-on-failure -j "$screen_jobs" \
+step "the tests" ctest --test-dir build --output-on-failure -j "$test_jobs" --label-exclude 'real_screen|sway'
+step "the real-screen tests" ctest --test-dir build --output-on-failure -j "$test_jobs" \
   --label-regex 'real_screen|sway' --repeat until-pass:2
 # The suite again under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer, then each fuzz target for its bounded time.
