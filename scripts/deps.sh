@@ -11,7 +11,8 @@ set -euo pipefail
 # the bitmap faces, and a scalable family for high-DPI screens.
 build_and_run=(
   g++ cmake ninja-build pkg-config dpkg-dev file
-  libpng-dev libfreetype-dev libfontconfig-dev libsdl2-dev libx11-dev libxrandr-dev libcrypt-dev
+  libpng-dev libfreetype-dev libfontconfig-dev libsdl2-dev libx11-dev libxrandr-dev libxext-dev libwayland-dev
+  libcrypt-dev
   xfonts-75dpi xfonts-100dpi fonts-liberation
 )
 # GoogleTest and Google Benchmark; the other scalable family; X and Wayland

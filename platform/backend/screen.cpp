@@ -80,12 +80,63 @@ bool ParseDisplayKind(const char* text, DisplayKind& kind) {
 }
 
 void Screen::paintBackdrop() {
+    desktopColoured_ = true;
+    desktopIndexes_.clear();
+    desktopRgb_.clear();
     for (int y = 0; y < height(); ++y) {
         if (kind() == DisplayKind::truecolor)
             std::fill_n(rgbRow(y), width(), backdropRgb);
         else
             std::fill_n(indexRow(y), width(), backdropIndex);
     }
+}
+
+void Screen::keepAsDesktop() {
+    const size_t w = static_cast<size_t>(width());
+    if (kind() == DisplayKind::truecolor) {
+        desktopRgb_.resize(w * static_cast<size_t>(height()));
+        for (int y = 0; y < height(); ++y) std::copy_n(rgbRow(y), w, &desktopRgb_[static_cast<size_t>(y) * w]);
+    } else {
+        desktopIndexes_.resize(w * static_cast<size_t>(height()));
+        for (int y = 0; y < height(); ++y) std::copy_n(indexRow(y), w, &desktopIndexes_[static_cast<size_t>(y) * w]);
+    }
+}
+
+void Screen::restoreDesktop(const ScreenRect& area) {
+    const ScreenRect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width()),
+                       std::min(area.bottom, height())};
+    if (r.empty()) return;
+    const size_t w = static_cast<size_t>(width()), n = static_cast<size_t>(r.right - r.left);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const size_t from = static_cast<size_t>(y) * w + static_cast<size_t>(r.left);
+        if (kind() == DisplayKind::truecolor) {
+            if (desktopRgb_.empty())
+                std::fill_n(rgbRow(y) + r.left, n, desktopColoured_ ? backdropRgb : 0u);
+            else
+                std::copy_n(&desktopRgb_[from], n, rgbRow(y) + r.left);
+        } else if (desktopIndexes_.empty()) {
+            std::fill_n(indexRow(y) + r.left, n, desktopColoured_ ? backdropIndex : uint8_t{0});
+        } else {
+            std::copy_n(&desktopIndexes_[from], n, indexRow(y) + r.left);
+        }
+    }
+    markChanged(r);
+}
+
+void Screen::invertDotted(const ScreenRect& area) {
+    const ScreenRect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width()),
+                       std::min(area.bottom, height())};
+    if (r.empty()) return;
+    const uint8_t indexMask = kind() == DisplayKind::colors16 ? 0x0F : 0xFF;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left + ((r.left + y) & 1); x < r.right; x += 2) {
+            if (kind() == DisplayKind::truecolor)
+                rgbRow(y)[x] ^= 0xFFFFFFu;
+            else
+                indexRow(y)[x] ^= indexMask;
+        }
+    }
+    markChanged(r);
 }
 
 bool Screen::sizeFits(const char* what, int width, int height, std::string& error) {

@@ -62,8 +62,20 @@ public:
     static constexpr uint32_t backdropRgb = 0x008080;
 
     Screen(DisplayKind kind, int width, int height);
-    // Every pixel the backdrop's colour.
+    // Every pixel the backdrop's colour, which from now on is the desktop
+    // that shows where no window lies. (Until then the desktop is black,
+    // as a new screen is.)
     void paintBackdrop();
+    // What the screen shows now is the desktop (a picture of the real
+    // desktop, taken as the program starts), to be shown again where no
+    // window lies.
+    void keepAsDesktop();
+    // The desktop's pixels in `r`, again.
+    void restoreDesktop(const ScreenRect& r);
+    // Every other pixel of `r` (those whose x + y is even) takes its
+    // inverse colour: system index ^ 255 (the static colours pair up so),
+    // standard colour ^ 15, or RGB ^ 0xFFFFFF. Done twice, nothing changed.
+    void invertDotted(const ScreenRect& r);
 
     DisplayKind kind() const { return kind_; }
     int width() const { return width_; }
@@ -172,6 +184,10 @@ private:
     // The values of each row at rowAt_ (empty until asked for), and their table.
     std::vector<uint8_t> values_;
     std::vector<uint64_t> valuesTable_;
+    bool desktopColoured_ = false;  // paintBackdrop has made the desktop its colour
+    // The desktop kept by keepAsDesktop, row after row; empty when none is.
+    std::vector<uint8_t> desktopIndexes_;
+    std::vector<uint32_t> desktopRgb_;
     std::vector<uint8_t> rewritten_;  // per row: markRewritten since the last refresh
     bool rowsMoved_ = false;
     bool pixelsChanged_ = false;

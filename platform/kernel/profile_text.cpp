@@ -374,26 +374,31 @@ bool ProfileText::setValue(std::string_view section, std::string_view key, std::
     }
 
     if (std::optional<size_t> i = findKey(key)) {
+        // The line becomes "key=value", as the original writes a key: the
+        // key as the file spells it, nothing around it or the '='.
         const Line& line = lines_[*i];
-        size_t keep = line.valueStart;
-        while (keep < line.end && (text_[keep] == ' ' || text_[keep] == '\t')) ++keep;
+        std::string rewritten(name(line));
+        const size_t nameSize = rewritten.size();
+        rewritten += '=';
+        rewritten += value;
+        if (std::string_view(text_).substr(line.begin, line.end - line.begin) == rewritten) return false;
         if (!HasLineBreak(value)) {
-            // Only the value changes, in place: the line keeps its key and
-            // its ending, and the lines after move with the text.
-            if (std::string_view(text_).substr(keep, line.end - keep) == value) return false;
-            const size_t oldEnd = line.end, newEnd = keep + value.size();
-            text_.replace(keep, oldEnd - keep, value);
-            lines_[*i].end = newEnd;
+            // In place: the line keeps its ending, and the lines after move
+            // with the text.
+            const size_t begin = line.begin, oldEnd = line.end, newEnd = begin + rewritten.size();
+            text_.replace(begin, oldEnd - begin, rewritten);
+            Line& changed = lines_[*i];
+            changed.nameBegin = begin;
+            changed.nameEnd = begin + nameSize;
+            changed.valueStart = begin + nameSize + 1;
+            changed.end = newEnd;
             moveLines(*i + 1, oldEnd, newEnd);
             return true;
         }
-        std::string replaced = text_.substr(line.begin, keep - line.begin);
-        replaced += value;
-        if (std::string_view(text_).substr(line.begin, line.end - line.begin) == replaced) return false;
         // The line's own ending and everything after it stay as they were.
-        replaced.append(text_, line.end, line.eol);
+        rewritten.append(text_, line.end, line.eol);
         // The line keeps its key: only the value changes.
-        splice(*i, *i + 1, line.begin, line.end + line.eol, replaced, true);
+        splice(*i, *i + 1, line.begin, line.end + line.eol, rewritten, true);
         return true;
     }
 

@@ -34,8 +34,10 @@ SaverInput ReadSaverInput(UINT msg, WPARAM wParam, LPARAM lParam) {
         return GET_WM_ACTIVATE_STATE(wParam, lParam) == WA_INACTIVE ? SaverInput::activationLost : SaverInput::other;
     case WM_ACTIVATEAPP: return wParam == FALSE ? SaverInput::activationLost : SaverInput::other;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_SCREENSAVE) return SaverInput::refused;
-        return (wParam & 0xFFF0) == SC_CLOSE ? SaverInput::closeAsked : SaverInput::other;
+        // Both the system command to start a saver and the one to close are
+        // swallowed.
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_CLOSE) return SaverInput::refused;
+        return SaverInput::other;
     case WM_CLOSE: return SaverInput::closeAsked;
     default: return SaverInput::other;
     }

@@ -23,11 +23,9 @@ enum class SaverInput {
     ends,            // a key or a button: the saver ends (after the password)
     mouseMoved,      // the mouse is at the message's place: the saver ends once it has come far enough
     activationLost,  // the mouse may have moved without a message: look where it is now
-    refused,         // the system command that would start the saver again: taken and dropped
-    // A request to close the saver's window: the system command Close (a
-    // window manager's close, the system menu's Close) or WM_CLOSE. The
-    // library's own close, once the saver has ended, closes it; any other
-    // is an attempt to end the saver, as a key is.
+    refused,         // the system commands to start a saver and to close: taken and dropped
+    // WM_CLOSE: the library's own close, once the saver has ended, closes
+    // the window; any other is an attempt to end the saver, as a key is.
     closeAsked,
 };
 SaverInput ReadSaverInput(UINT msg, WPARAM wParam, LPARAM lParam);

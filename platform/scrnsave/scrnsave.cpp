@@ -315,14 +315,22 @@ LRESULT WINAPI SaverDefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case SaverInput::closeAsked:
         // The library's own close, once the saver has ended, closes, and
-        // so does any where the saver only shows. Any other (the user's
-        // close of the window, which comes as the system command, or a
-        // WM_CLOSE from elsewhere) would end a protected saver without its
+        // so does any where the saver only shows. Any other (a WM_CLOSE
+        // from elsewhere) would end a protected saver without its
         // password: it goes the way of a key.
         if (library.closing || ShowsOnly()) break;
         EndSaver(hWnd);
         return 0;
-    case SaverInput::refused: return 0;
+    case SaverInput::refused:
+        // The desktop's close of the window (a window manager's, the
+        // trial window's close box) comes as the system command Close,
+        // which is swallowed; it is the user's input, and ends the saver
+        // as a key does.
+        if (platform::user::TakeDesktopClose(hWnd)) {
+            if (ShowsOnly()) break;
+            EndSaver(hWnd);
+        }
+        return 0;
     case SaverInput::other: break;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);

@@ -49,9 +49,12 @@ UINT TrackSystemMenu(HWND hwnd, bool byKeyboard);
 void ResetMenus();
 // The system-menu box of a window on the screen, empty when it has none (nonclient.cpp).
 ScreenRect SystemBoxOnScreen(const Window& w);
-// SC_MOVE from the keyboard: the arrow keys move the window, Enter keeps
-// it there, Escape puts it back.
-void MoveByKeys(HWND hwnd);
+// SC_MOVE, as Windows 3.1 moves a window: a dotted outline of it, inverted
+// on the screen, follows the arrow keys and the mouse; Enter (by the keys:
+// a press; by the mouse: the button's release) moves the window there once,
+// Escape drops the outline and leaves it where it was. `byMouse`: a drag of
+// the caption from the screen point (x, y).
+void TrackMove(HWND hwnd, bool byMouse, int x, int y);
 // What follows a key press, which a loop of its own that takes the presses
 // (a menu, a move by the keys) swallows with them.
 bool IsKeyReleaseOrCharacter(UINT message);

@@ -54,7 +54,10 @@ LRESULT WINAPI DefWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
-        case SC_MOVE: MoveByKeys(hWnd); break;
+        case SC_MOVE:
+            TrackMove(hWnd, (wParam & 0x000F) == HTCAPTION, static_cast<int16_t>(LOWORD(lParam)),
+                      static_cast<int16_t>(HIWORD(lParam)));
+            break;
         case SC_MOUSEMENU:
         case SC_KEYMENU:
             if (UINT chosen = TrackSystemMenu(hWnd, (wParam & 0xFFF0) == SC_KEYMENU))

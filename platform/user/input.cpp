@@ -3,7 +3,8 @@
 // in client coordinates; keys go to the focus; the program losing or gaining
 // the user is an activation change; closing its window is the system
 // command Close, as the close box's is, which DefWindowProc turns into
-// WM_CLOSE.
+// WM_CLOSE (and which the screen saver library, that swallows the system
+// command, can tell as the desktop's: TakeDesktopClose).
 #include <algorithm>
 #include <cctype>
 
@@ -36,6 +37,17 @@ struct KeysTaken {
     bool shift = false, control = false, alt = false;
     unsigned buttons = 0;
 };
+
+// The desktop's close of a window waits in the input queue as the system
+// command Close with this lParam, which no program sees: as it is taken
+// the lParam becomes 0, and the window is noted as the one the desktop
+// closes until the next input is taken.
+const int desktopCloseTag = 0;
+LPARAM DesktopCloseTag() { return reinterpret_cast<LPARAM>(&desktopCloseTag); }
+HWND& ClosedByTheDesktop() {
+    static HWND hwnd = 0;
+    return hwnd;
+}
 
 KeysTaken& Taken() {
     static KeysTaken keys;
@@ -201,7 +213,7 @@ void Deliver(const InputEvent& e) {
         HWND target = s.active ? s.active : s.lastActive;
         if (!WindowOf(target)) target = s.topLevel.empty() ? 0 : s.topLevel.front();
         if (target)
-            EnqueueInput(MakeMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0), true);
+            EnqueueInput(MakeMessage(target, WM_SYSCOMMAND, SC_CLOSE, DesktopCloseTag()), true);
         else
             PostQuitMessage(0);
         break;
@@ -231,9 +243,19 @@ char CharacterOfKey(WPARAM key) {
 void ResetInput() {
     Held() = InputState();
     Taken() = KeysTaken();
+    ClosedByTheDesktop() = 0;
+}
+
+bool TakeDesktopClose(HWND hwnd) {
+    if (hwnd == 0 || ClosedByTheDesktop() != hwnd) return false;
+    ClosedByTheDesktop() = 0;
+    return true;
 }
 
 void TakingInput(MSG& msg, bool removed) {
+    const bool desktopClose = msg.message == WM_SYSCOMMAND && msg.lParam == DesktopCloseTag();
+    if (desktopClose) msg.lParam = 0;
+    if (removed) ClosedByTheDesktop() = desktopClose ? msg.hwnd : 0;
     bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
     if (key) {
         if (HWND target = KeyTarget()) msg.hwnd = target;

@@ -3,7 +3,9 @@
 // the caption bar in the active or inactive caption colour with the title
 // centred; the system-menu box at its left, which opens the system menu
 // (menu.cpp), as Alt+Space does; a double click on it closes the window,
-// as Alt+F4 does. The system menu's Move moves the window by the keys.
+// as Alt+F4 does. The system menu's Move, or a drag of the caption, moves
+// an outline of the window, and the window once the move ends.
+#include <algorithm>
 #include <string>
 
 #include "user/controls.h"
@@ -64,10 +66,86 @@ ScreenRect SystemBoxOnScreen(const Window& w) {
                       r.top + l.systemBox.bottom};
 }
 
-void MoveByKeys(HWND hwnd) {
+namespace {
+
+// The outline of a move, while one is on the screen.
+struct MoveFrame {
+    bool shown = false;
+    ScreenRect rect;
+};
+
+MoveFrame& MoveOutline() {
+    static MoveFrame outline;
+    return outline;
+}
+
+// Inverts the outline's band (as wide as the modal frame) on the screen:
+// drawn once it shows, drawn again it is gone.
+void InvertOutline(const ScreenRect& r) {
+    Backend* backend = TheBackend();
+    if (!backend) return;
+    Screen& screen = backend->screen();
+    const int band = std::min({Scaled(4), (r.right - r.left) / 2, (r.bottom - r.top) / 2});
+    if (band <= 0) return;
+    screen.invertDotted(ScreenRect{r.left, r.top, r.right, r.top + band});
+    screen.invertDotted(ScreenRect{r.left, r.bottom - band, r.right, r.bottom});
+    screen.invertDotted(ScreenRect{r.left, r.top + band, r.left + band, r.bottom - band});
+    screen.invertDotted(ScreenRect{r.right - band, r.top + band, r.right, r.bottom - band});
+}
+
+void ShowOutline(const ScreenRect& r) {
+    MoveFrame& o = MoveOutline();
+    if (o.shown && o.rect == r) return;
+    if (o.shown) InvertOutline(o.rect);
+    o.rect = r;
+    o.shown = true;
+    InvertOutline(r);
+}
+
+void HideOutline() {
+    MoveFrame& o = MoveOutline();
+    if (o.shown) InvertOutline(o.rect);
+    o.shown = false;
+}
+
+bool IsMouseMessage(UINT message) {
+    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCRBUTTONUP);
+}
+
+}  // namespace
+
+bool MoveOutlineShown(ScreenRect& rect) {
+    rect = MoveOutline().rect;
+    return MoveOutline().shown;
+}
+
+void ToggleMoveOutline() {
+    if (MoveOutline().shown) InvertOutline(MoveOutline().rect);
+}
+
+void TrackMove(HWND hwnd, bool byMouse, int x, int y) {
     Window* w = WindowOf(hwnd);
-    if (!w || (w->style & WS_CHILD)) return;
-    const int startX = w->rect.left, startY = w->rect.top;
+    if (!w || (w->style & WS_CHILD) || !IsShown(*w)) return;
+    const ScreenRect start = WindowOnScreen(*w);
+    ScreenRect at = start;
+    int lastX = x, lastY = y;
+    if (!byMouse) {
+        POINT p;
+        GetCursorPos(&p);
+        lastX = p.x;
+        lastY = p.y;
+    }
+    auto moveBy = [&](int dx, int dy) {
+        at = ScreenRect{at.left + dx, at.top + dy, at.right + dx, at.bottom + dy};
+        ShowOutline(at);
+    };
+    const HWND captureBefore = GetCapture();
+    SetCapture(hwnd);
+    // A move by the mouse shows its outline once the mouse moves; one by
+    // the keys at once.
+    if (!byMouse) ShowOutline(at);
+    bool keep = false;
     MSG msg;
     for (bool moving = true; moving && WindowOf(hwnd);) {
         if (!GetMessage(&msg, 0, 0, 0)) {
@@ -76,34 +154,42 @@ void MoveByKeys(HWND hwnd) {
         }
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
             const int step = Scaled(keyboardMoveStep);
-            int dx = 0, dy = 0;
             switch (msg.wParam) {
-            case VK_LEFT: dx = -step; break;
-            case VK_RIGHT: dx = step; break;
-            case VK_UP: dy = -step; break;
-            case VK_DOWN: dy = step; break;
-            case VK_RETURN: moving = false; break;
-            case VK_ESCAPE:
-                SetWindowPos(hwnd, 0, startX, startY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                moving = false;
-                break;
+            case VK_LEFT: moveBy(-step, 0); break;
+            case VK_RIGHT: moveBy(step, 0); break;
+            case VK_UP: moveBy(0, -step); break;
+            case VK_DOWN: moveBy(0, step); break;
+            case VK_RETURN: keep = true, moving = false; break;
+            case VK_ESCAPE: moving = false; break;
             default: break;
             }
-            if ((dx || dy) && (w = WindowOf(hwnd)))
-                SetWindowPos(hwnd, 0, w->rect.left + dx, w->rect.top + dy, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             continue;
         }
         if (IsKeyReleaseOrCharacter(msg.message)) continue;
-        // A press ends the move where the window is.
-        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
-            msg.message == WM_NCRBUTTONDOWN) {
-            moving = false;
+        if (IsMouseMessage(msg.message)) {
+            moveBy(msg.pt.x - lastX, msg.pt.y - lastY);
+            lastX = msg.pt.x;
+            lastY = msg.pt.y;
+            // The button that dragged ends the move on its release; in a
+            // move by the keys, a press ends it.
+            const bool release = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
+            const bool press = msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN ||
+                               msg.message == WM_RBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
+            if ((byMouse && release) || (!byMouse && press)) keep = true, moving = false;
             continue;
         }
+        // Anything else is handled as ever; whatever it paints, the outline
+        // is not in its way.
+        ToggleMoveOutline();
         TranslateMessage(&msg);
         DispatchMessage(&msg);
+        ToggleMoveOutline();
     }
+    HideOutline();
+    if (GetCapture() == hwnd) ReleaseCapture();
+    if (captureBefore && captureBefore != hwnd && WindowOf(captureBefore)) SetCapture(captureBefore);
+    if (keep && at != start && WindowOf(hwnd))
+        SetWindowPos(hwnd, 0, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MarkFrameDirty(HWND hwnd) {
@@ -111,14 +197,15 @@ void MarkFrameDirty(HWND hwnd) {
     if (w && !(w->style & WS_CHILD) && FrameOf(*w).left > 0) w->frameDirty = true;
 }
 
-void PaintFrame(HWND hwnd) {
+void PaintFrame(HWND hwnd) { PaintFrame(hwnd, State().active == hwnd); }
+
+void PaintFrame(HWND hwnd, bool active) {
     Window* w = WindowOf(hwnd);
     if (!w) return;
     w->frameDirty = false;
     if ((w->style & WS_CHILD) || !IsShown(*w)) return;
     CaptionLayout l = LayoutOf(*w);
     if (l.border == 0) return;
-    const bool active = State().active == hwnd;
     const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     const std::string title = w->text;
     const DWORD exStyle = w->exStyle;
@@ -193,11 +280,18 @@ bool DefFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         return true;
     case WM_NCPAINT: PaintFrame(hwnd); return true;
     case WM_NCACTIVATE:
-        if (Window* w = WindowOf(hwnd); w && IsShown(*w)) PaintFrame(hwnd);
+        // The frame takes the look it is told: the window losing activation
+        // hears this before another is active.
+        if (Window* w = WindowOf(hwnd); w && IsShown(*w)) PaintFrame(hwnd, wParam != FALSE);
         result = TRUE;
         return true;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTSYSMENU) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+        // A press on the caption drags the window's outline; where the
+        // top-level windows are the desktop's own, the desktop drags them
+        // (and tells where they went).
+        if (wParam == HTCAPTION && !(TheBackend() && TheBackend()->desktopHost()))
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
         return true;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4) {

@@ -23,36 +23,105 @@ void ToRECT(const ScreenRect& r, RECT* out) {
 }
 
 // A context for the window whose drawing is limited to `region` (client
-// coordinates) and to the part of the client area that is on the screen.
+// coordinates) and to the part of the client area that is visible.
 HDC ContextFor(const Window& w, const std::vector<ScreenRect>& region) {
     gdi::DeviceContextSpec spec;
     spec.window = w.hwnd;
     ClientOrigin(w, spec.originX, spec.originY);
-    if (IsShown(w)) {
-        ScreenRect visible = ClientOnScreen(w);
-        for (const ScreenRect& r : region) {
-            ScreenRect onScreen{r.left + spec.originX, r.top + spec.originY, r.right + spec.originX,
-                                r.bottom + spec.originY};
-            ScreenRect part = Intersection(onScreen, visible);
-            if (!part.empty()) spec.clip.push_back(part);
-        }
-    }
+    UpdateRegion wanted;
+    for (const ScreenRect& r : region)
+        wanted.add(
+            ScreenRect{r.left + spec.originX, r.top + spec.originY, r.right + spec.originX, r.bottom + spec.originY});
+    wanted.intersect(VisibleRegion(w, false));
+    spec.clip = wanted.rects();
     return gdi::CreateDeviceContext(spec);
 }
 
-void Record(HWND hwnd, const ScreenRect& r) {
-    if (trace::Trace* t = trace::Active()) t->invalidations.push_back(trace::InvalidationRecord{hwnd, r});
+// The window's rectangle on the screen and what its ancestors and the
+// windows above it leave of it; the siblings above are cut only for a window
+// that clips them.
+UpdateRegion DrawableArea(const Window& w) {
+    UpdateRegion area;
+    if (!IsShown(w)) return area;
+    area.add(WindowOnScreen(w));
+    if (w.style & WS_CHILD) {
+        const Window* parent = WindowOf(w.parent);
+        if (!parent) return UpdateRegion{};
+        UpdateRegion inParent = DrawableArea(*parent);
+        inParent.intersect(ClientOnScreen(*parent));
+        area.intersect(inParent);
+        if (w.style & WS_CLIPSIBLINGS) {
+            for (HWND sibling : parent->children) {
+                if (sibling == w.hwnd) break;
+                const Window* s = WindowOf(sibling);
+                if (s && (s->style & WS_VISIBLE)) area.subtract(WindowOnScreen(*s));
+            }
+        }
+        return area;
+    }
+    for (HWND above : State().topLevel) {
+        if (above == w.hwnd) break;
+        const Window* a = WindowOf(above);
+        if (a && !(a->style & WS_CHILD) && IsShown(*a)) area.subtract(WindowOnScreen(*a));
+    }
+    return area;
+}
+
+// Adds `r` (client coordinates) to the window's update region and, where it
+// does not clip its children, to theirs: the parent's painting covers them.
+void InvalidateLocal(Window& w, const ScreenRect& local, bool erase, bool children) {
+    ScreenRect r = Intersection(local, ClientRectOf(w));
+    if (r.empty()) return;
+    w.update.add(r);
+    if (erase) w.eraseNeeded = true;
+    if (trace::Trace* t = trace::Active()) t->invalidations.push_back(trace::InvalidationRecord{w.hwnd, r});
+    if (!children && (w.style & WS_CLIPCHILDREN)) return;
+    for (HWND hwnd : std::vector<HWND>(w.children)) {
+        Window* c = WindowOf(hwnd);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        Frame f = FrameOf(*c);
+        int dx = c->rect.left + f.left, dy = c->rect.top + f.top;
+        InvalidateLocal(*c, ScreenRect{r.left - dx, r.top - dy, r.right - dx, r.bottom - dy}, erase, children);
+    }
 }
 
 }  // namespace
 
 void InvalidateWhole(HWND hwnd, bool erase) {
-    InvalidateRect(hwnd, nullptr, erase ? TRUE : FALSE);
     Window* w = WindowOf(hwnd);
-    if (!w) return;
-    for (HWND child : std::vector<HWND>(w->children)) {
-        Window* c = WindowOf(child);
-        if (c && (c->style & WS_VISIBLE)) InvalidateWhole(child, erase);
+    if (w) InvalidateLocal(*w, ClientRectOf(*w), erase, true);
+}
+
+UpdateRegion VisibleRegion(const Window& w, bool whole) {
+    UpdateRegion region = DrawableArea(w);
+    if (!whole) region.intersect(ClientOnScreen(w));
+    if (w.style & WS_CLIPCHILDREN) {
+        for (HWND hwnd : w.children) {
+            const Window* c = WindowOf(hwnd);
+            if (c && (c->style & WS_VISIBLE)) region.subtract(WindowOnScreen(*c));
+        }
+    }
+    return region;
+}
+
+void Expose(const ScreenRect& area, HWND except) {
+    if (area.empty()) return;
+    UpdateRegion bare;
+    bare.add(area);
+    for (HWND hwnd : std::vector<HWND>(State().topLevel)) {
+        Window* w = WindowOf(hwnd);
+        if (!w || (w->style & WS_CHILD) || !IsShown(*w)) continue;
+        const ScreenRect rect = WindowOnScreen(*w);
+        bare.subtract(rect);
+        if (hwnd == except || Intersection(area, rect).empty()) continue;
+        MarkFrameDirty(hwnd);
+        int x = 0, y = 0;
+        ClientOrigin(*w, x, y);
+        InvalidateLocal(*w, ScreenRect{area.left - x, area.top - y, area.right - x, area.bottom - y}, true, true);
+    }
+    // Where no window lies the desktop shows again.
+    if (Backend* backend = TheBackend()) {
+        for (const ScreenRect& r : bare.rects()) backend->screen().restoreDesktop(r);
     }
 }
 
@@ -71,12 +140,7 @@ void WINAPI InvalidateRect(HWND hWnd, const RECT FAR* lpRect, BOOL bErase) {
     }
     Window* w = WindowOf(hWnd);
     if (!w) return;
-    ScreenRect client = ClientRectOf(*w);
-    ScreenRect r = Intersection(lpRect ? FromRECT(*lpRect) : client, client);
-    if (r.empty()) return;
-    w->update.add(r);
-    if (bErase) w->eraseNeeded = true;
-    Record(hWnd, r);
+    InvalidateLocal(*w, lpRect ? FromRECT(*lpRect) : ClientRectOf(*w), bErase != FALSE, false);
 }
 
 void WINAPI ValidateRect(HWND hWnd, const RECT FAR* lpRect) {
@@ -161,12 +225,7 @@ HDC WINAPI GetWindowDC(HWND hWnd) {
     ScreenRect r = WindowOnScreen(*w);
     spec.originX = r.left;
     spec.originY = r.top;
-    if (IsShown(*w)) {
-        if (w->style & WS_CHILD) {
-            if (Window* parent = WindowOf(w->parent)) r = Intersection(r, ClientOnScreen(*parent));
-        }
-        if (!r.empty()) spec.clip.push_back(r);
-    }
+    spec.clip = VisibleRegion(*w, true).rects();
     return gdi::CreateDeviceContext(spec);
 }
 

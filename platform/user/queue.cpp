@@ -59,13 +59,25 @@ bool NeedsPaint(const Window& w) {
     return false;
 }
 
-// Parents before their children, windows on top before those below.
-HWND FirstNeedingPaint(const std::vector<HWND>& windows, HWND filter) {
-    for (HWND h : windows) {
-        Window* w = WindowOf(h);
+// Parents before their children, and of the children those below first:
+// a child that does not clip its siblings paints over the one beneath it,
+// and under the one above. (Top-level windows are clipped by each other, so
+// their order does not show; those on top come first.)
+HWND FirstNeedingPaint(const Window& w, HWND filter) {
+    if ((filter == 0 || filter == w.hwnd) && NeedsPaint(w)) return w.hwnd;
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+        const Window* c = WindowOf(*it);
+        if (!c) continue;
+        if (HWND found = FirstNeedingPaint(*c, filter)) return found;
+    }
+    return 0;
+}
+
+HWND FirstNeedingPaint(HWND filter) {
+    for (HWND h : State().topLevel) {
+        const Window* w = WindowOf(h);
         if (!w) continue;
-        if ((filter == 0 || filter == h) && NeedsPaint(*w)) return h;
-        if (HWND child = FirstNeedingPaint(w->children, filter)) return child;
+        if (HWND found = FirstNeedingPaint(*w, filter)) return found;
     }
     return 0;
 }
@@ -91,7 +103,7 @@ bool FindMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
         return true;
     }
     if (InRange(WM_PAINT, first, last)) {
-        if (HWND h = FirstNeedingPaint(State().topLevel, filter)) {
+        if (HWND h = FirstNeedingPaint(filter)) {
             out = MakeMessage(h, WM_PAINT, 0, 0);
             q.lastMessageTime = out.time;
             return true;

@@ -68,6 +68,19 @@ void UpdateRegion::intersect(const ScreenRect& r) {
     rects_.swap(out);
 }
 
+void UpdateRegion::intersect(const UpdateRegion& other) {
+    // Each side's rectangles never overlap, so neither do their overlaps.
+    std::vector<ScreenRect> out;
+    for (const ScreenRect& mine : rects_) {
+        for (const ScreenRect& theirs : other.rects_) {
+            ScreenRect piece = Intersection(mine, theirs);
+            if (!piece.empty()) out.push_back(piece);
+        }
+    }
+    rects_.swap(out);
+    coalesce();
+}
+
 ScreenRect UpdateRegion::bounds() const {
     if (rects_.empty()) return ScreenRect{};
     ScreenRect b = rects_.front();

@@ -17,6 +17,8 @@ public:
     void subtract(const ScreenRect& r);
     // Keeps only the pixels inside `r`.
     void intersect(const ScreenRect& r);
+    // Keeps only the pixels that `other` holds too.
+    void intersect(const UpdateRegion& other);
     void clear() { rects_.clear(); }
 
     bool empty() const { return rects_.empty(); }

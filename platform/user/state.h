@@ -96,12 +96,28 @@ bool IsShown(const Window& w);  // visible, and all its ancestors too
 // The top-level window for activation and input.
 HWND TopLevelOf(HWND hwnd);
 
-// Painting (paint.cpp).
+// Painting (paint.cpp). The window and every shown window inside it.
 void InvalidateWhole(HWND hwnd, bool erase);
+// The part of the screen that a window's drawing may touch now: its client
+// area (with `whole`, the whole window) within its ancestors' client areas,
+// less the top-level windows above it; less its siblings above it when it
+// clips them (WS_CLIPSIBLINGS), and its children when it clips them
+// (WS_CLIPCHILDREN).
+UpdateRegion VisibleRegion(const Window& w, bool whole);
+// What a window covered shows again (`area`, on the screen): every shown
+// window there but `except`, children included, paints it again, and the
+// desktop shows where no window lies.
+void Expose(const ScreenRect& area, HWND except);
 // The frame and caption (nonclient.cpp): drawn now, and drawn at the next
 // paint.
 void PaintFrame(HWND hwnd);
+void PaintFrame(HWND hwnd, bool active);  // in the active or the inactive look
 void MarkFrameDirty(HWND hwnd);
+// The outline of a window being moved, while it is on the screen; toggling
+// takes it off the screen and puts it back, for whoever looks at what the
+// windows themselves show.
+bool MoveOutlineShown(ScreenRect& rect);
+void ToggleMoveOutline();
 // Where a screen point lies in a top-level window's frame: HTCLIENT,
 // HTCAPTION, HTSYSMENU, HTBORDER, or HTNOWHERE outside it.
 int HitTest(const Window& w, int x, int y);

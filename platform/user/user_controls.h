@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include <windows.h>
+
 #include "backend/screen.h"
 
 namespace platform::user {
@@ -32,5 +34,10 @@ size_t PostedMessageCount();
 // on the screen when it has no owner, frame and all, in the base units of
 // its font on this screen; false when the program has no such template.
 bool DialogTemplateRect(const char* name, ScreenRect& rect);
+
+// Whether the system command Close that `hwnd` handles now is the
+// desktop's close of the window (a window manager's, the trial window's
+// close box), taken from the input queue just before; true once.
+bool TakeDesktopClose(HWND hwnd);
 
 }  // namespace platform::user

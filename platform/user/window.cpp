@@ -170,24 +170,6 @@ void Unlink(Window& w) {
     std::erase(State().topLevel, w.hwnd);
 }
 
-// What a window covered shows again: the windows beneath repaint it.
-void ExposeBelow(const ScreenRect& area, HWND except) {
-    if (area.empty()) return;
-    for (HWND other : std::vector<HWND>(State().topLevel)) {
-        Window* w = WindowOf(other);
-        if (!w || other == except || !IsShown(*w)) continue;
-        int x = 0, y = 0;
-        ClientOrigin(*w, x, y);
-        ScreenRect local{area.left - x, area.top - y, area.right - x, area.bottom - y};
-        if (!Intersection(area, WindowOnScreen(*w)).empty()) MarkFrameDirty(other);
-        RECT r;
-        ScreenRect part = Intersection(local, ClientRectOf(*w));
-        if (part.empty()) continue;
-        ToRECT(part, &r);
-        InvalidateRect(other, &r, TRUE);
-    }
-}
-
 void SendSizeAndMove(HWND hwnd) {
     Window* w = WindowOf(hwnd);
     if (!w) return;
@@ -232,7 +214,7 @@ void MoveTo(HWND hwnd, int x, int y, int width, int height, bool repaint) {
     if (repaint && shown && WindowOf(hwnd)) {
         MarkFrameDirty(hwnd);
         InvalidateWhole(hwnd, true);
-        ExposeBelow(before, hwnd);
+        Expose(before, hwnd);
     }
 }
 
@@ -371,8 +353,6 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     w->destroying = true;
     bool wasShown = IsShown(*w);
     ScreenRect covered = WindowOnScreen(*w);
-    bool topLevel = !(w->style & WS_CHILD);
-    HWND parent = topLevel ? 0 : w->parent;
 
     ForgetWindow(hWnd);  // focus and activation move on first
     if ((w = WindowOf(hWnd)) == nullptr) return TRUE;
@@ -383,16 +363,9 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         SendMessage(hWnd, WM_NCDESTROY, 0, 0);
         FreeWindow(hWnd);
     }
-    if (wasShown && topLevel) ExposeBelow(covered, hWnd);
-    // A child's place in its parent shows the parent again.
-    Window* p = WindowOf(parent);
-    if (wasShown && p && !p->destroying) {
-        int px = 0, py = 0;
-        ClientOrigin(*p, px, py);
-        RECT r;
-        ToRECT(ScreenRect{covered.left - px, covered.top - py, covered.right - px, covered.bottom - py}, &r);
-        InvalidateRect(parent, &r, TRUE);
-    }
+    // What it covered shows again: its parent and siblings, the windows
+    // beneath, the desktop.
+    if (wasShown) Expose(covered, hWnd);
     return TRUE;
 }
 
@@ -413,16 +386,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         if ((w = WindowOf(hWnd)) == nullptr) return TRUE;
         ScreenRect covered = WindowOnScreen(*w);
         w->style &= ~WS_VISIBLE;
-        if (!(w->style & WS_CHILD)) {
-            ForgetWindow(hWnd);
-            ExposeBelow(covered, hWnd);
-        } else if (Window* parent = WindowOf(w->parent)) {
-            int px = 0, py = 0;
-            ClientOrigin(*parent, px, py);
-            RECT r;
-            ToRECT(ScreenRect{covered.left - px, covered.top - py, covered.right - px, covered.bottom - py}, &r);
-            InvalidateRect(parent->hwnd, &r, TRUE);
-        }
+        if (!(w->style & WS_CHILD)) ForgetWindow(hWnd);
+        Expose(covered, hWnd);
         return TRUE;
     }
     if (!wasVisible) {
@@ -506,6 +471,7 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, 
     if (!w) return FALSE;
     if (!(uFlags & SWP_NOZORDER) && !(w->style & WS_CHILD)) {
         auto& order = State().topLevel;
+        const std::vector<HWND> before = order;
         if (hWndInsertAfter == HWND_TOPMOST) {
             w->exStyle |= WS_EX_TOPMOST;
             PlaceTopLevel(hWnd, true);
@@ -522,6 +488,9 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, 
             auto at = std::find(order.begin(), order.end(), hWndInsertAfter);
             order.insert(at == order.end() ? at : at + 1, hWnd);
         }
+        // Raised over a window, it shows what that one covered of it; lowered
+        // under one, that one shows what it covered.
+        if (order != before && IsShown(*w)) Expose(WindowOnScreen(*w), 0);
     }
     if (!(uFlags & SWP_NOMOVE) || !(uFlags & SWP_NOSIZE)) {
         ScreenRect r = w->rect;

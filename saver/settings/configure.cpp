@@ -182,7 +182,8 @@ static BOOL ChangesPicture(int id, UINT codeNotify)
     case IDC_PALETTE_INDEX:
         return codeNotify == EN_CHANGE;
     case IDC_PSYCHE_EXTRA:
-        return codeNotify == CBN_SELCHANGE;
+        /* Typing an effect's name chooses it as Up and Down do. */
+        return codeNotify == CBN_SELCHANGE || codeNotify == CBN_EDITCHANGE;
     case IDC_RANDOM_GRANULARITY:
     case IDC_EXCLUDE_ZERO:
     case IDC_RANDOM_PALETTE:

@@ -150,6 +150,37 @@ bool ReadGeometry(const EnvironmentChanges& environment, const std::string& id, 
     return ::testing::AssertionSuccess();
 }
 
+std::optional<double> CpuSeconds(pid_t pid) {
+    const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    // The fields after the command's name, which is in parentheses; user
+    // and system time are the 12th and 13th of them.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long long user = 0, system = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 12) user = std::stoll(field);
+        if (i == 13) system = std::stoll(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::optional<uint64_t> PresentsWhen(const std::string& report, const std::string& what, int occurrence) {
+    const std::string line = "sdl: " + what + " after ";
+    size_t at = 0;
+    for (int seen = 0; (at = report.find(line, at)) != std::string::npos; at += line.size()) {
+        if (++seen < occurrence) continue;
+        std::istringstream rest(report.substr(at + line.size()));
+        std::string word;
+        rest >> word;
+        if (word == "its") rest >> word;
+        if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+        return std::stoull(word);
+    }
+    return std::nullopt;
+}
+
 void ShowLogOnFailure(const std::string& whose, const fs::path& log) {
     if (!::testing::Test::HasFailure()) return;
     const std::string text = ReadFileBytes(log.string());

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -95,6 +98,16 @@ struct Geometry {
 ::testing::AssertionResult ComesToShow(const Picture& expected,
                                        const std::function<::testing::AssertionResult(Picture&)>& take,
                                        test_support::ChildProcess& program, Picture* shown = nullptr);
+
+// The processor time a process has used so far (user and system), in
+// seconds; nothing when there is no such process.
+std::optional<double> CpuSeconds(pid_t pid);
+
+// From the real screen's report (SELVANE_SDL_REPORT=1): the presents made
+// when the `occurrence`-th line (from 1) that tells `what` came ("nobody
+// sees the windows", "seen again", "window 2 of 2 seen by nobody", ...:
+// "sdl: WHAT after [its] N presents"); nothing before it has come.
+std::optional<uint64_t> PresentsWhen(const std::string& report, const std::string& what, int occurrence = 1);
 
 // When the test has failed: what a program wrote to its log, to tell the
 // failure's cause. `whose` names it ("the saver").

@@ -221,24 +221,6 @@ INSTANTIATE_TEST_SUITE_P(Inputs, HeldInput,
                                          EndingInput{"mousedown 1", "mouseup 1", "ButtonRelease event"}),
                          [](const auto& info) { return std::string(info.index == 0 ? "Key" : "Button"); });
 
-// The processor time a process has used so far, in seconds.
-std::optional<double> CpuSeconds(const std::string& pid) {
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The fields after the command's name, which is in parentheses; user
-    // and system time are the 12th and 13th of them.
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    long long user = 0, system = 0;
-    for (int i = 1; i <= 13 && fields >> field; ++i) {
-        if (i == 12) user = std::stoll(field);
-        if (i == 13) system = std::stoll(field);
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // A picture on hold costs no processor time: the saver sleeps until input
 // or its next timer comes.
 TEST_F(RealScreen, AHeldPictureCostsNoProcessorTime) {
@@ -249,9 +231,9 @@ TEST_F(RealScreen, AHeldPictureCostsNoProcessorTime) {
     const std::string pid = found.out.substr(0, found.out.find('\n'));
     // The first picture has grown by then.
     std::this_thread::sleep_for(2s);
-    const auto before = CpuSeconds(pid);
+    const auto before = CpuSeconds(std::stoi(pid));
     std::this_thread::sleep_for(3s);
-    const auto after = CpuSeconds(pid);
+    const auto after = CpuSeconds(std::stoi(pid));
     ASSERT_TRUE(before && after) << "no processor time of process " << pid;
     EXPECT_TRUE(saver_->running());
     EXPECT_LT(*after - *before, 0.05) << "the saver used " << *after - *before << " s of processor time in 3 s";

@@ -67,11 +67,14 @@ const ProfileCase kCases[] = {
     {"IntDefaultIsUnsigned", std::nullopt, Op::readInt, "ScreenSaver.Selvane", "TimeOnScreen", nullptr, -1, "65535"},
 
     // writes
-    {"ReplaceInPlaceKeepsEverythingElse", kCrlfFile, Op::write, "SCREENSAVER.selvane", "timeonscreen", "5  ", 0,
+    // A key written again becomes "key=value", with the key as the file
+    // spells it; the other lines stay as they were.
+    {"ReplaceWritesKeyEqualsValueKeepsEverythingElse", kCrlfFile, Op::write, "SCREENSAVER.selvane", "timeonscreen",
+     "5  ", 0,
      "; Selvane's options\r\n"
      "[ScreenSaver.Selvane]\r\n"
      "; how long a picture stays\r\n"
-     "TimeOnScreen = 5  \r\n"
+     "TimeOnScreen=5  \r\n"
      "Negative=-1\r\n"
      "Mixed=12ab\r\n"
      "Word=abc\r\n"
@@ -93,6 +96,11 @@ const ProfileCase kCases[] = {
      "[Other]\r\n"
      "TimeOnScreen=99\r\n"},
     {"NewSectionAtEnd", std::string("[a]\nx=1\n"), Op::write, "New", "k", "v", 0, "[a]\nx=1\n\n[New]\nk=v\n"},
+    {"BlanksAfterTheEqualsSignGo", std::string("[a]\nTimeOnScreen= 7\nPalette4=   \n"), Op::write, "a", "Palette4",
+     "CYAN BLUE CYAN", 0, "[a]\nTimeOnScreen= 7\nPalette4=CYAN BLUE CYAN\n"},
+    {"BlanksAroundTheKeyGo", std::string("[a]\n  TimeOnScreen  = 7\n"), Op::write, "a", "timeonscreen", "9", 0,
+     "[a]\nTimeOnScreen=9\n"},
+    {"TheSameValueWithBlanksIsWrittenAgain", std::string("[a]\nk= 7\n"), Op::write, "a", "k", "7", 0, "[a]\nk=7\n"},
     {"FirstOfTwoKeysReplaced", std::string("[a]\nk=1\nk=2\n"), Op::write, "a", "K", "3", 0, "[a]\nk=3\nk=2\n"},
     {"KeyInEmptySectionFollowsHeader", std::string("[a]\n; none yet\n[b]\n"), Op::write, "a", "k", "v", 0,
      "[a]\nk=v\n; none yet\n[b]\n"},

@@ -230,15 +230,15 @@ TEST(DisplayCycle, TheSystemCommandToStartIsSwallowed) {
     EXPECT_EQ(platform::user::PostedMessageCount(), 1u);  // only the first draw
 }
 
-// A close from elsewhere (the user closing the window, which comes as the
-// system command, or a WM_CLOSE) is an attempt to end the saver, as a key
-// is: the saver ends by the library's own close, which a protected saver
-// sends only after its password.
+// A close from elsewhere (a WM_CLOSE) is an attempt to end the saver, as a
+// key is: the saver ends by the library's own close, which a protected
+// saver sends only after its password. (The system command Close is
+// swallowed: close_test.cpp.)
 TEST(DisplayCycle, ACloseFromElsewhereEndsTheSaverAsAKeyDoes) {
     const struct {
         UINT message;
         WPARAM wParam;
-    } closes[] = {{WM_SYSCOMMAND, SC_CLOSE}, {WM_CLOSE, 0}};
+    } closes[] = {{WM_CLOSE, 0}};
     for (const auto& close : closes) {
         SCOPED_TRACE(close.message);
         SaverDriver saver;

@@ -148,10 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
 int entryCalls = 0;
 std::string entryCommandLine;
 HINSTANCE entryInstance = 0;
+platform::Rgb shownColour;  // what the window showed at (5, 5) as it went
 
 LRESULT CALLBACK CloseOnKey(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN) PostMessage(hwnd, WM_CLOSE, 0, 0);
-    if (message == WM_DESTROY) PostQuitMessage(7);
+    if (message == WM_DESTROY) {
+        shownColour = platform::TheBackend()->screen().colourAt(5, 5);
+        PostQuitMessage(7);
+    }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -197,7 +201,9 @@ TEST(RunProgram, RunsTheEntryToItsExitCode) {
     EXPECT_EQ(platform::TheBackend()->tickCount(), 1500u);
     EXPECT_EQ(platform::TheBackend()->screen().width(), 32);
     // The window's class brush painted the screen when it showed.
-    EXPECT_EQ(platform::TheBackend()->screen().colourAt(5, 5), (platform::Rgb{255, 255, 255}));
+    EXPECT_EQ(shownColour, (platform::Rgb{255, 255, 255}));
+    // Once it has gone, the desktop shows again.
+    EXPECT_EQ(platform::TheBackend()->screen().colourAt(5, 5), (platform::Rgb{0, 0x80, 0x80}));
 }
 
 TEST(RunProgram, HelpPrintsBothTextsAndRunsNothing) {

@@ -56,6 +56,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return started_; }
+    pid_t pid() const { return pid_; }
     // The exit code once the program has ended within `limit`; nothing when
     // it still runs (or ended by a signal, see signalled()).
     std::optional<int> waitForExit(std::chrono::milliseconds limit);

@@ -82,20 +82,27 @@ TEST_F(Boxes, ScriptedAnswersClickTheirButtonsInOrder) {
 // leaves on the screen at its end is the box with its text and button,
 // not its frame around what was there before.
 TEST_F(Boxes, AScriptedAnswerComesOnceTheBoxHasPainted) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(MessageBox(0, "Painted before it was answered.", "Caption", MB_OK), IDOK);
-    testing::internal::GetCapturedStderr();
+    // The box's owner is enabled again as the box ends, before it goes: the
+    // screen is looked at then.
+    HWND owner = Popup(0, 0, 10, 10);
     const platform::Screen& screen = backend().screen();
     int black = 0, white = 0;
-    // The box stands in the middle of the screen; its client area is white
-    // with black text and a button.
-    for (int y = 200; y < 280; ++y) {
-        for (int x = 220; x < 420; ++x) {
-            const platform::Rgb c = screen.colourAt(x, y);
-            black += c == platform::Rgb{0, 0, 0};
-            white += c == platform::Rgb{255, 255, 255};
+    user_test::answer = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (hwnd != owner || message != WM_ENABLE || !wParam) return std::nullopt;
+        // The box stands in the middle of the screen; its client area is
+        // white with black text and a button.
+        for (int y = 200; y < 280; ++y) {
+            for (int x = 220; x < 420; ++x) {
+                const platform::Rgb c = screen.colourAt(x, y);
+                black += c == platform::Rgb{0, 0, 0};
+                white += c == platform::Rgb{255, 255, 255};
+            }
         }
-    }
+        return std::nullopt;
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(owner, "Painted before it was answered.", "Caption", MB_OK), IDOK);
+    testing::internal::GetCapturedStderr();
     EXPECT_GT(black, 100);
     EXPECT_GT(white, 1000);
 }

@@ -145,6 +145,13 @@ class Page:
         self.media = "" if getattr(self, "media", "") == "screen" else "screen"
         self.call("Emulation.setEmulatedMedia", media=self.media)
 
+    def show(self, shown):
+        """The page's window minimized (False: nobody sees the page, as for a
+        tab in the background) or as it was (True)."""
+        window = self.call("Browser.getWindowForTarget")["windowId"]
+        self.call("Browser.setWindowBounds", windowId=window,
+                  bounds={"windowState": "normal" if shown else "minimized"})
+
     def capture(self):
         """What the page's window shows, as PNG, at its device pixels."""
         return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])

@@ -2,8 +2,11 @@
 """The saver as a web page, in headless Chromium: its first picture is the
 headless run's, pixel for pixel, on each display kind and at the device
 pixels of a pixel ratio of 2; it follows the window's size and ratio, and
-goes full screen; the settings dialog is the headless one at scale 2, keeps
-its pixels when the window changes, takes a click and keeps what OK stores
+goes full screen; a scroll step converts only the rows that came in, and a
+hidden page draws nothing until it is seen again; the settings dialog is
+the headless one at scale 2, keeps its pixels when the window changes, and
+after its list has been opened and closed or its caption dragged; it takes
+a click and keeps what OK stores
 in the page's local storage, where the next page finds it; the site is the
 page alone; a full storage and bad queries are told in the page.
 
@@ -33,6 +36,8 @@ START_TIME = "1700000000.250"
 WIDTH, HEIGHT = 640, 480
 # The dialog's controls, as the saver's resources number them.
 IDC_MOVING_CLOUDS = 3459
+IDC_PSYCHEDELIC = 3460
+IDC_PSYCHE_EXTRA = 3200
 IDOK = 1
 STORED_FILE = "selvane:windows/control.ini"
 
@@ -108,6 +113,19 @@ ENDED = "document.getElementById('ended')?.style.display === 'block'"
 MESSAGES = "document.getElementById('messages').textContent"
 NOTICE = "document.getElementById('notice')"
 OPENED = "window.Module && Module.selvaneOpened"
+# What the page counts of its drawing: refreshes drawn, rows put into the ring.
+DRAWN = "[Module.selvaneStats.frames, Module.selvaneStats.rows]"
+# The rows that do not show what the screen showed at the last refresh: of
+# the ring, against the screen model; of the canvas, against the ring.
+ROWS_WRONG = ("(() => { const S = SelvaneWeb, c = S.canvas, w = c.width, h = c.height;"
+              " const shown = new Uint32Array(S.context.getImageData(0, 0, w, h).data.buffer);"
+              " const ring = new Uint32Array(Module.HEAPU8.buffer, S.imageAt, w * h);"
+              " let canvas = 0;"
+              " for (let i = 0; i < h; ++i) {"
+              "   const at = ((S.ringTop + i) % h) * w;"
+              "   for (let x = 0; x < w; ++x) if (shown[i * w + x] !== ring[at + x]) { ++canvas; break; } }"
+              " return [Module._selvane_web_ring_rows_wrong(), canvas]; })()")
+MOVING_CLOUDS = "set=SpecialEffects=1"
 MANY_COLOURS = (f"(() => {{ const c = {CANVAS}; const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
                 " const seen = new Set();"
                 " for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);"
@@ -209,6 +227,38 @@ class WebPage(unittest.TestCase):
                     time.sleep(1.5)
                     self.assertFalse(page.evaluate(ENDED), "the saver ended")
 
+    # The moving clouds' scroll: each refresh converts the 8 rows that came
+    # in, not the screen, and the canvas shows the screen all the same.
+    def test_scroll_converts_only_the_rows_that_come_in(self):
+        for display in ("palette256", "truecolor"):
+            with self.subTest(display=display):
+                page = self.open_page(f"start-time={START_TIME}&{MOVING_CLOUDS}&display={display}")
+                page.wait_for("Module.selvaneStats.frames > 60")
+                frames, rows = page.evaluate(DRAWN)
+                time.sleep(2)
+                now_frames, now_rows = page.evaluate(DRAWN)
+                self.assertGreater(now_frames - frames, 30)
+                self.assertLessEqual(now_rows - rows, 16 * (now_frames - frames))
+                self.assertEqual(page.evaluate(ROWS_WRONG), [0, 0])
+
+    # A page that nobody sees draws nothing, and holds the moving clouds
+    # where they are; seen again, it shows the screen at once, and input
+    # ends the saver as before.
+    def test_hidden_page_draws_nothing_until_seen_again(self):
+        page = self.open_page(f"start-time={START_TIME}&{MOVING_CLOUDS}")
+        page.wait_for("Module.selvaneStats.frames > 30")
+        page.show(False)
+        page.wait_for("document.hidden")
+        drawn = page.evaluate(DRAWN)
+        time.sleep(3)
+        self.assertEqual(page.evaluate(DRAWN), drawn)
+        page.show(True)
+        page.wait_for(f"!document.hidden && Module.selvaneStats.frames > {drawn[0]}", timeout=5)
+        self.assertEqual(page.evaluate(ROWS_WRONG), [0, 0])
+        page.wait_for(f"Module.selvaneStats.frames > {drawn[0] + 30}", timeout=10)
+        page.key("a", "KeyA", 65)
+        page.wait_for(ENDED, timeout=10)
+
     def test_settings_dialog_keeps_its_choice_in_local_storage(self):
         page = self.open_page("mode=c", height=600)
         page.evaluate(f"localStorage.removeItem('{STORED_FILE}')")
@@ -231,6 +281,60 @@ class WebPage(unittest.TestCase):
         page.wait_for(OPENED)
         read = page.evaluate("new TextDecoder().decode(FS.readFile('/windows/control.ini'))")
         self.assertEqual(read, stored)
+
+    # What the dialog's list and a move leave is painted again: after the
+    # list has been opened, an item chosen, and opened and closed again by
+    # clicks, or after a drag of the caption, the page shows the headless
+    # run's picture of the same steps, pixel for pixel.
+    def test_settings_dialog_after_its_list_or_a_move_is_the_headless_one(self):
+        width, height = 640, 600
+        for name in ("list", "drag"):
+            with self.subTest(name):
+                page = self.open_page(f"mode=c&start-time={START_TIME}", width, height)
+
+                def rect(control):
+                    return page.wait_for(
+                        f"(() => {{ const r = Module._selvane_web_locate_control({control});"
+                        f" return r ? Array.from(Module.HEAP32.subarray(r >> 2, (r >> 2) + 4)) : null; }})()")
+
+                psyche, combo = rect(IDC_PSYCHEDELIC), rect(IDC_PSYCHE_EXTRA)
+                events, at = [], 2.0
+                if name == "list":
+                    line = combo[3] - combo[1]
+                    drop = (combo[2] - 4, (combo[1] + combo[3]) // 2)
+                    item = (combo[0] + 10, combo[3] + line * 5 // 2)
+                    for x, y in [((psyche[0] + psyche[2]) // 2, (psyche[1] + psyche[3]) // 2), drop, item, drop,
+                                 drop]:
+                        page.click(x, y)
+                        time.sleep(0.5)
+                        events.append(f"{at:.3f} click {x} {y}")
+                        at += 0.5
+                else:
+                    # A point of the caption: the dialog stands where its
+                    # template puts it, its caption above the first control.
+                    x0, y0 = width // 2, 60
+                    x1, y1 = x0 + 50, y0 + 40
+                    page.move(x0, y0)
+                    page.call("Input.dispatchMouseEvent", type="mousePressed", x=x0, y=y0, button="left",
+                              clickCount=1)
+                    for step in range(1, 6):
+                        time.sleep(0.1)
+                        page.call("Input.dispatchMouseEvent", type="mouseMoved", x=x0 + (x1 - x0) * step // 5,
+                                  y=y0 + (y1 - y0) * step // 5, button="left", buttons=1)
+                    time.sleep(0.1)
+                    page.call("Input.dispatchMouseEvent", type="mouseReleased", x=x1, y=y1, button="left",
+                              clickCount=1)
+                    events.append(f"{at:.3f} drag {x0} {y0} {x1} {y1}")
+                    at += 1
+                with tempfile.TemporaryDirectory() as work:
+                    out = os.path.join(work, "dialog.png")
+                    script = os.path.join(work, "events.txt")
+                    with open(script, "w") as f:
+                        f.write("\n".join(events) + "\n")
+                    want = self.headless_run(["/c", f"--headless={width}x{height}", f"--start-time={START_TIME}",
+                                              f"--events={script}", f"--run-for={at + 1:.3f}", f"--snapshot={out}"],
+                                             out)
+                self.assert_shows(page, want)
 
     # At a pixel ratio of 2 the dialog is drawn at scale 2, its text in the
     # scalable face packed into the page: the headless run's dialog at

@@ -120,8 +120,13 @@ bool HeadlessBackend::waitForInput(uint32_t timeoutMs) {
     if (!pending_.empty()) return true;
     int64_t arrival = nextArrival();
     if (timeoutMs == waitForever) {
-        // Nothing scripted is left: a program waiting now would wait for ever.
-        if (arrival < 0) return false;
+        // Nothing scripted is left: a program waiting now would wait for
+        // ever. It ends; what it shows now is what the run's end shows, before
+        // its windows go.
+        if (arrival < 0) {
+            captureTheEnd();
+            return false;
+        }
         advanceTo(arrival);
         return true;
     }
@@ -319,8 +324,10 @@ void HeadlessBackend::snapshot(const std::string& file) {
     snapshotErrors_ += (snapshotErrors_.empty() ? "" : "\n") + error;
 }
 
-bool HeadlessBackend::finish(std::string& error) {
-    // The program has ended, so the screen will not change again: the
+void HeadlessBackend::captureTheEnd() {
+    if (endCaptured_) return;
+    endCaptured_ = true;
+    // The screen will not change again before the program ends: the
     // snapshots still to come show it as it is.
     while (!ended_ && nextEvent_ < script_.events.size()) {
         const ScriptedEvent& e = script_.events[nextEvent_++];
@@ -330,11 +337,15 @@ bool HeadlessBackend::finish(std::string& error) {
         snapshot(endSnapshot_);
         endSnapshotWritten_ = true;
     }
-    // A program that ended holding its last picture (it would have waited
-    // for ever) has finished that picture too.
+    // A program that ends holding its last picture (it would wait for
+    // ever) has finished that picture too.
     if (exportFrames_ > 0 && !exportStalled_ && exported_ < exportFrames_ &&
         (exported_ == 0 || screen_.version() != exportedVersion_))
         exportPicture();
+}
+
+bool HeadlessBackend::finish(std::string& error) {
+    captureTheEnd();
     if (exportFrames_ > 0 && exported_ < exportFrames_ && !snapshotsSkipped_) {
         const std::string missing = "the program finished " + std::to_string(exported_) + " of the " +
                                     std::to_string(exportFrames_) + " pictures asked for" +

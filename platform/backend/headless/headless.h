@@ -99,6 +99,11 @@ private:
     void clickAt(int x, int y, int button);
     void endRun();
     void snapshot(const std::string& file);
+    // What is written at the run's end and not yet: the scripted snapshots
+    // still to come, the snapshot of --snapshot, the export's last picture;
+    // once, where the program would wait for ever, or as it has ended.
+    void captureTheEnd();
+    bool endCaptured_ = false;
     // The export's next picture, and the end of the run after the last.
     void exportPicture();
     // The file of export picture n, counted from 1.

@@ -160,6 +160,8 @@ bool CaptureDesktopPicture(Screen& screen, int left, int top, std::string& why) 
         }
         colours.putRow(screen, y0 - top + y, row);
     }
+    // It shows again wherever a window of the program leaves.
+    screen.keepAsDesktop();
     return true;
 }
 

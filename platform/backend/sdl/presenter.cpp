@@ -119,12 +119,8 @@ void Presenter::uploadRows(const Screen& screen, int top, int bottom) {
     top = std::max(top, 0);
     bottom = std::min({bottom, rows, screen.height() - view_.source.y});
     if (top >= bottom) return;
-    // The ring's rows from the one that shows `top` to its end, then from
-    // its start.
-    const int at = (ringTop_ + top) % rows;
-    const int part = std::min(bottom - top, rows - at);
-    uploadInPlace(screen, top, top + part, at);
-    uploadInPlace(screen, top + part, bottom, 0);
+    ForEachRingPiece(ringTop_, rows, top, bottom,
+                     [&](int from, int to, int at) { uploadInPlace(screen, from, to, at); });
 }
 
 void Presenter::uploadAll(const Screen& screen) {
@@ -140,30 +136,9 @@ bool Presenter::unscaled() const {
            height == view_.windowHeight && view_.dest.w == view_.source.w && view_.dest.h == view_.source.h;
 }
 
-bool Presenter::needsUpload(const Screen& screen, int i, int by) const {
+RingPart Presenter::ringPart() const {
     const SDL_Rect& source = view_.source;
-    const int y = source.y + i;
-    if (y < 0 || y >= screen.height()) return false;
-    if (screen.writtenSinceRefresh(y, source.x, source.x + source.w)) return true;
-    // The row that the ring's turn puts here must be the one it holds now.
-    return i + by < 0 || i + by >= source.h || screen.heldRow(y) != y + by;
-}
-
-int Presenter::turnFor(const Screen& screen) const {
-    const SDL_Rect& source = view_.source;
-    if (!screen.rowsMoved() || !unscaled()) return 0;
-    int by = 0;
-    for (int i = 0; i < source.h && by == 0; ++i) {
-        const int y = source.y + i;
-        if (y >= 0 && y < screen.height()) by = screen.heldRow(y) - y;
-    }
-    if (by == 0 || by >= source.h || by <= -source.h) return 0;
-    int turning = 0, standing = 0;
-    for (int i = 0; i < source.h; ++i) {
-        turning += needsUpload(screen, i, by);
-        standing += needsUpload(screen, i, 0);
-    }
-    return turning < standing ? by : 0;
+    return RingPart{source.x, source.y, source.w, source.h};
 }
 
 bool Presenter::upload(const Screen& screen) {
@@ -184,19 +159,9 @@ bool Presenter::upload(const Screen& screen) {
             return true;
         }
     }
-    const int by = turnFor(screen);
-    ringTop_ = ((ringTop_ + by) % rows + rows) % rows;
-    int first = -1, last = -1;  // the rows to upload in one go
-    for (int i = 0; i < rows; ++i) {
-        if (!needsUpload(screen, i, by)) continue;
-        if (first >= 0 && i - last > joinRows) {
-            uploadRows(screen, first, last + 1);
-            first = -1;
-        }
-        if (first < 0) first = i;
-        last = i;
-    }
-    if (first >= 0) uploadRows(screen, first, last + 1);
+    const int by = unscaled() ? RingTurn(screen, ringPart()) : 0;
+    ringTop_ = TurnedRingTop(ringTop_, by, rows);
+    ForEachRingRun(screen, ringPart(), by, joinRows, [&](int first, int last) { uploadRows(screen, first, last); });
     return by != 0 || rowsUploaded_ > 0;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "backend/row_ring.h"
 #include "backend/screen.h"
 #include "backend/sdl/convert.h"
 
@@ -74,11 +75,8 @@ private:
     void uploadInPlace(const Screen& screen, int top, int bottom, int at);
     // The ring may turn: the window shows the texture at its own size.
     bool unscaled() const;
-    // How far the ring turns for rows that moved since the last refresh (0:
-    // not at all), as the rows that it then need not upload tell.
-    int turnFor(const Screen& screen) const;
-    // Whether row i of the view must be uploaded when the ring turns by `by`.
-    bool needsUpload(const Screen& screen, int i, int by) const;
+    // The part of the screen that the texture's ring holds: the view's source.
+    RingPart ringPart() const;
 
     SDL_Renderer* renderer_ = nullptr;
     bool ownsRenderer_ = false;

@@ -24,6 +24,7 @@
 #include "backend/sdl/input.h"
 #include "backend/sdl/mode.h"
 #include "backend/sdl/nobody_answers.h"
+#include "backend/sdl/outputs_seen.h"
 #include "backend/sdl/x11_server.h"
 #include "backend/wall_clock.h"
 
@@ -39,6 +40,8 @@ using std::chrono::milliseconds;
 // motion cannot hold the program.
 constexpr int eventsPerPump = 256;
 constexpr auto pumpInterval = std::chrono::milliseconds(1);
+// The shortest wait for input while nobody sees the windows.
+constexpr uint32_t unseenPollMs = 50;
 // How long the windows wait at the end for the release of the key or button
 // that ended the program, at most.
 constexpr auto releaseLimit = std::chrono::seconds(5);
@@ -159,8 +162,12 @@ private:
     void translate(const SDL_Event& event, const SDL_Event* next, bool& tookNext);
     // A place in one of the windows, as an event at that place on the screen.
     InputEvent pointerEvent(InputEvent::Kind kind, Uint32 windowId, int x, int y);
-    // The screen has something the display does not show yet.
-    bool refreshPending() const;
+    // The screen has something the display does not show yet, and somebody
+    // may see it.
+    bool refreshPending();
+    // What the program waits for beside SDL's events: the mode's and the
+    // watch of who sees the windows, looked for at least this often.
+    std::optional<Clock::duration> pollInterval() const;
     // A refresh: shows what changed, tells the screen model, and sets when
     // the next one may come.
     void refresh();
@@ -178,6 +185,8 @@ private:
     sdl::TakesNewSize* takesNewSize_ = nullptr;
     sdl::NobodyAnswers nobodyAnswers_;
     sdl::Beeper beeper_;
+    // Whether anybody can see the windows: nothing is drawn while nobody can.
+    sdl::OutputsSeen seen_;
     bool focused_ = false;
     std::set<SDL_Scancode> keysDown_;
     uint32_t buttonsDown_ = 0;
@@ -199,6 +208,7 @@ bool SdlBackend::open(const SdlOptions& options, std::string& error) {
     report_ = report && std::string(report) == "1";
     entry_ = &sdl::ModeEntryOf(options.mode);
     if (!video_.open(entry_->givenXWindow, error)) return false;
+    seen_.start(options.mode == SdlMode::trialWindow || options.mode == SdlMode::hostWindow, report_);
     wallClock_.start(options.startTimeMs);
     if (!entry_->givenXWindow) {
         run_.x11 = SdlVideo::IsX11();
@@ -300,7 +310,7 @@ InputEvent SdlBackend::pointerEvent(InputEvent::Kind kind, Uint32 windowId, int 
 
 void SdlBackend::translate(const SDL_Event& event, const SDL_Event* next, bool& tookNext) {
     tookNext = false;
-    if (mode_->event(event)) return;
+    if (seen_.event(event) || mode_->event(event)) return;
     switch (event.type) {
     case SDL_MOUSEMOTION: {
         const InputEvent e = pointerEvent(InputEvent::Kind::mouseMove, event.motion.windowID, event.motion.x,
@@ -398,6 +408,7 @@ void SdlBackend::pump(bool fresh) {
         lastPump_ = Clock::now();
     }
     if (polls_) polls_->poll();
+    seen_.poll(mode_->windows());
     SDL_Event events[eventsPerPump];
     const int count = SDL_PeepEvents(events, eventsPerPump, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (int i = 0; i < count; ++i) {
@@ -408,7 +419,17 @@ void SdlBackend::pump(bool fresh) {
     if (takesInput_) takesInput_->inputTaken();
 }
 
-bool SdlBackend::refreshPending() const { return run_.exposed || run_.screen->version() != run_.shownVersion; }
+bool SdlBackend::refreshPending() {
+    return (run_.exposed || run_.screen->version() != run_.shownVersion) && seen_.anySeen(mode_->windows());
+}
+
+std::optional<Clock::duration> SdlBackend::pollInterval() const {
+    std::optional<Clock::duration> mode;
+    if (polls_) mode = polls_->pollInterval();
+    const auto seen = seen_.pollInterval();
+    if (mode && seen) return std::min(*mode, *seen);
+    return mode ? mode : seen;
+}
 
 void SdlBackend::refresh() {
     mode_->show();
@@ -416,8 +437,16 @@ void SdlBackend::refresh() {
     // The first window last: its present waits for the display's refresh.
     const std::span<ScreenWindow> windows = mode_->windows();
     for (auto win = windows.rbegin(); win != windows.rend(); ++win) {
-        const bool windowChanged = win->presenter->upload(*run_.screen);
-        if (windowChanged || run_.exposed) win->presenter->present();
+        const sdl::OutputsSeen::Draw draw = seen_.drawOf(*win);
+        if (draw == sdl::OutputsSeen::Draw::nothing) continue;
+        // A window that missed a refresh takes the whole screen.
+        const bool whole = draw == sdl::OutputsSeen::Draw::whole;
+        if (whole) win->presenter->uploadAll(*run_.screen);
+        const bool windowChanged = whole || win->presenter->upload(*run_.screen);
+        if (windowChanged || run_.exposed) {
+            seen_.presenting(*win);
+            win->presenter->present();
+        }
         changed = changed || windowChanged;
     }
     if (changed && report_ && !reportedFirstChange_) {
@@ -455,6 +484,9 @@ bool SdlBackend::nextInput(InputEvent& event) {
 }
 
 bool SdlBackend::waitForInput(uint32_t timeoutMs) {
+    // A program that polls (colour cycling) is held back more while nobody
+    // sees the windows: its steps change nothing anybody sees.
+    if (timeoutMs < unseenPollMs && run_.shown && !seen_.anySeen(mode_->windows())) timeoutMs = unseenPollMs;
     const bool forever = timeoutMs == waitForever;
     const auto deadline = Clock::now() + milliseconds(forever ? 0 : timeoutMs);
     if (!run_.shown) {
@@ -476,8 +508,8 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
         if (!forever) until = deadline;
         if (refreshPending()) until = until ? std::min(*until, due_) : due_;
         // What comes without SDL's events is looked out for now and then.
-        if (polls_) {
-            const auto check = now + polls_->pollInterval();
+        if (const auto interval = pollInterval()) {
+            const auto check = now + *interval;
             until = until ? std::min(*until, check) : check;
         }
         if (!until) {
@@ -496,6 +528,17 @@ bool SdlBackend::waitForInput(uint32_t timeoutMs) {
 }
 
 void SdlBackend::waitForRefresh() {
+    // While nobody can see the windows the picture holds, as a held one
+    // does: the program sleeps until somebody can again, or input comes
+    // (which the program takes before it draws on).
+    while (!seen_.anySeen(mode_->windows()) && run_.input.empty()) {
+        if (const auto interval = pollInterval())
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::chrono::ceil<milliseconds>(*interval).count()));
+        else
+            SDL_WaitEvent(nullptr);
+        pump(true);
+    }
+    if (!seen_.anySeen(mode_->windows())) return;
     std::this_thread::sleep_until(due_);
     refresh();
 }

@@ -1,5 +1,6 @@
 // The page's side of the web backend (an emscripten JavaScript library):
 // the canvas, at the screen's own pixels (the device pixels of the page),
+// and the ring of the screen's rows that it shows (a canvas of its own),
 // the page's key and mouse events as the platform's input, the waits of the
 // program as sleeps of the page (Asyncify) that input, a timer or the next
 // animation frame ends, and the Windows directory of the program, kept in
@@ -14,6 +15,9 @@ mergeInto(LibraryManager.library, {
     storagePrefix: 'selvane:windows/',
     canvas: null,
     context: null,
+    ring: null,         // the screen's rows, as a ring; ringTop shows the top row
+    ringContext: null,
+    ringTop: 0,
     image: null,
     events: [],
     wake: null,
@@ -167,6 +171,8 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('blur', function() { S.buttonsDown = 0; S.push(6, 0, 0, 0, 0, 0); });
       window.addEventListener('focus', function() { S.push(7, 0, 0, 0, 0, 0); });
       window.addEventListener('pagehide', function() { S.saveFiles(true); });
+      // A page seen again shows the current picture at once.
+      document.addEventListener('visibilitychange', function() { if (S.wake) S.wake(); });
       // A saver over the whole window follows the window's size and its
       // pixel ratio (zoomed, or moved to a monitor of another): once the
       // window has kept them for a moment, the program hears of it. Any
@@ -214,6 +220,20 @@ mergeInto(LibraryManager.library, {
       var larger = c.width > S.wholeWidth() || c.height > S.wholeHeight();
       document.documentElement.style.overflow = larger && !S.follows() ? 'auto' : 'hidden';
     },
+    // A ring of the canvas's size, and what the page counts of its drawing
+    // (Module.selvaneStats, for the page's tests and benchmark): the
+    // refreshes drawn, the rows put into the ring, and the refreshes that
+    // came more than one and a half periods of 60 Hz after the one before.
+    makeRing: function() {
+      var S = SelvaneWeb;
+      S.ring = document.createElement('canvas');
+      S.ring.width = S.canvas.width;
+      S.ring.height = S.canvas.height;
+      S.ringContext = S.ring.getContext('2d', {alpha: false});
+      S.ringTop = 0;
+      S.image = null;
+      Module['selvaneStats'] = {frames: 0, rows: 0, missed: 0, last: 0};
+    },
     // The size the canvas took, and the dots per inch, for the program.
     tellSize: function(size) {
       var S = SelvaneWeb;
@@ -230,7 +250,6 @@ mergeInto(LibraryManager.library, {
     S.canvas = c;
     // What a run before this one left is not this run's.
     S.events = [];
-    S.image = null;
     S.buttonsDown = 0;
     S.windowMode = width > 0 && height > 0;
     if (S.windowMode) {
@@ -245,6 +264,7 @@ mergeInto(LibraryManager.library, {
     }
     S.fit();
     S.context = c.getContext('2d', {alpha: false});
+    S.makeRing();
     S.tellSize(size);
     if (!S.listening) S.listen();
     c.focus();
@@ -256,7 +276,7 @@ mergeInto(LibraryManager.library, {
     var S = SelvaneWeb, c = S.canvas;
     c.width = S.wholeWidth();
     c.height = S.wholeHeight();
-    S.image = null;
+    S.makeRing();
     S.fit();
     S.tellSize(size);
   },
@@ -291,8 +311,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  selvane_web_present__deps: ['$SelvaneWeb'],
-  selvane_web_present: function(rgba, width, height, left, top, right, bottom) {
+  selvane_web_put__deps: ['$SelvaneWeb'],
+  selvane_web_put: function(rgba, width, height, top, bottom) {
     var S = SelvaneWeb;
     // The image is a view of the program's memory, made again when that
     // memory has grown.
@@ -300,8 +320,25 @@ mergeInto(LibraryManager.library, {
       S.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
       S.imageAt = rgba;
     }
-    S.context.putImageData(S.image, 0, 0, left, top, right - left, bottom - top);
+    S.ringContext.putImageData(S.image, 0, 0, 0, top, width, bottom - top);
+    Module['selvaneStats'].rows += bottom - top;
   },
+
+  selvane_web_show__deps: ['$SelvaneWeb'],
+  selvane_web_show: function(ringTop, top, bottom) {
+    var S = SelvaneWeb, width = S.ring.width, rows = S.ring.height;
+    S.ringTop = ringTop;
+    // The ring's rows from the one that shows `top` to its end, then from its start.
+    var at = (ringTop + top) % rows, part = Math.min(bottom - top, rows - at);
+    S.context.drawImage(S.ring, 0, at, width, part, 0, top, width, part);
+    if (part < bottom - top) S.context.drawImage(S.ring, 0, 0, width, bottom - top - part, 0, top + part, width, bottom - top - part);
+    var stats = Module['selvaneStats'], now = performance.now(), period = 1000 / 60;
+    if (stats.last && now - stats.last > 1.5 * period) stats.missed += Math.round((now - stats.last) / period) - 1;
+    stats.last = now;
+    ++stats.frames;
+  },
+
+  selvane_web_hidden: function() { return document.hidden ? 1 : 0; },
 
   selvane_web_set_cursor__deps: ['$SelvaneWeb'],
   selvane_web_set_cursor: function(visible) {

@@ -2,6 +2,14 @@
 // animation frames and its storage) is selvane_glue.js; this side keeps the
 // screen model, turns it into the canvas's pixels at each refresh, and
 // sleeps in the page while the program waits.
+//
+// The page keeps the screen's rows in a canvas used as a ring, which turns
+// when the screen's rows moved (a scroll), so that a refresh converts only
+// the rows that came in or were written; the ring is drawn to the page's
+// canvas in two pieces. A page that nobody sees (document.hidden: a tab in
+// the background, a minimized window) draws nothing: the refresh waits
+// until it is seen again, which holds the program's pace as for a held
+// picture, and then shows the current picture at once.
 #include "backend/web/web_backend.h"
 
 #include <emscripten.h>
@@ -14,6 +22,7 @@
 
 #include "backend/code_page.h"
 #include "backend/input_queue.h"
+#include "backend/row_ring.h"
 #include "backend/scripted_run.h"
 #include "backend/wall_clock.h"
 
@@ -31,8 +40,15 @@ int selvane_web_take_input(int32_t* event);
 // Sleeps in the page until input comes, timeoutMs have passed (-1: no
 // limit), or, with `frame`, the next animation frame; 1 when the frame woke it.
 int selvane_web_wait(int timeoutMs, int frame);
-// Rows and columns [left, right) x [top, bottom) of the RGBA pixels to the canvas.
-void selvane_web_present(const uint32_t* rgba, int width, int height, int left, int top, int right, int bottom);
+// Rows [top, bottom) of the RGBA pixels (width x height, the ring's rows)
+// into the same rows of the page's ring.
+void selvane_web_put(const uint32_t* rgba, int width, int height, int top, int bottom);
+// The screen's rows [top, bottom) from the ring, whose row ringTop shows the
+// screen's top row, to the page's canvas.
+void selvane_web_show(int ringTop, int top, int bottom);
+// 1 while nobody sees the page (document.hidden); a wait of the page ends
+// when that changes.
+int selvane_web_hidden(void);
 void selvane_web_set_cursor(int visible);
 void selvane_web_beep(void);
 // The files of the Windows directory that changed since, into the page's storage.
@@ -48,8 +64,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The rows that a refresh looks at together for changes.
-constexpr int bandRows = 8;
+// Rows to convert that lie at most this many rows apart go to the page in
+// one piece, with the rows between them.
+constexpr int joinRows = 16;
 // The refreshes come with the page's animation frames, but never more than
 // one in 3/4 of the period of 60 Hz, and at the latest a period after the
 // one before: a page that gets no frames (a tab in the background, a
@@ -103,6 +120,10 @@ public:
 
     void ended();
 
+    // For the page's tests: the rows of the ring that do not show what the
+    // screen's rows showed at the last refresh (the rows written since aside).
+    int ringRowsWrong() const;
+
 private:
     // A screen model of `width` x `height` at the scale for `dpi`, showing
     // the backdrop, and nothing of it on the canvas yet.
@@ -112,9 +133,14 @@ private:
     bool refreshPending() const { return screen_->version() != shownVersion_; }
     // Shows what changed on the canvas and tells the screen model.
     void refresh();
+    // The screen's rows [top, bottom) into the ring's pixels, and to the page's ring.
+    void convertRows(int top, int bottom);
+    // Screen row y as the canvas's pixels, into `out`.
+    void convertRow(int y, uint32_t* out) const;
 
     std::unique_ptr<Screen> screen_;
-    std::vector<uint32_t> pixels_;  // the canvas's pixels, row after row
+    std::vector<uint32_t> pixels_;  // the ring's pixels, row after row
+    int ringTop_ = 0;               // the ring's row that shows the screen's top row
     std::array<uint32_t, 256> colours_{};
     bool presented_ = false;
     uint64_t shownVersion_ = 0;
@@ -148,6 +174,7 @@ bool WebBackend::makeScreen(DisplayKind kind, int width, int height, int dpi, st
     screen_->setScale(Screen::scaleForDpi(static_cast<float>(dpi)));
     screen_->paintBackdrop();
     pixels_.assign(static_cast<size_t>(width) * height, 0);
+    ringTop_ = 0;
     colours_ = {};
     presented_ = false;
     shownVersion_ = 0;
@@ -239,7 +266,8 @@ bool WebBackend::waitForInput(uint32_t timeoutMs) {
         takeInput();
         if (!input_.empty()) return true;
         const auto now = Clock::now();
-        const bool pending = refreshPending();
+        // What a hidden page would show waits until it is seen again.
+        const bool pending = refreshPending() && !selvane_web_hidden();
         if (pending && now >= refreshDue_) {
             refresh();
             continue;
@@ -259,8 +287,14 @@ bool WebBackend::waitForInput(uint32_t timeoutMs) {
 }
 
 void WebBackend::waitForRefresh() {
-    // Input that comes meanwhile waits in the page.
+    // Input that comes meanwhile waits for the program.
     for (;;) {
+        takeInput();
+        // Nobody sees the page: no refresh until somebody does.
+        if (selvane_web_hidden()) {
+            selvane_web_wait(-1, 0);
+            continue;
+        }
         const auto now = Clock::now();
         if (now >= refreshDue_) break;
         const int ms = static_cast<int>(std::chrono::ceil<milliseconds>(refreshDue_ - now).count());
@@ -269,10 +303,43 @@ void WebBackend::waitForRefresh() {
     refresh();
 }
 
-void WebBackend::refresh() {
+void WebBackend::convertRow(int y, uint32_t* out) const {
+    const Screen& s = *screen_;
+    const int width = s.width();
+    if (s.kind() == DisplayKind::truecolor) {
+        const uint32_t* in = s.rgbRow(y);
+        for (int x = 0; x < width; ++x) out[x] = CanvasPixel(uint8_t(in[x] >> 16), uint8_t(in[x] >> 8), uint8_t(in[x]));
+    } else {
+        const uint8_t* in = s.indexRow(y);
+        for (int x = 0; x < width; ++x) out[x] = colours_[in[x]];
+    }
+}
+
+void WebBackend::convertRows(int top, int bottom) {
+    const int width = screen_->width(), height = screen_->height();
+    ForEachRingPiece(ringTop_, height, top, bottom, [&](int from, int to, int at) {
+        for (int y = from; y < to; ++y) convertRow(y, &pixels_[static_cast<size_t>(at + y - from) * width]);
+        selvane_web_put(pixels_.data(), width, height, at, at + to - from);
+    });
+}
+
+int WebBackend::ringRowsWrong() const {
     const Screen& s = *screen_;
     const int width = s.width(), height = s.height();
-    int top = height, bottom = 0;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        if (s.writtenSinceRefresh(y, 0, width)) continue;
+        convertRow(y, row.data());
+        const int at = (ringTop_ + s.heldRow(y)) % height;
+        wrong += !std::equal(row.begin(), row.end(), pixels_.begin() + static_cast<ptrdiff_t>(at) * width);
+    }
+    return wrong;
+}
+
+void WebBackend::refresh() {
+    const Screen& s = *screen_;
+    const int height = s.height();
     bool all = !presented_;
     if (s.kind() != DisplayKind::truecolor) {
         // A change of the palette changes every pixel of its colours.
@@ -285,24 +352,26 @@ void WebBackend::refresh() {
             all = true;
         }
     }
-    for (int band = 0; band < height; band += bandRows) {
-        const int last = std::min(band + bandRows, height);
-        if (!all && !s.changedSinceRefresh(ScreenRect{0, band, width, last})) continue;
-        for (int y = band; y < last; ++y) {
-            uint32_t* out = &pixels_[static_cast<size_t>(y) * width];
-            if (s.kind() == DisplayKind::truecolor) {
-                const uint32_t* in = s.rgbRow(y);
-                for (int x = 0; x < width; ++x)
-                    out[x] = CanvasPixel(uint8_t(in[x] >> 16), uint8_t(in[x] >> 8), uint8_t(in[x]));
-            } else {
-                const uint8_t* in = s.indexRow(y);
-                for (int x = 0; x < width; ++x) out[x] = colours_[in[x]];
-            }
+    int top = height, bottom = 0;  // the rows that the canvas shows anew
+    if (all) {
+        convertRows(0, height);
+        top = 0;
+        bottom = height;
+    } else {
+        const RingPart part{0, 0, s.width(), height};
+        const int by = RingTurn(s, part);
+        ringTop_ = TurnedRingTop(ringTop_, by, height);
+        if (by != 0) {
+            top = 0;
+            bottom = height;
         }
-        top = std::min(top, band);
-        bottom = last;
+        ForEachRingRun(s, part, by, joinRows, [&](int first, int last) {
+            convertRows(first, last);
+            top = std::min(top, first);
+            bottom = std::max(bottom, last);
+        });
     }
-    if (top < bottom) selvane_web_present(pixels_.data(), width, height, 0, top, width, bottom);
+    if (top < bottom) selvane_web_show(ringTop_, top, bottom);
     presented_ = true;
     shownVersion_ = screen_->version();
     screen_->refreshed();
@@ -329,6 +398,13 @@ std::unique_ptr<Backend> CreateWebBackend(const WebOptions& options, std::string
 void EndWebRun(Backend& backend) { static_cast<WebBackend&>(backend).ended(); }
 
 }  // namespace platform
+
+// How many rows of the page's ring do not show what the screen showed at the
+// last refresh (-1: no screen yet); the page compares its canvas with the ring.
+extern "C" EMSCRIPTEN_KEEPALIVE int selvane_web_ring_rows_wrong() {
+    platform::Backend* backend = platform::TheBackend();
+    return backend ? static_cast<const platform::WebBackend&>(*backend).ringRowsWrong() : -1;
+}
 
 // Where a control with identifier `id` is on the canvas, for a page that
 // drives the program (left, top, right, bottom); null when none is shown.

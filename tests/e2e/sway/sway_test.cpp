@@ -915,5 +915,123 @@ TEST_F(OnSway, SwayidleKeepsItsTimeoutsWhileTheSaverRuns) {
     EXPECT_TRUE(Eventually(startLimit, 50ms, [&] { return !StillRuns(saver); })) << "a key did not end the saver";
 }
 
+// Nobody sees the saver's window on an output whose workspace is not shown:
+// sway sends it no frame callbacks, as for an output powered down (sway's
+// headless outputs cannot be powered down: wlroots 0.15 refuses to disable
+// them, and "output * dpms off" changes nothing). The window on the other
+// output goes on presenting, and the one not seen presents nothing; once
+// neither is seen, the moving clouds present nothing and cost next to
+// nothing, and once seen again both present again.
+class NobodySeesOnSway : public OnSway {
+protected:
+    // How many lines of the report have told `what` so far.
+    int Told(const std::string& what) const {
+        const std::string report = Report();
+        int told = 0;
+        while (PresentsWhen(report, what, told + 1)) ++told;
+        return told;
+    }
+    // The presents when the report tells `what` for the `occurrence`-th
+    // time, waiting for it.
+    std::optional<uint64_t> AwaitPresents(const std::string& what, int occurrence) const {
+        std::optional<uint64_t> presents;
+        Eventually(startLimit, 50ms, [&] { return (presents = PresentsWhen(Report(), what, occurrence)).has_value(); });
+        return presents;
+    }
+    // Shows workspace `name` on output `index`.
+    ::testing::AssertionResult ShowWorkspace(size_t index, const std::string& name) const {
+        return Swaymsg("focus output " + OutputName(index) + "; workspace " + name);
+    }
+};
+
+TEST_F(NobodySeesOnSway, NothingIsPresentedOnAnOutputNobodySees) {
+    StartSway(noRate);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string name = "nobody_sees";
+    const fs::path windir = sway->work() / name;
+    fs::create_directories(windir);
+    std::ofstream(windir / "control.ini") << "[ScreenSaver.Selvane]\nSpecialEffects=1\n";
+    StartSaver(name, {});
+    ASSERT_TRUE(Eventually(startLimit, 50ms, [&] { return Report().find("first change shown") != std::string::npos; }))
+        << "the saver showed nothing";
+    const pid_t saver = SaverWithWindowsDirectory(windir.string());
+    ASSERT_NE(saver, 0) << "no saver runs";
+    std::this_thread::sleep_for(1s);
+    const int nobody = Told("nobody sees the windows"), again = Told("seen again");
+
+    // The second output shows another workspace.
+    ASSERT_TRUE(ShowWorkspace(1, "9"));
+    const auto secondHidden = AwaitPresents("window 2 of 2 seen by nobody", 1);
+    ASSERT_TRUE(secondHidden) << "the window on the second output went on presenting";
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(ShowWorkspace(1, "2"));
+    const auto secondSeen = AwaitPresents("window 2 of 2 seen again", 1);
+    ASSERT_TRUE(secondSeen);
+    EXPECT_EQ(*secondSeen, *secondHidden) << "presents on the output that nobody saw";
+    EXPECT_EQ(Told("nobody sees the windows"), nobody) << "the first output was seen all along";
+
+    // Both outputs show other workspaces.
+    ASSERT_TRUE(ShowWorkspace(0, "8"));
+    ASSERT_TRUE(ShowWorkspace(1, "9"));
+    const auto hidden = AwaitPresents("nobody sees the windows", nobody + 1);
+    ASSERT_TRUE(hidden) << "the saver went on presenting";
+    const auto cpuBefore = CpuSeconds(saver);
+    std::this_thread::sleep_for(3s);
+    const auto cpuAfter = CpuSeconds(saver);
+    ASSERT_TRUE(cpuBefore && cpuAfter);
+    EXPECT_LT(*cpuAfter - *cpuBefore, 0.06) << "processor time in 3 s while nobody saw the saver";
+    ASSERT_TRUE(ShowWorkspace(0, "1"));
+    ASSERT_TRUE(ShowWorkspace(1, "2"));
+    const auto seen = AwaitPresents("seen again", again + 1);
+    ASSERT_TRUE(seen) << "the saver was not seen again";
+    EXPECT_EQ(*seen, *hidden) << "presents while nobody saw the saver";
+    // Both windows present again.
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(ShowWorkspace(0, "8"));
+    ASSERT_TRUE(ShowWorkspace(1, "9"));
+    const auto hiddenAgain = AwaitPresents("nobody sees the windows", nobody + 2);
+    ASSERT_TRUE(hiddenAgain);
+    EXPECT_GT(*hiddenAgain, *seen + 10) << "the saver did not present again once seen";
+    const auto secondAgain = AwaitPresents("window 2 of 2 seen by nobody", 2);
+    ASSERT_TRUE(secondAgain);
+    EXPECT_GT(*secondAgain, *secondSeen) << "the second output's window did not present again";
+    ASSERT_TRUE(ShowWorkspace(0, "1"));
+    ASSERT_TRUE(ShowWorkspace(1, "2"));
+}
+
+// A window that nobody saw while the next picture grew (its workspace not
+// shown) shows that picture, whole, once seen again: not what it showed
+// when it went out of sight. The second picture comes 5 s after the first
+// has grown.
+TEST_F(NobodySeesOnSway, AWindowSeenAgainShowsThePictureAsItStands) {
+    StartSway(noRate);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const fs::path windir = sway->work() / "seen_again";
+    fs::create_directories(windir);
+    std::ofstream(windir / "control.ini") << "[ScreenSaver.Selvane]\nTimeOnScreen=5\nSpecialEffects=0\n";
+    StartSaver("seen_again", {});
+    ASSERT_TRUE(Eventually(startLimit, 50ms, [&] { return Report().find("first change shown") != std::string::npos; }));
+    // The first picture grows, and stands.
+    std::this_thread::sleep_for(1500ms);
+    Picture first, shown;
+    ASSERT_TRUE(Screenshot(first));
+    const Output& o = noRate.outputs[1];
+    const auto firstOutput = [&](const Picture& p) { return Part(p, 0, 0, o.width, o.height, 1).pixels; };
+    const auto secondOutput = [&](const Picture& p) { return Part(p, o.x, 0, o.width, o.height, 1).pixels; };
+    ASSERT_TRUE(ShowWorkspace(1, "9"));
+    ASSERT_TRUE(AwaitPresents("window 2 of 2 seen by nobody", 1)) << "the second output's window was seen";
+    // The second picture, on the first output meanwhile; a moment more for
+    // it to grow.
+    ASSERT_TRUE(Eventually(startLimit, 100ms, [&] {
+        return Screenshot(shown) && firstOutput(shown) != firstOutput(first);
+    })) << "no second picture on the first output";
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(ShowWorkspace(1, "2"));
+    ASSERT_TRUE(AwaitPresents("window 2 of 2 seen again", 1));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Screenshot(shown));
+    EXPECT_NE(secondOutput(shown), secondOutput(first)) << "the second output shows the first picture still";
+}
+
 }  // namespace
 }  // namespace e2e
