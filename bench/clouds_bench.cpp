@@ -26,7 +26,7 @@
 #include "display/display.h"
 #include "kernel/kernel_controls.h"
 #include "settings/settings.h"
-#include "support/fake_backend.h"
+#include "tests/support/fake_backend.h"
 #include "user/user_controls.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "backend/backend.h"
 #include "gdi/dc.h"
-#include "support/fake_backend.h"
+#include "tests/support/fake_backend.h"
 
 namespace {
 

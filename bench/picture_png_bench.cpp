@@ -12,7 +12,7 @@
 #include <string>
 
 #include "backend/headless/png_capture.h"
-#include "saver/saver_driver.h"
+#include "tests/saver/saver_driver.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "saver/saver_driver.h"
+#include "tests/saver/saver_driver.h"
 #include "selvane.h"
 
 namespace {

@@ -3,15 +3,17 @@
 # no error, warning or information tag) and its desktop entry with
 # desktop-file-validate, installs it, checks that its files stand where
 # xscreensaver, a desktop and man look, removes it, and checks that nothing
-# of it is left. Needs root (dpkg); skips otherwise.
+# of it is left. Needs root (dpkg); skips otherwise, with exit code 77.
+# The tests of label "package" run it on the build (docs/testing.md).
 # Usage: scripts/deb_test.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+# The build directory, from the tree's top unless absolute.
+build=$(cd "${1:-build}" && pwd)
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "deb_test: skipped (dpkg -i needs root)"
-  exit 0
+  exit 77
 fi
 for tool in cpack dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian desktop-file-validate; do
   command -v "$tool" >/dev/null ||
@@ -19,7 +21,7 @@ for tool in cpack dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian deskt
 done
 if dpkg-query -W -f='${Status}' selvane 2>/dev/null | grep -q "install ok installed"; then
   echo "deb_test: skipped (a selvane package is installed already; this test would remove it)"
-  exit 0
+  exit 77
 fi
 
 files=(
@@ -41,7 +43,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-(cd "$out" && cpack -G DEB --config "$OLDPWD/$build/CPackConfig.cmake" >cpack.log 2>&1) ||
+(cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log 2>&1) ||
   { cat "$out/cpack.log"; echo "deb_test: cpack failed"; exit 1; }
 deb=$(ls "$out"/selvane_*.deb)
 version=$(dpkg-deb -f "$deb" Version)

@@ -1,47 +1,57 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (in build-fuzz) and runs each for a
-# bounded time, starting from its seed corpus in tests/fuzz/corpus:
+# Builds the libFuzzer targets in the sanitized build (scripts/sanitize.sh,
+# build-sanitize) and runs each for a bounded time, starting from its seed
+# corpus in tests/fuzz/corpus:
 #
 #   scripts/fuzz.sh            the CI run: each target for the time it needs
 #                              to make a million executions on a CI machine
 #                              (two cores), about four and a half minutes
 #                              in all
 #   scripts/fuzz.sh SECONDS    SECONDS each
+#   scripts/fuzz.sh --build-only
+#   scripts/fuzz.sh --run-only [SECONDS]
+#                              one half of it: test.sh builds the targets,
+#                              then runs them beside the rest of its work
 #
 # The settings store and the profile service do tens of profile calls for
 # each input: they make fewer executions a second than the others (about
-# 6,000 against 60,000) and are given longer.
+# 6,000 against 60,000) and are given longer. As many targets run at once as
+# there are cores, at most SELVANE_JOBS.
 #
 # What a run learns is kept in build-fuzz/corpus/TARGET for the next run. An
 # input that crashes, hangs (over 10 s), leaks or overruns a buffer is
 # written to build-fuzz/artifacts and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_targets=1 run_targets=1
+case "${1:-}" in
+  --build-only) run_targets=0; shift ;;
+  --run-only) build_targets=0; shift ;;
+esac
 seconds=${1:-}
 case "$seconds" in
   '') ;;
-  *[!0-9]*|0) echo "usage: scripts/fuzz.sh [SECONDS per target]" >&2; exit 2 ;;
+  *[!0-9]*|0) echo "usage: scripts/fuzz.sh [--build-only | --run-only] [SECONDS per target]" >&2; exit 2 ;;
 esac
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${SELVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}
+programs=build-sanitize/tests/fuzz
+# What the runs keep: the corpus they grow, the inputs that failed, the logs.
 build=build-fuzz
 # The longest first, so that the others share the remaining cores meanwhile.
 targets=(settings profile palette_text resources)
 declare -A ci_seconds=([settings]=240 [profile]=240 [palette_text]=20 [resources]=75)
 seconds_of() { echo "${seconds:-${ci_seconds[$1]}}"; }
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if [ "$build_targets" -eq 1 ]; then
+  scripts/sanitize.sh --build "${targets[@]/#/fuzz_}"
 fi
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVANE_FUZZ=ON \
-  "${launcher[@]}" >/dev/null
-cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
+[ "$run_targets" -eq 1 ] || exit 0
 
 mkdir -p "$build/artifacts" "$build/logs"
 run_target() {
   local t=$1
   mkdir -p "$build/corpus/$t"
-  "$build/tests/fuzz/fuzz_$t" -max_total_time="$(seconds_of "$t")" -timeout=10 -rss_limit_mb=2048 \
+  "$programs/fuzz_$t" -max_total_time="$(seconds_of "$t")" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
     "$build/corpus/$t" "tests/fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
 #include "e2e/x_server.h"
 #include "support/child_process.h"
@@ -31,9 +32,8 @@ class NoDisplay : public testing::TestWithParam<Missing> {};
 
 TEST_P(NoDisplay, EndsWithCodeOneAndNamesTheDisplay) {
     ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
-    const std::string windir = testing::TempDir() + "no-display-" + GetParam().name;
-    fs::create_directories(windir);
-    test_support::EnvironmentChanges environment{{"WINDIR", windir},
+    const TempDirectory windir(std::string("no-display-") + GetParam().name);
+    test_support::EnvironmentChanges environment{{"WINDIR", windir.string()},
                                                  {"DISPLAY", std::nullopt},
                                                  {"WAYLAND_DISPLAY", std::nullopt},
                                                  {"SDL_VIDEODRIVER", std::nullopt}};
@@ -73,11 +73,10 @@ TEST(DisplayGone, TheSaverEndsWithTheXServer) {
     std::unique_ptr<test_support::ChildProcess> server;
     const XScreen x = StartXvfb(server);
     ASSERT_TRUE(x.available) << x.whyMissing;
-    const std::string windir = testing::TempDir() + "display-gone";
-    fs::create_directories(windir);
-    const std::string log = windir + "/saver.log";
+    const TempDirectory windir("display-gone");
+    const std::string log = (windir / "saver.log").string();
     test_support::ChildProcess saver({saverPath, "/s"},
-                                     {{"WINDIR", windir},
+                                     {{"WINDIR", windir.string()},
                                       {"DISPLAY", x.display},
                                       {"WAYLAND_DISPLAY", std::nullopt},
                                       {"SDL_VIDEODRIVER", std::nullopt}},
@@ -96,9 +95,8 @@ TEST(DisplayGone, TheSaverEndsWithTheXServer) {
 // SDL's offscreen driver, asked for on purpose, is still taken.
 TEST(NoDisplay, SdlVideoDriverSetOnPurposeStillChooses) {
     ASSERT_TRUE(fs::exists(saverPath)) << saverPath << " is not built";
-    const std::string windir = testing::TempDir() + "no-display-offscreen";
-    fs::create_directories(windir);
-    test_support::ChildProcess saver({saverPath, "/s", "--window=64x48"}, {{"WINDIR", windir},
+    const TempDirectory windir("no-display-offscreen");
+    test_support::ChildProcess saver({saverPath, "/s", "--window=64x48"}, {{"WINDIR", windir.string()},
                                                                            {"DISPLAY", std::nullopt},
                                                                            {"WAYLAND_DISPLAY", std::nullopt},
                                                                            {"SDL_VIDEODRIVER", "offscreen"}});

@@ -3,7 +3,6 @@
 // headless picture; deactivated, the saver is gone.
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
+#include "e2e/test_user.h"
 #include "e2e/x_server.h"
 #include "support/child_process.h"
 
@@ -24,8 +24,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test_support::ChildProcess;
 using test_support::RunResult;
-
-constexpr const char* testUser = "selvane-e2e";
 
 // Whether a process runs the program at `path`.
 bool Running(const fs::path& path) {
@@ -45,21 +43,15 @@ protected:
             GTEST_SKIP() << "xscreensaver is not installed (Debian package xscreensaver)";
         SELVANE_E2E_X_SCREEN(x);
         display_ = x.display;
-        // The daemon runs no hack as root: as root, the test runs it as a
-        // user of its own.
+        // The daemon runs no hack as root: as root, the test runs it as the
+        // tests' ordinary user, with a home of the test's own.
+        home_.emplace("xscreensaver");
         if (getuid() == 0) {
-            if (!getpwnam(testUser)) {
-                const RunResult made = test_support::RunProgram(
-                    {"useradd", "--create-home", "--shell", "/bin/sh", testUser}, {});
-                if (!made.succeeded() || !getpwnam(testUser)) GTEST_SKIP() << "no user can be made: " << made.err;
-            }
-            const passwd* user = getpwnam(testUser);
-            home_.emplace("xscreensaver", user->pw_dir);
-            uid_ = user->pw_uid;
-            gid_ = user->pw_gid;
-            asUser_ = {"runuser", "-u", testUser, "--"};
+            if (const std::string why = user_.take(); !why.empty()) GTEST_SKIP() << why;
+            uid_ = user_.uid();
+            gid_ = user_.gid();
+            asUser_ = {"runuser", "-u", user_.name(), "--"};
         } else {
-            home_.emplace("xscreensaver");
             uid_ = getuid();
             gid_ = getgid();
         }
@@ -108,6 +100,7 @@ protected:
     }
 
     std::string display_;
+    TestUser user_;
     std::optional<TempDirectory> home_;
     fs::path hack_;
     uid_t uid_ = 0;

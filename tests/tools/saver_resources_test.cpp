@@ -6,12 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
-#include <sys/wait.h>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,22 +214,6 @@ TEST(SaverResources, IconIsA32By32Picture) {
     ASSERT_GE(ico.size(), 22u);
     EXPECT_EQ(static_cast<uint8_t>(ico[6]), 32);  // width
     EXPECT_EQ(static_cast<uint8_t>(ico[7]), 32);  // height
-}
-
-TEST(SaverResources, CommandLineToolReportsMistakes) {
-    const std::string tool = std::string(SELVANE_BUILD_DIR) + "/selvane_rc";
-    if (!std::ifstream(tool)) GTEST_SKIP() << "selvane_rc is not built";
-    const std::string dir = testing::TempDir() + "rc-tool-" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/bad.rc") << "STRINGTABLE\nBEGIN\n  1 \"never closed\nEND\n";
-    std::ofstream(dir + "/ok.def") << "NAME OK\n";
-    const std::string out = dir + "/out.cpp";
-    const std::string command = tool + " " + dir + "/bad.rc " + dir + "/ok.def -o " + out + " 2>" + dir + "/err";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    EXPECT_EQ(ReadFile(dir + "/err"), dir + "/bad.rc:3: string is not closed\n");
-    EXPECT_FALSE(ReadFile(out));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

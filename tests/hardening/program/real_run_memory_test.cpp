@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "in_process_saver.h"
+#include "hardening/in_process_saver.h"
 #include "support/child_process.h"
 
 namespace {

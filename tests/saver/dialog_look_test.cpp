@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "../../saver/resources/resource.h"
+#include "resources/resource.h"
 #include "backend/headless/png_capture.h"
 #include "kernel/resources.h"
 #include "user/state.h"

@@ -9,8 +9,9 @@
 // starts, and the later timeouts (swaylock's lock, the screen off through
 // swaymsg) still come on time while it runs.
 //
-// sway refuses to run as root: as root the test makes an ordinary user for
-// it (and removes it at the end); as any other user it runs sway as itself.
+// sway refuses to run as root: as root the test runs it as an ordinary user
+// that the tests share (e2e/test_user.h); as any other user it runs sway as
+// itself.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -28,6 +29,7 @@
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/pictures.h"
+#include "e2e/test_user.h"
 #include "support/child_process.h"
 
 namespace e2e {
@@ -39,7 +41,6 @@ using test_support::ChildProcess;
 using test_support::HaveProgram;
 using test_support::RunResult;
 
-constexpr const char* userName = "selvane-e2e";
 constexpr auto startLimit = 20s;
 
 bool Ran(const std::vector<std::string>& argv) {
@@ -124,7 +125,6 @@ public:
         stop();
         std::error_code ec;
         fs::remove_all(work_, ec);
-        if (madeUser_) Ran({"userdel", userName});
     }
 
     // Why no sway can run, or empty once the user and the work directory
@@ -134,13 +134,7 @@ public:
             if (!HaveProgram(tool))
                 return std::string(tool) + " is not installed (Debian packages sway, grim, xwayland)";
         if (geteuid() == 0) {
-            if (!Ran({"id", "-u", userName})) {
-                if (!Ran({"useradd", "--no-create-home", "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
-                          userName}))
-                    return std::string("sway refuses root, and no user could be made for it (useradd ") + userName +
-                           ")";
-                madeUser_ = true;
-            }
+            if (const std::string why = user_.take(); !why.empty()) return "sway refuses root, and " + why;
             asUser_ = true;
         }
         work_ = fs::temp_directory_path() / ("selvane-sway-" + std::to_string(getpid()));
@@ -213,11 +207,11 @@ public:
 
     // argv run as sway's user.
     std::vector<std::string> asUser(std::vector<std::string> argv) const {
-        if (asUser_) argv.insert(argv.begin(), {"runuser", "-u", userName, "--"});
+        if (asUser_) argv.insert(argv.begin(), {"runuser", "-u", user_.name(), "--"});
         return argv;
     }
     void giveToUser(const fs::path& path) const {
-        if (asUser_) Ran({"chown", userName, path.string()});
+        if (asUser_) Ran({"chown", user_.name(), path.string()});
     }
 
     // A program in sway's session: argv with the Wayland display and, for
@@ -281,8 +275,8 @@ public:
     }
 
 private:
+    TestUser user_;  // let go after sway has ended
     bool asUser_ = false;
-    bool madeUser_ = false;
     fs::path work_;
     std::unique_ptr<ChildProcess> sway_;
     std::string layout_;
