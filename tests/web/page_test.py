@@ -211,10 +211,19 @@ class WebPage(unittest.TestCase):
     # move does not. The page then offers to start it again. A key of the
     # browser's own (its full screen) is the browser's.
     def test_input_ends_the_saver_from_four_pixels_on(self):
+        # Two moves that the program finds waiting together are one, the
+        # last (moves waiting in the queue are merged, as on Windows): the
+        # second comes once the program has had time to take the first, as
+        # a hand's move comes over time.
+        def moves(page, to):
+            page.move(200, 150)
+            time.sleep(0.5)
+            page.move(*to)
+
         cases = (("a key", lambda page: page.key("a", "KeyA", 65), True),
                  ("F11", lambda page: page.key("F11", "F11", 0x7A), False),
-                 ("a move of 3 pixels", lambda page: (page.move(200, 150), page.move(202, 151)), False),
-                 ("a move of 4 pixels", lambda page: (page.move(200, 150), page.move(202, 148)), True))
+                 ("a move of 3 pixels", lambda page: moves(page, (202, 151)), False),
+                 ("a move of 4 pixels", lambda page: moves(page, (202, 148)), True))
         for what, act, ends in cases:
             with self.subTest(what):
                 # The page's pixels are the window's, so that a move is as
