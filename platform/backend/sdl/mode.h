@@ -95,15 +95,6 @@ public:
     virtual bool takeNewSize() = 0;
 };
 
-// The modes. Each opens its windows (the desktop windows come later, as
-// the program shows its own); null, with the reason, where it cannot.
-std::unique_ptr<Mode> OpenDesktopWindows(RunState& run, const SdlOptions& options, std::string& error);
-std::unique_ptr<Mode> OpenTrialWindow(RunState& run, const SdlOptions& options, std::string& error);
-std::unique_ptr<Mode> OpenHostWindow(RunState& run, const SdlOptions& options, std::string& error);
-// A follower of a saver over each monitor: full screen on monitor
-// options.followerMonitor alone (each_monitor_follower.cpp).
-std::unique_ptr<Mode> OpenFollower(RunState& run, const SdlOptions& options, std::string& error);
-
 // One monitor alone, of a saver over each monitor: the monitor (its place
 // in FindMonitors' list) that the window keeps to as the monitors change,
 // and whether it takes the keyboard's focus on X11 (the primary's does, a
