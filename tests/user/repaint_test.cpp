@@ -16,6 +16,7 @@
 #include "kernel/resources.h"
 #include "start/start.h"
 #include "support/repaint_check.h"
+#include "user/dialog_fixture.h"
 
 namespace {
 
@@ -75,17 +76,6 @@ struct Script {
 
 class Repaint : public testing::TestWithParam<Script> {
 protected:
-    void SetUp() override {
-        tmpl_ = DialogTemplate{0,   "TEST",       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
-                               10,  10,           150,
-                               100, "Test",       "Helv",
-                               8,   items.data(), items.size()};
-        module_.dialogs = &tmpl_;
-        module_.dialogCount = 1;
-        platform::UseModuleResources(&module_);
-    }
-    void TearDown() override { platform::UseModuleResources(nullptr); }
-
     // Runs the dialog on a 400 x 300 screen with the script, checking after
     // every step.
     repaint_check::CheckingBackend& Run(const std::string& script) {
@@ -120,8 +110,7 @@ private:
         platform::ResetPlatform();
     }
 
-    DialogTemplate tmpl_{};
-    platform::ModuleResources module_{};
+    dialog_test::TestDialog dialog_{items};
     repaint_check::CheckingBackend* backend_ = nullptr;
 };
 
